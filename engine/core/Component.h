@@ -1,0 +1,115 @@
+#pragma once
+// Components: the behaviour attached to a GameObject.
+//
+// The engine calls a component's lifecycle callbacks as the frame order in
+// Engine.h describes. A component joins a callback list only if its class
+// overrides that callback, so empty callbacks cost nothing per frame.
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "engine/core/Handle.h"
+#include "engine/time/Routine.h"
+
+namespace engine {
+
+class Collider;
+struct Collision;
+class Engine;
+class GameObject;
+class Transform;
+struct TypeInfo;
+
+// Which callbacks a component class overrides.
+enum Callback : unsigned {
+  kUpdate = 1u << 0,
+  kLateUpdate = 1u << 1,
+  kFixedUpdate = 1u << 2,
+};
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  // Lifecycle.
+  virtual void awake() {}      // creation: once, when the object is first active
+  virtual void onEnable() {}   // each time the component becomes enabled on an active object
+  virtual void onDisable() {}  // each time that stops
+  virtual void start() {}      // once, before the first per-frame call
+  virtual void update() {}     // per frame
+  virtual void lateUpdate() {} // per frame, after every update
+  virtual void fixedUpdate() {}  // per fixed step
+  virtual void onDestroy() {}  // when destroyed, if it was created
+
+  // Physics and pointer events.
+  virtual void onTriggerEnter(Collider& other) {}
+  virtual void onTriggerStay(Collider& other) {}
+  virtual void onTriggerExit(Collider& other) {}
+  virtual void onCollisionEnter(const Collision& c) {}
+  virtual void onCollisionStay(const Collision& c) {}
+  virtual void onCollisionExit(const Collision& c) {}
+  virtual void onPointerEnter() {}
+  virtual void onPointerExit() {}
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  // Enabled and on an object that is active in the hierarchy.
+  bool isActiveAndEnabled() const { return live_; }
+
+  GameObject& gameObject() const { return *object_; }
+  Transform& transform() const;
+  Engine& engine() const;
+
+  template <class T> T* getComponent() const;
+  template <class T> T* getComponentInParent() const;
+  template <class T> T* getComponentInChildren(bool includeInactive = false) const;
+
+  // Delayed calls of a registered method of this component, in game time.
+  // Several pending calls of one name are allowed. They keep running while the
+  // object is inactive and are dropped when the component is destroyed.
+  void invoke(const std::string& method, float seconds);
+  void cancelInvoke(const std::string& method);
+  void cancelInvoke();
+  bool isInvoking(const std::string& method) const;
+  bool isInvoking() const;
+
+  RoutineHandle startRoutine(Routine routine);
+  void stopRoutine(RoutineHandle handle);
+  void stopAllRoutines();
+
+  const TypeInfo* typeInfo() const { return type_; }
+  std::string typeName() const;
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  friend class Scheduler;
+
+  GameObject* object_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  unsigned callbacks_ = 0;
+  bool enabled_ = true;
+  bool live_ = false;     // enabled and active in hierarchy, not destroyed
+  bool awoken_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool dead_ = false;     // destroyed: gets no further calls
+  bool destroyRequested_ = false;
+  std::int32_t invokesPending_ = 0;
+  std::int32_t routinesRunning_ = 0;
+};
+
+// The callbacks a class overrides, found at compile time: naming an inherited
+// member through a derived class still gives the base class's member type.
+template <class T>
+constexpr unsigned callbackMaskOf() {
+  unsigned m = 0;
+  if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) m |= kUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) m |= kLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) m |= kFixedUpdate;
+  return m;
+}
+
+}  // namespace engine

@@ -1,0 +1,182 @@
+#include "engine/scene_io/Registry.h"
+
+#include <cstdio>
+
+namespace engine {
+
+const FieldInfo* TypeInfo::field(const std::string& n) const {
+  for (const auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+const MethodInfo* TypeInfo::method(const std::string& n) const {
+  for (const auto& m : methods)
+    if (m.name == n) return &m;
+  return nullptr;
+}
+
+Registry& Registry::global() {
+  static Registry r;
+  return r;
+}
+
+TypeInfo& Registry::insert(const std::string& name, std::type_index t) {
+  if (byName_.count(name) || byType_.count(t))
+    throw std::logic_error("component type '" + name + "' registered twice");
+  types_.push_back(std::make_unique<TypeInfo>());
+  TypeInfo& info = *types_.back();
+  info.name = name;
+  info.type = t;
+  byName_[name] = &info;
+  byType_[t] = &info;
+  return info;
+}
+
+const TypeInfo* Registry::find(const std::string& name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::find(const std::type_info& t) const {
+  auto it = byType_.find(std::type_index(t));
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+std::unique_ptr<Component> Registry::create(const std::string& name) const {
+  const TypeInfo* t = find(name);
+  return t && t->create ? t->create() : nullptr;
+}
+
+std::vector<std::string> Registry::typeNames() const {
+  std::vector<std::string> out;
+  for (const auto& t : types_) out.push_back(t->name);
+  return out;
+}
+
+void expectKind(const Value& v, Value::Kind k) {
+  if (v.kind() != k)
+    throw FieldError(std::string("expected ") + Value::kindName(k) + ", found " + Value::kindName(v.kind()));
+}
+
+void readFloats(const Value& v, float* out, int n, const char* what) {
+  if (!v.isArray() || v.items().size() != static_cast<size_t>(n))
+    throw FieldError(std::string("expected ") + what + ", found " + Value::kindName(v.kind()));
+  for (int i = 0; i < n; ++i) {
+    const Value& item = v.items()[static_cast<size_t>(i)];
+    if (!item.isNumber()) throw FieldError(std::string("expected ") + what + ", item " + std::to_string(i) + " is not a number");
+    out[i] = static_cast<float>(item.asNumber());
+  }
+}
+
+void FieldTraits<Color>::assign(Color& d, const Value& v, const RefResolver&) {
+  if (v.isString()) {
+    const std::string& s = v.asString();
+    unsigned r = 0, g = 0, b = 0, a = 255;
+    bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+              s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (ok) {
+      std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b);
+      if (s.size() == 9) std::sscanf(s.c_str() + 7, "%2x", &a);
+      d = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+      return;
+    }
+    throw FieldError("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + s + "\"");
+  }
+  if (v.isArray() && (v.items().size() == 3 || v.items().size() == 4)) {
+    float c[4] = {1, 1, 1, 1};
+    readFloats(v, c, static_cast<int>(v.items().size()), "a colour [r, g, b, a]");
+    d = {c[0], c[1], c[2], c[3]};
+    return;
+  }
+  throw FieldError(std::string("expected a colour, found ") + Value::kindName(v.kind()));
+}
+
+namespace {
+long long refId(const Value& v, const char* key) {
+  const Value* id = v.find(key);
+  if (!id || !id->isNumber()) throw FieldError(std::string("a reference needs a numeric \"") + key + "\"");
+  return static_cast<long long>(id->asNumber());
+}
+
+Component* componentByTypeName(GameObject& o, const std::string& type) {
+  for (const auto& c : o.components())
+    if (c->typeInfo() && c->typeInfo()->name == type) return c.get();
+  return nullptr;
+}
+}  // namespace
+
+GameObject* resolveObjectRef(const Value& v, const RefResolver& r) {
+  if (v.isNull()) return nullptr;
+  if (!v.isObject()) throw FieldError(std::string("expected a reference {\"ref\": id}, found ") + Value::kindName(v.kind()));
+  return r.object(refId(v, "ref"));
+}
+
+Component* resolveComponentRef(const Value& v, const RefResolver& r, const std::type_info& want,
+                               const std::function<Component*(GameObject&)>& firstOfType) {
+  GameObject* o = resolveObjectRef(v, r);
+  if (!o) return nullptr;
+  Component* c = nullptr;
+  if (const Value* type = v.find("component")) {
+    if (!type->isString()) throw FieldError("\"component\" must be a type name");
+    c = componentByTypeName(*o, type->asString());
+    if (!c) throw FieldError("object " + std::to_string(refId(v, "ref")) + " has no component " + type->asString());
+  } else {
+    c = firstOfType(*o);
+    if (!c) {
+      const TypeInfo* t = Registry::global().find(want);
+      throw FieldError("object " + std::to_string(refId(v, "ref")) + " has no component " +
+                       (t ? t->name : std::string("of the field's type")));
+    }
+  }
+  return c;
+}
+
+void FieldTraits<MethodBinding>::assign(MethodBinding& d, const Value& v, const RefResolver& r) {
+  if (!v.isObject()) throw FieldError(std::string("expected a method binding, found ") + Value::kindName(v.kind()));
+  const Value* type = v.find("component");
+  const Value* method = v.find("method");
+  if (!type || !type->isString()) throw FieldError("a method binding needs \"component\"");
+  if (!method || !method->isString()) throw FieldError("a method binding needs \"method\"");
+  GameObject* o = r.object(refId(v, "target"));
+  Component* c = componentByTypeName(*o, type->asString());
+  if (!c) throw FieldError("object " + std::to_string(refId(v, "target")) + " has no component " + type->asString());
+  const MethodInfo* m = c->typeInfo()->method(method->asString());
+  if (!m) throw FieldError("component " + type->asString() + " has no method " + method->asString());
+  MethodBinding b;
+  b.target = c;
+  b.method = m;
+  if (const Value* dyn = v.find("dynamic")) {
+    expectKind(*dyn, Value::Kind::Bool);
+    b.dynamic = dyn->asBool();
+  }
+  const Value* arg = v.find("arg");
+  using K = MethodArg::Kind;
+  if (!b.dynamic && m->arg != K::None) {
+    if (!arg) throw FieldError("method " + m->name + " needs an \"arg\"");
+    switch (m->arg) {
+      case K::Number: expectKind(*arg, Value::Kind::Number); b.arg = MethodArg::of(arg->asNumber()); break;
+      case K::String: expectKind(*arg, Value::Kind::String); b.arg = MethodArg::of(arg->asString()); break;
+      case K::Bool: expectKind(*arg, Value::Kind::Bool); b.arg = MethodArg::of(arg->asBool()); break;
+      case K::Object: b.arg = MethodArg::of(resolveObjectRef(*arg, r)); break;
+      case K::None: break;
+    }
+  } else if (arg && m->arg == K::None) {
+    throw FieldError("method " + m->name + " takes no argument");
+  }
+  d = std::move(b);
+}
+
+void MethodBinding::call(const MethodArg* eventValue) const {
+  Component& c = target.require();
+  if (!method) throw MissingReference("binding without a method");
+  if (dynamic && eventValue) {
+    MethodArg a = *eventValue;
+    if (method->arg == MethodArg::Kind::Number || method->arg == MethodArg::Kind::Bool) a.kind = method->arg;
+    method->call(c, a);
+  } else {
+    method->call(c, arg);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,297 @@
+#pragma once
+// The component and method registry.
+//
+// Every component type that scenes may name registers itself here with its
+// fields (what a scene file may set) and its methods (what buttons, toggles,
+// sliders, animation events and delayed calls may call by name):
+//
+//   registry.add<Lamp>("Lamp")
+//       .field("speed", &Lamp::speed)
+//       .field("target", &Lamp::target)      // Handle<GameObject> or Handle<SomeComponent>
+//       .method("blink", &Lamp::blink);      // no argument, or one number, string, bool or object
+//
+// Field types are extensible: a module that owns a type specialises
+// FieldTraits<T> for it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/scene_io/Value.h"
+
+namespace engine {
+
+// A value that does not fit the field. The loader adds the file and object.
+struct FieldError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Turns the ids of a scene file into objects while its references resolve.
+class RefResolver {
+ public:
+  virtual ~RefResolver() = default;
+  // The object with this id; throws FieldError when there is none.
+  virtual GameObject* object(long long id) const = 0;
+};
+
+struct TypeInfo;
+
+// The argument a binding passes to a method.
+struct MethodArg {
+  enum class Kind { None, Number, String, Bool, Object };
+  Kind kind = Kind::None;
+  double number = 0;
+  std::string text;
+  Handle<GameObject> object;
+
+  static MethodArg none() { return {}; }
+  static MethodArg of(double n) { MethodArg a; a.kind = Kind::Number; a.number = n; return a; }
+  static MethodArg of(std::string s) { MethodArg a; a.kind = Kind::String; a.text = std::move(s); return a; }
+  static MethodArg of(bool b) { MethodArg a; a.kind = Kind::Bool; a.number = b ? 1 : 0; return a; }
+  static MethodArg of(GameObject* o) { MethodArg a; a.kind = Kind::Object; a.object = o; return a; }
+};
+
+struct MethodInfo {
+  std::string name;
+  MethodArg::Kind arg = MethodArg::Kind::None;  // what the method takes
+  std::function<void(Component&, const MethodArg&)> call;
+};
+
+struct FieldInfo {
+  std::string name;
+  std::function<void(Component&, const Value&, const RefResolver&)> assign;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;  // null for abstract types
+  unsigned callbacks = 0;
+  std::vector<FieldInfo> fields;
+  std::vector<MethodInfo> methods;
+
+  const FieldInfo* field(const std::string& n) const;
+  const MethodInfo* method(const std::string& n) const;
+};
+
+// A method bound in a scene: a target component, a method and a fixed argument.
+// When `dynamic` is set, the control's own value is passed instead (a toggle's
+// state, a slider's value).
+struct MethodBinding {
+  Handle<Component> target;
+  const MethodInfo* method = nullptr;
+  MethodArg arg;
+  bool dynamic = false;
+
+  // Throws MissingReference when the target is gone.
+  void call(const MethodArg* eventValue = nullptr) const;
+};
+
+// ---- field traits ---------------------------------------------------------
+
+template <class T, class = void>
+struct FieldTraits;  // assign(T&, const Value&, const RefResolver&), throws FieldError
+
+void expectKind(const Value& v, Value::Kind k);  // throws FieldError "expected X, found Y"
+
+template <>
+struct FieldTraits<bool> {
+  static void assign(bool& d, const Value& v, const RefResolver&) { expectKind(v, Value::Kind::Bool); d = v.asBool(); }
+};
+template <class T>
+struct FieldTraits<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>>> {
+  static void assign(T& d, const Value& v, const RefResolver&) {
+    expectKind(v, Value::Kind::Number);
+    if (v.asNumber() != static_cast<double>(static_cast<long long>(v.asNumber())))
+      throw FieldError("expected a whole number, found " + std::to_string(v.asNumber()));
+    d = static_cast<T>(static_cast<long long>(v.asNumber()));
+  }
+};
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static void assign(T& d, const Value& v, const RefResolver&) {
+    expectKind(v, Value::Kind::Number);
+    d = static_cast<T>(v.asNumber());
+  }
+};
+template <>
+struct FieldTraits<std::string> {
+  static void assign(std::string& d, const Value& v, const RefResolver&) {
+    expectKind(v, Value::Kind::String);
+    d = v.asString();
+  }
+};
+// Numbers in an array of exactly n items.
+void readFloats(const Value& v, float* out, int n, const char* what);
+template <>
+struct FieldTraits<Vec2> {
+  static void assign(Vec2& d, const Value& v, const RefResolver&) { readFloats(v, &d.x, 2, "a vector of 2 numbers"); }
+};
+template <>
+struct FieldTraits<Vec3> {
+  static void assign(Vec3& d, const Value& v, const RefResolver&) { readFloats(v, &d.x, 3, "a vector of 3 numbers"); }
+};
+template <>
+struct FieldTraits<Vec4> {
+  static void assign(Vec4& d, const Value& v, const RefResolver&) { readFloats(v, &d.x, 4, "a vector of 4 numbers"); }
+};
+// Colours as [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldTraits<Color> {
+  static void assign(Color& d, const Value& v, const RefResolver&);
+};
+// Rotations as Euler degrees [x, y, z].
+template <>
+struct FieldTraits<Quat> {
+  static void assign(Quat& d, const Value& v, const RefResolver&) {
+    Vec3 e;
+    readFloats(v, &e.x, 3, "Euler angles [x, y, z]");
+    d = quatFromEuler(e);
+  }
+};
+
+// References: {"ref": id} to an object, {"ref": id, "component": "Type"} (or
+// just {"ref": id} for a component field, which takes the first of that type).
+GameObject* resolveObjectRef(const Value& v, const RefResolver& r);  // null for a null value
+Component* resolveComponentRef(const Value& v, const RefResolver& r, const std::type_info& want,
+                               const std::function<Component*(GameObject&)>& firstOfType);
+
+template <>
+struct FieldTraits<Handle<GameObject>> {
+  static void assign(Handle<GameObject>& d, const Value& v, const RefResolver& r) { d = resolveObjectRef(v, r); }
+};
+template <class T>
+struct FieldTraits<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+  static void assign(Handle<T>& d, const Value& v, const RefResolver& r) {
+    Component* c = resolveComponentRef(v, r, typeid(T), [](GameObject& o) -> Component* { return o.getComponent<T>(); });
+    T* t = dynamic_cast<T*>(c);
+    if (c && !t) throw FieldError("the referenced component is not of the field's type");
+    d = t;
+  }
+};
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static void assign(std::vector<T>& d, const Value& v, const RefResolver& r) {
+    expectKind(v, Value::Kind::Array);
+    std::vector<T> out(v.items().size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      try {
+        FieldTraits<T>::assign(out[i], v.items()[i], r);
+      } catch (const FieldError& e) {
+        throw FieldError("item " + std::to_string(i) + ": " + e.what());
+      }
+    }
+    d = std::move(out);
+  }
+};
+// {"target": id, "component": "Type", "method": "name", "arg": value, "dynamic": bool}
+template <>
+struct FieldTraits<MethodBinding> {
+  static void assign(MethodBinding& d, const Value& v, const RefResolver& r);
+};
+
+// ---- method adapters ------------------------------------------------------
+
+namespace detail {
+template <class A> struct ArgOf;
+template <> struct ArgOf<void> {
+  static constexpr MethodArg::Kind kind = MethodArg::Kind::None;
+};
+template <class A> requires std::is_arithmetic_v<A> && (!std::is_same_v<A, bool>) struct ArgOf<A> {
+  static constexpr MethodArg::Kind kind = MethodArg::Kind::Number;
+  static A get(const MethodArg& a) { return static_cast<A>(a.number); }
+};
+template <> struct ArgOf<bool> {
+  static constexpr MethodArg::Kind kind = MethodArg::Kind::Bool;
+  static bool get(const MethodArg& a) { return a.number != 0; }
+};
+template <> struct ArgOf<std::string> {
+  static constexpr MethodArg::Kind kind = MethodArg::Kind::String;
+  static const std::string& get(const MethodArg& a) { return a.text; }
+};
+template <> struct ArgOf<GameObject*> {
+  static constexpr MethodArg::Kind kind = MethodArg::Kind::Object;
+  static GameObject* get(const MethodArg& a) { return a.object.get(); }
+};
+}  // namespace detail
+
+class Registry {
+ public:
+  // The registry the engine and the game register into at start.
+  static Registry& global();
+
+  template <class T> class Builder;
+  template <class T> Builder<T> add(const std::string& name);
+
+  const TypeInfo* find(const std::string& name) const;
+  const TypeInfo* find(const std::type_info& t) const;
+  std::unique_ptr<Component> create(const std::string& name) const;  // null when unknown
+  std::vector<std::string> typeNames() const;
+
+ private:
+  TypeInfo& insert(const std::string& name, std::type_index t);
+  std::vector<std::unique_ptr<TypeInfo>> types_;
+  std::unordered_map<std::string, TypeInfo*> byName_;
+  std::unordered_map<std::type_index, TypeInfo*> byType_;
+};
+
+template <class T>
+class Registry::Builder {
+ public:
+  explicit Builder(TypeInfo& info) : info_(info) {}
+
+  template <class F>
+  Builder& field(const std::string& name, F T::*member) {
+    info_.fields.push_back({name, [member](Component& c, const Value& v, const RefResolver& r) {
+                              FieldTraits<std::remove_cv_t<F>>::assign(static_cast<T&>(c).*member, v, r);
+                            }});
+    return *this;
+  }
+
+  template <class C, class R>
+  Builder& method(const std::string& name, R (C::*fn)()) {
+    info_.methods.push_back({name, MethodArg::Kind::None,
+                             [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  template <class C, class R, class A>
+  Builder& method(const std::string& name, R (C::*fn)(A)) {
+    using Plain = std::remove_cvref_t<A>;
+    info_.methods.push_back({name, detail::ArgOf<Plain>::kind, [fn](Component& c, const MethodArg& a) {
+                               (static_cast<T&>(c).*fn)(detail::ArgOf<Plain>::get(a));
+                             }});
+    return *this;
+  }
+
+  // Takes over the fields and methods registered for a base class.
+  template <class B>
+  Builder& inherits() {
+    const TypeInfo* b = Registry::global().find(typeid(B));
+    if (!b) throw std::logic_error("base type registered after " + info_.name);
+    info_.fields.insert(info_.fields.end(), b->fields.begin(), b->fields.end());
+    info_.methods.insert(info_.methods.end(), b->methods.begin(), b->methods.end());
+    return *this;
+  }
+
+ private:
+  TypeInfo& info_;
+};
+
+template <class T>
+Registry::Builder<T> Registry::add(const std::string& name) {
+  TypeInfo& info = insert(name, typeid(T));
+  if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+    info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+  info.callbacks = callbackMaskOf<T>();
+  return Builder<T>(info);
+}
+
+}  // namespace engine
