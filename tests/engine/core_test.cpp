@@ -1,0 +1,439 @@
+// Objects, lifecycle, frame order, handles and scenes.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/scene_io/Registry.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+void trace(const std::string& s) {
+  if (g_trace) g_trace->push_back(s);
+}
+
+// Records every callback, prefixed by its object's name.
+struct Recorder : Component {
+  std::string who() const { return gameObject().name(); }
+  void awake() override { trace(who() + ".awake"); }
+  void onEnable() override { trace(who() + ".enable"); }
+  void onDisable() override { trace(who() + ".disable"); }
+  void start() override { trace(who() + ".start"); }
+  void update() override { trace(who() + ".update"); }
+  void lateUpdate() override { trace(who() + ".late"); }
+  void fixedUpdate() override { trace(who() + ".fixed"); }
+  void onDestroy() override { trace(who() + ".destroy"); }
+  void ping() { trace(who() + ".ping"); }
+};
+
+// Activates another object from its creation callback, as a level manager
+// switches the chosen car on.
+struct Activator : Component {
+  Handle<GameObject> target;
+  void awake() override {
+    trace("activator.awake");
+    target->setActive(true);
+  }
+  void start() override { trace("activator.start"); }
+};
+
+struct Throws : Component {
+  void update() override { throw std::runtime_error("boom"); }
+};
+
+struct NoCallbacks : Component {};
+
+struct TraceSubsystem : Subsystem {
+  void beginFrame() override { trace("sys.begin"); }
+  void fixedStep() override { trace("sys.fixed"); }
+  void endFrame() override { trace("sys.end"); }
+  void render() override { trace("sys.render"); }
+};
+
+void registerTypes() {
+  static bool done = [] {
+    Registry::global().add<Recorder>("Recorder").method("ping", &Recorder::ping);
+    Registry::global().add<Activator>("Activator").field("target", &Activator::target);
+    Registry::global().add<Throws>("Throws");
+    Registry::global().add<NoCallbacks>("NoCallbacks");
+    return true;
+  }();
+  (void)done;
+}
+
+class Core : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerTypes();
+    g_trace = &log;
+  }
+  void TearDown() override { g_trace = nullptr; }
+  std::vector<std::string> log;
+  std::vector<std::string> take() { return std::exchange(log, {}); }
+};
+
+}  // namespace
+
+TEST_F(Core, CallbackMaskFollowsOverrides) {
+  EXPECT_EQ(callbackMaskOf<Recorder>(), kUpdate | kLateUpdate | kFixedUpdate);
+  EXPECT_EQ(callbackMaskOf<NoCallbacks>(), 0u);
+}
+
+TEST_F(Core, FrameOrder) {
+  Engine e;
+  e.addSubsystem(std::make_unique<TraceSubsystem>());
+  auto* o = e.createObject("a");
+  auto* r = o->addComponent<Recorder>();
+  EXPECT_EQ(take(), (std::vector<std::string>{"a.awake", "a.enable"}));
+
+  // First frame: the fixed step runs before start, so the component's first
+  // fixed callback waits for the next frame.
+  e.frame(Time::kFixedStep);
+  EXPECT_EQ(take(), (std::vector<std::string>{"sys.begin", "sys.fixed", "a.start", "a.update", "a.late", "sys.end",
+                                              "sys.render"}));
+  r->invoke("ping", 0);
+  e.destroy(o);
+  e.frame(Time::kFixedStep);
+  EXPECT_EQ(take(), (std::vector<std::string>{"sys.begin", "a.fixed", "sys.fixed", "a.update", "a.ping", "a.late",
+                                              "a.disable", "a.destroy", "sys.end", "sys.render"}));
+}
+
+TEST_F(Core, FixedStepsFollowGameTime) {
+  Engine e;
+  auto* o = e.createObject("a");
+  o->addComponent<Recorder>();
+  e.frame(1000);
+  take();
+  auto fixedCount = [&] { return std::count(log.begin(), log.end(), std::string("a.fixed")); };
+  e.frame(50000);  // 2.5 steps of game time plus the 1 ms already accumulated
+  EXPECT_EQ(fixedCount(), 2);
+  take();
+  e.time().setTimeScale(0);
+  e.runFrames(10, 50000);
+  EXPECT_EQ(fixedCount(), 0) << "no fixed steps while time is held";
+  e.time().setTimeScale(1);
+  take();
+  e.frame(10 * Time::kFixedStep);  // a stall: catch-up is capped
+  EXPECT_EQ(fixedCount(), Time::kMaxFixedSteps);
+}
+
+TEST_F(Core, SceneCreationRunsBeforeAnyStart) {
+  Engine e;
+  e.registerScene({3, "level", [](Engine& en) {
+                     auto* car = en.createObject("car");
+                     car->setActive(false);
+                     car->addComponent<Recorder>();
+                     auto* m = en.createObject("manager")->addComponent<Activator>();
+                     m->target = car;
+                     en.createObject("b")->addComponent<Recorder>();
+                   }});
+  e.loadSceneNow(3);
+  EXPECT_EQ(take(), (std::vector<std::string>{"activator.awake", "car.awake", "car.enable", "b.awake", "b.enable"}));
+  e.frame();
+  auto t = take();
+  std::vector<std::string> starts(t.begin(), t.begin() + 3);
+  EXPECT_EQ(starts, (std::vector<std::string>{"car.start", "activator.start", "b.start"}))
+      << "starts follow the order in which components became enabled";
+  EXPECT_EQ(e.activeSceneBuildIndex(), 3);
+}
+
+TEST_F(Core, ActiveFlagsAndEnableCallbacks) {
+  Engine e;
+  auto* parent = e.createObject("p");
+  auto* child = e.createObject("c", parent);
+  auto* rc = child->addComponent<Recorder>();
+  take();
+
+  parent->setActive(false);
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+  parent->setActive(false);  // the same state again: nothing
+  EXPECT_EQ(take(), (std::vector<std::string>{"c.disable"}));
+
+  child->setActive(false);
+  parent->setActive(true);  // the child stays off by its own flag
+  EXPECT_EQ(take(), std::vector<std::string>{});
+  child->setActive(true);
+  EXPECT_EQ(take(), (std::vector<std::string>{"c.enable"}));
+
+  rc->setEnabled(false);
+  e.frame();
+  EXPECT_EQ(take(), (std::vector<std::string>{"c.disable"})) << "a disabled component gets no per-frame calls";
+  rc->setEnabled(true);
+  e.frame();
+  EXPECT_EQ(take(), (std::vector<std::string>{"c.enable", "c.start", "c.update", "c.late"}));
+}
+
+TEST_F(Core, FirstActivationCreatesThenEnables) {
+  Engine e;
+  auto* o = e.createObject("o");
+  o->setActive(false);
+  auto* r = o->addComponent<Recorder>();
+  r->setEnabled(false);
+  EXPECT_TRUE(take().empty()) << "nothing runs on an inactive object";
+  o->setActive(true);
+  EXPECT_EQ(take(), (std::vector<std::string>{"o.awake"})) << "created, but a disabled component is not enabled";
+  e.frame();
+  EXPECT_TRUE(take().empty()) << "and does not start";
+  r->setEnabled(true);
+  e.frame();
+  EXPECT_EQ(take(), (std::vector<std::string>{"o.enable", "o.start", "o.update", "o.late"}));
+}
+
+TEST_F(Core, FindingSeesActiveObjectsOnly) {
+  Engine e;
+  auto* a = e.createObject("car");
+  a->setTag("Player");
+  auto* b = e.createObject("car");
+  b->setTag("Player");
+  auto* ra = a->addComponent<Recorder>();
+  auto* rb = b->addComponent<Recorder>();
+  ra->setEnabled(false);
+  EXPECT_EQ(e.findObjectOfType<Recorder>(), ra) << "disabled components on active objects are found";
+  a->setActive(false);
+  EXPECT_EQ(e.findObjectOfType<Recorder>(), rb);
+  EXPECT_EQ(e.findWithTag("Player"), b);
+  EXPECT_EQ(e.find("car"), b);
+  EXPECT_EQ(e.findAllWithTag("Player").size(), 1u);
+  EXPECT_EQ(e.findByPath("car"), a) << "paths see inactive objects too";
+  b->setActive(false);
+  EXPECT_EQ(e.findObjectOfType<Recorder>(), nullptr);
+  EXPECT_EQ(e.findWithTag("Player"), nullptr);
+}
+
+TEST_F(Core, HierarchyAndPaths) {
+  Engine e;
+  auto* root = e.createObject("Canvas");
+  auto* panel = e.createObject("Panel", root);
+  auto* button = e.createObject("Play", panel);
+  EXPECT_EQ(button->path(), "Canvas/Panel/Play");
+  EXPECT_EQ(e.findByPath("Canvas/Panel/Play"), button);
+  EXPECT_EQ(e.findByPath("Canvas/Nope"), nullptr);
+  EXPECT_EQ(root->child(0), panel);
+  EXPECT_THROW(root->child(1), IndexOutOfRange);
+  EXPECT_THROW(root->child(-1), IndexOutOfRange);
+  EXPECT_TRUE(button->isChildOf(root));
+  EXPECT_TRUE(button->isChildOf(button));
+  EXPECT_FALSE(root->isChildOf(button));
+  EXPECT_THROW(root->setParent(button), std::invalid_argument);
+}
+
+TEST_F(Core, DestroyIsDeferredAndHandlesReadMissing) {
+  Engine e;
+  auto* o = e.createObject("o");
+  auto* child = e.createObject("child", o);
+  Handle<GameObject> ho = o;
+  Handle<Recorder> hr = child->addComponent<Recorder>();
+  take();
+  e.destroy(o);
+  EXPECT_TRUE(ho) << "destruction waits for the end of the frame";
+  EXPECT_TRUE(hr);
+  e.frame();
+  EXPECT_FALSE(ho);
+  EXPECT_FALSE(hr);
+  EXPECT_THROW(ho->name(), MissingReference);
+  EXPECT_THROW(*hr, MissingReference);
+  Handle<GameObject> unset;
+  EXPECT_THROW(unset.require(), MissingReference);
+  EXPECT_EQ(e.find("child"), nullptr);
+}
+
+TEST_F(Core, DestroyComponentOnly) {
+  Engine e;
+  auto* o = e.createObject("o");
+  auto* r = o->addComponent<Recorder>();
+  Handle<Recorder> h = r;
+  e.frame();
+  take();
+  e.destroy(r);
+  e.frame(1000);  // short frames: no fixed step in the trace
+  EXPECT_EQ(take(), (std::vector<std::string>{"o.update", "o.late", "o.disable", "o.destroy"}));
+  EXPECT_FALSE(h);
+  EXPECT_EQ(o->getComponent<Recorder>(), nullptr);
+  e.frame(1000);
+  EXPECT_TRUE(take().empty());
+}
+
+TEST_F(Core, TimedDestroyCountsGameTimeAndRepeatsHarmlessly) {
+  Engine e;
+  auto* o = e.createObject("o");
+  Handle<GameObject> h = o;
+  for (int i = 0; i < 5; ++i) {
+    e.destroy(o, 0.3f);  // asked again every frame, as an emptied holder does
+    e.frame();
+  }
+  EXPECT_TRUE(h);
+  e.runFrames(20);
+  EXPECT_FALSE(h);
+  EXPECT_EQ(e.log().errorCount(), 0u);
+}
+
+TEST_F(Core, ExceptionInCallbackIsLoggedAndFrameGoesOn) {
+  Engine e;
+  e.createObject("bad")->addComponent<Throws>();
+  e.createObject("good")->addComponent<Recorder>();
+  e.frame();
+  EXPECT_TRUE(e.log().contains("Throws.update on 'bad' failed: boom"));
+  auto t = take();
+  EXPECT_NE(std::find(t.begin(), t.end(), "good.update"), t.end());
+}
+
+TEST_F(Core, ScenesLoadAfterTheHandlerReturns) {
+  Engine e;
+  Handle<GameObject> persistent;
+  e.registerScene({0, "first", [&](Engine& en) {
+                     auto* p = en.createObject("keeper");
+                     p->addComponent<Recorder>();
+                     persistent = p;
+                     en.createObject("scene0")->addComponent<Recorder>();
+                   }});
+  e.registerScene({1, "second", [](Engine& en) { en.createObject("scene1")->addComponent<Recorder>(); }});
+  e.registerScene({9, "extra", [](Engine& en) { en.createObject("additive"); }});
+  e.loadSceneNow(0);
+  e.dontDestroyOnLoad(persistent.get());
+  Handle<GameObject> old = e.find("scene0");
+  e.frame();
+
+  e.loadScene(1);
+  EXPECT_EQ(e.activeSceneBuildIndex(), 0) << "the asking handler still runs in the old scene";
+  EXPECT_TRUE(old);
+  take();
+  e.frame();
+  EXPECT_EQ(e.activeSceneBuildIndex(), 1);
+  EXPECT_FALSE(old);
+  EXPECT_TRUE(persistent) << "persistent objects survive loads";
+  EXPECT_NE(e.find("scene1"), nullptr);
+  auto t = take();
+  auto pos = [&](const std::string& s) { return std::find(t.begin(), t.end(), s) - t.begin(); };
+  EXPECT_LT(pos("scene0.destroy"), pos("scene1.awake")) << "the old scene goes before the new one is created";
+
+  e.loadSceneAdditive("extra");
+  e.frame();
+  EXPECT_NE(e.find("additive"), nullptr);
+  EXPECT_EQ(e.activeSceneBuildIndex(), 1);
+
+  Handle<GameObject> s1 = e.find("scene1");
+  e.reloadActiveScene();
+  e.frame();
+  EXPECT_FALSE(s1) << "a reload makes new objects";
+  EXPECT_NE(e.find("scene1"), nullptr);
+  EXPECT_EQ(e.find("additive"), nullptr) << "a single load unloads additive scenes too";
+  EXPECT_TRUE(persistent);
+
+  e.loadScene(42);
+  EXPECT_TRUE(e.log().contains("no scene with build index 42"));
+}
+
+TEST_F(Core, AsyncLoadReportsProgress) {
+  Engine e;
+  e.registerScene({0, "a", [](Engine& en) { en.createObject("a"); }});
+  e.registerScene({1, "b", [](Engine& en) { en.createObject("b"); }});
+  e.loadSceneNow(0);
+  auto op = e.loadSceneAsync(1);
+  EXPECT_FALSE(op->isDone);
+  e.frame();
+  EXPECT_FALSE(op->isDone);
+  EXPECT_FLOAT_EQ(op->progress, 0.9f);
+  EXPECT_EQ(e.activeSceneBuildIndex(), 0);
+  e.frame();
+  EXPECT_TRUE(op->isDone);
+  EXPECT_EQ(e.activeSceneBuildIndex(), 1);
+}
+
+TEST_F(Core, FailedSceneBuildKeepsTheCurrentScene) {
+  Engine e;
+  e.registerScene({0, "good", [](Engine& en) { en.createObject("good")->addComponent<Recorder>(); }});
+  e.registerScene({1, "bad", [](Engine& en) {
+                     en.createObject("half")->addComponent<Recorder>();
+                     throw std::runtime_error("bad.json: object 3: unknown field");
+                   }});
+  e.loadSceneNow(0);
+  e.loadScene(1);
+  e.frame();
+  EXPECT_EQ(e.activeSceneBuildIndex(), 0);
+  EXPECT_NE(e.find("good"), nullptr);
+  EXPECT_EQ(e.findByPath("half"), nullptr);
+  EXPECT_TRUE(e.log().contains("bad.json: object 3: unknown field"));
+  auto t = take();
+  EXPECT_EQ(std::count(t.begin(), t.end(), "half.awake"), 0) << "nothing of the rejected scene ran";
+}
+
+TEST_F(Core, TemplatesInstantiateIndependentTrees) {
+  Engine e;
+  e.registerTemplate("coin", [](Engine& en) {
+    auto* root = en.createObject("coin");
+    en.createObject("mesh", root)->addComponent<Recorder>();
+    return root;
+  });
+  auto* parent = e.createObject("holder");
+  auto* a = e.instantiate("coin", {1, 0, 0}, Quat(1, 0, 0, 0), parent);
+  auto* b = e.instantiate("coin", {2, 0, 0}, Quat(1, 0, 0, 0), parent);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(parent->childCount(), 2u);
+  EXPECT_FLOAT_EQ(b->transform().position().x, 2.0f);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "mesh.awake"), 2);
+  EXPECT_THROW(e.instantiate("nope", {}, Quat(1, 0, 0, 0)), std::invalid_argument);
+}
+
+TEST_F(Core, RandomIsSeeded) {
+  std::vector<int> first, second;
+  {
+    Engine e;
+    e.seed(7);
+    for (int i = 0; i < 20; ++i) first.push_back(e.randomRange(0, 10));
+  }
+  {
+    Engine e;
+    e.seed(7);
+    for (int i = 0; i < 20; ++i) second.push_back(e.randomRange(0, 10));
+    EXPECT_EQ(e.randomRange(5, 5), 5);
+  }
+  EXPECT_EQ(first, second);
+  for (int v : first) EXPECT_TRUE(v >= 0 && v < 10);
+}
+
+TEST_F(Core, Layers) {
+  EXPECT_EQ(Engine::nameToLayer("Default"), 0);
+  EXPECT_EQ(Engine::nameToLayer("UI"), 5);
+  EXPECT_EQ(Engine::nameToLayer("Everything"), -1);
+  EXPECT_EQ(Engine::nameToLayer(""), -1);
+}
+
+TEST(Math, EulerRoundTripAndAxes) {
+  const Vec3 cases[] = {{0, 0, 0}, {0, 90, 0}, {0, 270, 0}, {30, 45, 10}, {350, 10, 5}, {0, 180, 0}, {10, 0, 90}};
+  for (const Vec3& e : cases) {
+    Vec3 back = eulerFromQuat(quatFromEuler(e));
+    Quat a = quatFromEuler(e), b = quatFromEuler(back);
+    EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-5f) << e.x << "," << e.y << "," << e.z;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(back[i] >= 0 && back[i] < 360);
+  }
+  Vec3 f = quatFromEuler({0, 90, 0}) * Vec3(0, 0, 1);
+  EXPECT_NEAR(f.x, 1, 1e-6);
+  EXPECT_NEAR(f.z, 0, 1e-6);
+  Vec3 down = quatFromEuler({90, 0, 0}) * Vec3(0, 0, 1);
+  EXPECT_NEAR(down.y, -1, 1e-6) << "positive pitch looks down";
+}
+
+TEST(Math, TransformsFollowTheirParent) {
+  Engine e;
+  auto* p = e.createObject("p");
+  auto* c = e.createObject("c", p);
+  p->transform().setPosition({10, 0, 0});
+  p->transform().setEulerAngles({0, 90, 0});
+  c->transform().setLocalPosition({0, 0, 1});
+  Vec3 w = c->transform().position();
+  EXPECT_NEAR(w.x, 11, 1e-5);
+  EXPECT_NEAR(w.z, 0, 1e-5);
+  EXPECT_NEAR(c->transform().eulerAngles().y, 90, 1e-3);
+  c->transform().setPosition({0, 0, 0});
+  EXPECT_NEAR(c->transform().localPosition().z, -10, 1e-4);
+
+  auto* looker = e.createObject("l");
+  looker->transform().lookAt({0, 0, -5});
+  EXPECT_NEAR(looker->transform().eulerAngles().y, 180, 1e-3);
+  looker->transform().setPosition({1, 0, 0});
+  looker->transform().rotateAround({0, 0, 0}, {0, 1, 0}, 90);
+  EXPECT_NEAR(looker->transform().position().z, -1, 1e-5);
+  EXPECT_NEAR(looker->transform().eulerAngles().y, 270, 1e-3);
+}
