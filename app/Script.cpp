@@ -1,0 +1,125 @@
+#include "app/Script.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+double toNumber(const std::string& word, const std::string& where) {
+  try {
+    size_t used = 0;
+    double v = std::stod(word, &used);
+    if (used == word.size() && std::isfinite(v)) return v;
+  } catch (const std::exception&) {
+  }
+  throw ScriptError(where + "expected a number, found \"" + word + "\"");
+}
+
+// The rest of a line after its first n words, without surrounding blanks.
+std::string afterWords(const std::string& line, int n) {
+  size_t i = 0;
+  for (int k = 0; k < n; ++k) {
+    i = line.find_first_not_of(" \t", i);
+    i = line.find_first_of(" \t", i);
+    if (i == std::string::npos) return "";
+  }
+  size_t b = line.find_first_not_of(" \t", i);
+  if (b == std::string::npos) return "";
+  size_t e = line.find_last_not_of(" \t\r");
+  return line.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+std::vector<Command> parseScript(const std::string& text, const std::string& fileName) {
+  std::vector<Command> out;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+    std::istringstream words(raw);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    const std::string where = fileName + ":" + std::to_string(lineNo) + ": ";
+    auto need = [&](size_t n) {
+      if (w.size() != n) throw ScriptError(where + "\"" + w[0] + "\" takes " + std::to_string(n - 1) + " argument(s)");
+    };
+    Command c;
+    c.line = lineNo;
+    const std::string& op = w[0];
+    if (op == "wait" || op == "frames") {
+      need(2);
+      c.kind = op == "wait" ? Command::Kind::Wait : Command::Kind::Frames;
+      c.number = toNumber(w[1], where);
+      if (c.number < 0 || (op == "frames" && c.number != std::floor(c.number)))
+        throw ScriptError(where + "\"" + op + "\" needs a non-negative " + (op == "frames" ? "whole number" : "number"));
+    } else if (op == "tap" || op == "press" || op == "release") {
+      need(2);
+      c.kind = op == "tap" ? Command::Kind::Tap : op == "press" ? Command::Kind::Press : Command::Kind::Release;
+      c.text = w[1];
+    } else if (op == "key") {
+      need(3);
+      if (w[1] == "hold") c.kind = Command::Kind::KeyHold;
+      else if (w[1] == "release") c.kind = Command::Kind::KeyRelease;
+      else if (w[1] == "tap") c.kind = Command::Kind::KeyTap;
+      else throw ScriptError(where + "\"key\" takes hold, release or tap, found \"" + w[1] + "\"");
+      c.text = w[2];
+    } else if (op == "tilt") {
+      need(4);
+      c.kind = Command::Kind::Tilt;
+      c.x = toNumber(w[1], where);
+      c.y = toNumber(w[2], where);
+      c.z = toNumber(w[3], where);
+    } else if (op == "set") {
+      if (w.size() < 4) throw ScriptError(where + "\"set\" takes a type (int, float, string), a key and a value");
+      c.text = w[2];
+      if (w[1] == "int") {
+        need(4);
+        c.kind = Command::Kind::SetInt;
+        c.number = toNumber(w[3], where);
+        if (c.number != std::floor(c.number) || std::fabs(c.number) > 2147483647.0)
+          throw ScriptError(where + "\"set int\" needs a whole number");
+      } else if (w[1] == "float") {
+        need(4);
+        c.kind = Command::Kind::SetFloat;
+        c.number = toNumber(w[3], where);
+      } else if (w[1] == "string") {
+        c.kind = Command::Kind::SetString;
+        // The rest of the line, as written.
+        c.value = afterWords(raw, 3);
+      } else {
+        throw ScriptError(where + "\"set\" takes int, float or string, found \"" + w[1] + "\"");
+      }
+    } else if (op == "print") {
+      need(2);
+      c.kind = Command::Kind::Print;
+      c.text = w[1];
+    } else if (op == "prefs") {
+      need(1);
+      c.kind = Command::Kind::Prefs;
+    } else if (op == "quit") {
+      need(1);
+      c.kind = Command::Kind::Quit;
+    } else {
+      throw ScriptError(where + "unknown command \"" + op + "\"");
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::vector<Command> loadScript(const std::string& path) {
+  std::ifstream f(path);
+  if (!f) throw ScriptError(path + ": cannot read the script");
+  std::stringstream s;
+  s << f.rdbuf();
+  return parseScript(s.str(), path);
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+#pragma once
+// The headless session's script: timed input, one command per line.
+// The format is described in docs/script-format.md.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Command {
+  enum class Kind {
+    Wait,       // seconds of real time, in frames of the session's frame time
+    Frames,     // a number of frames
+    Tap,        // tap the control at an object path
+    Press,      // put a finger on the control at an object path and hold it
+    Release,    // lift the finger from it
+    KeyHold,    // hold a key
+    KeyRelease, // release a key
+    KeyTap,     // down for one frame, then up
+    Tilt,       // device tilt x y z
+    SetInt,
+    SetFloat,
+    SetString,
+    Print,      // print one preference key
+    Prefs,      // print the whole store
+    Quit,
+  };
+  Kind kind = Kind::Quit;
+  int line = 0;
+  std::string text;      // path, key name or preference key
+  std::string value;     // string value
+  double number = 0;     // seconds, frames, int or float value
+  double x = 0, y = 0, z = 0;
+};
+
+// Parses a script; errors name the file and line.
+std::vector<Command> parseScript(const std::string& text, const std::string& fileName);
+std::vector<Command> loadScript(const std::string& path);
+
+}  // namespace app
