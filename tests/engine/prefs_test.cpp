@@ -1,0 +1,711 @@
+#include "engine/prefs/Prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Prefs;
+using engine::PrefsError;
+using Type = Prefs::Entry::Type;
+
+// Each test gets a fresh folder, removed afterwards.
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) / ("prefs_" + std::string(info->test_suite_name()) + "_" +
+                                             info->name() + "_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string file(const std::string& name = "prefs.db") const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+using PrefsRoundTrip = PrefsTest;
+using PrefsMemory = PrefsTest;
+using PrefsFlush = PrefsTest;
+using PrefsCorrupt = PrefsTest;
+using PrefsKill = PrefsTest;
+
+// A plain second connection, for looking at and tampering with the file
+// behind the store's back.
+class RawDb {
+ public:
+  explicit RawDb(const std::string& path) {
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) ADD_FAILURE() << "cannot open " << path;
+  }
+  ~RawDb() { sqlite3_close(db_); }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+
+  void exec(const std::string& sql) {
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << sql << ": " << (err ? err : "");
+    sqlite3_free(err);
+  }
+  // The first column of the first row, or -1 when there is no row.
+  std::int64_t scalar(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+    const std::int64_t v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    return v;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// A key with a value of any of the three types.
+struct Typed {
+  std::string key;
+  std::variant<int, float, std::string> value;
+};
+
+void put(Prefs& p, const Typed& t) {
+  if (auto* i = std::get_if<int>(&t.value)) p.setInt(t.key, *i);
+  if (auto* f = std::get_if<float>(&t.value)) p.setFloat(t.key, *f);
+  if (auto* s = std::get_if<std::string>(&t.value)) p.setString(t.key, *s);
+}
+
+// The key reads back as exactly its value, and as the default through the
+// getters of the other two types.
+void expectHolds(const Prefs& p, const Typed& t) {
+  SCOPED_TRACE("key '" + t.key + "'");
+  EXPECT_TRUE(p.hasKey(t.key));
+  if (auto* i = std::get_if<int>(&t.value)) {
+    EXPECT_EQ(p.getInt(t.key, 7), *i);
+  } else {
+    EXPECT_EQ(p.getInt(t.key, 7), 7);
+  }
+  if (auto* f = std::get_if<float>(&t.value)) {
+    EXPECT_EQ(bits(p.getFloat(t.key, 7.5f)), bits(*f)) << *f;
+  } else {
+    EXPECT_EQ(p.getFloat(t.key, 7.5f), 7.5f);
+  }
+  if (auto* s = std::get_if<std::string>(&t.value)) {
+    EXPECT_EQ(p.getString(t.key, "def"), *s);
+  } else {
+    EXPECT_EQ(p.getString(t.key, "def"), "def");
+  }
+}
+
+const std::vector<Typed>& awkwardValues() {
+  static const std::vector<Typed> values = {
+      {"int.zero", 0},
+      {"int.minus", -1},
+      {"int.min", INT_MIN},
+      {"int.max", INT_MAX},
+      {"coins", 1234567},
+      {"float.point17", 0.17f},
+      {"float.tiny", FLT_MIN},
+      {"float.denormal", FLT_TRUE_MIN},
+      {"float.max", FLT_MAX},
+      {"float.lowest", -FLT_MAX},
+      {"float.negzero", -0.0f},
+      {"float.large", 1e30f},
+      {"float.inf", std::numeric_limits<float>::infinity()},
+      {"float.nan", std::bit_cast<float>(0x7fc01234u)},
+      {"str.empty", std::string()},
+      {"str.quotes", std::string("say \"hi\" and 'bye'")},
+      {"str.equals", std::string("a=b==c=")},
+      {"str.newlines", std::string("line1\nline2\r\nline3\n")},
+      {"str.escapes", std::string("tab\there \\ back\\slash \x01\x7f")},
+      {"str.utf8", std::string("Fahrpr\xc3\xbc" "fung \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x9a\x97")},
+      {"str.nul", std::string("before\0after", 12)},
+      {"str.long", std::string(100000, 'x')},
+      {"", std::string("empty key")},
+      {"key with spaces = and \"quotes\"", 5},
+      {"\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87", 1.5f},
+  };
+  return values;
+}
+
+TEST_F(PrefsRoundTrip, AwkwardValuesSurviveReopen) {
+  {
+    Prefs p(file("nested/deeper/prefs.db"));
+    EXPECT_EQ(p.path(), file("nested/deeper/prefs.db"));
+    for (const Typed& t : awkwardValues()) put(p, t);
+    EXPECT_TRUE(p.dirty());
+    p.flush();
+    EXPECT_FALSE(p.dirty());
+  }
+  const Prefs p(file("nested/deeper/prefs.db"));
+  EXPECT_FALSE(p.dirty());
+  for (const Typed& t : awkwardValues()) expectHolds(p, t);
+  EXPECT_EQ(p.entries().size(), awkwardValues().size());
+}
+
+TEST_F(PrefsRoundTrip, DestructorFlushes) {
+  {
+    Prefs p(file());
+    p.setInt("coins", 42);
+  }
+  EXPECT_EQ(Prefs(file()).getInt("coins"), 42);
+}
+
+TEST_F(PrefsRoundTrip, SettingAnotherTypeReplacesTheValue) {
+  const std::vector<std::pair<Typed, Typed>> cases = {
+      {{"k", 5}, {"k", 2.5f}},
+      {{"k", 5}, {"k", std::string("five")}},
+      {{"k", 2.5f}, {"k", -3}},
+      {{"k", 2.5f}, {"k", std::string("")}},
+      {{"k", std::string("five")}, {"k", 0}},
+      {{"k", std::string("five")}, {"k", -0.0f}},
+  };
+  int n = 0;
+  for (const auto& [first, second] : cases) {
+    SCOPED_TRACE(n);
+    // Replaced after the first value reached the file, and before.
+    for (const bool flushBetween : {true, false}) {
+      const std::string path = file("replace" + std::to_string(n++) + ".db");
+      {
+        Prefs p(path);
+        put(p, first);
+        if (flushBetween) p.flush();
+        put(p, second);
+        expectHolds(p, second);
+      }
+      const Prefs p(path);
+      expectHolds(p, second);
+      EXPECT_EQ(p.entries().size(), 1u);
+    }
+  }
+}
+
+TEST_F(PrefsRoundTrip, DeletesArePersisted) {
+  {
+    Prefs p(file());
+    p.setInt("a", 1);
+    p.setFloat("b", 2.0f);
+    p.setString("c", "three");
+    p.setInt("d", 4);
+    p.flush();
+    p.deleteKey("b");
+    p.deleteKey("d");
+    p.setInt("d", 40);        // deleted then set again before the flush
+    p.deleteKey("missing");   // no effect
+    p.setInt("e", 5);
+    p.deleteKey("e");         // never reached the file
+    EXPECT_FALSE(p.hasKey("b"));
+    EXPECT_EQ(p.getFloat("b", -1.0f), -1.0f);
+  }
+  {
+    Prefs p(file());
+    EXPECT_EQ(p.getInt("a"), 1);
+    EXPECT_FALSE(p.hasKey("b"));
+    EXPECT_EQ(p.getString("c"), "three");
+    EXPECT_EQ(p.getInt("d"), 40);
+    EXPECT_FALSE(p.hasKey("e"));
+    EXPECT_EQ(p.entries().size(), 3u);
+
+    p.deleteAll();
+    EXPECT_FALSE(p.hasKey("a"));
+    EXPECT_TRUE(p.dirty());
+    p.setInt("after", 9);  // set after deleteAll in the same flush
+  }
+  const Prefs p(file());
+  ASSERT_EQ(p.entries().size(), 1u);
+  EXPECT_EQ(p.getInt("after"), 9);
+}
+
+TEST_F(PrefsRoundTrip, MissingKeysAndOtherTypesReadAsDefault) {
+  Prefs disk(file());
+  Prefs memory;
+  for (Prefs* p : {&disk, &memory}) {
+    p->setInt("int", 3);
+    p->setFloat("float", 3.5f);
+    p->setString("string", "s");
+    p->flush();
+
+    EXPECT_FALSE(p->hasKey("nope"));
+    EXPECT_EQ(p->getInt("nope"), 0);
+    EXPECT_EQ(p->getInt("nope", -9), -9);
+    EXPECT_EQ(p->getFloat("nope"), 0.0f);
+    EXPECT_EQ(p->getFloat("nope", 1.25f), 1.25f);
+    EXPECT_EQ(p->getString("nope"), "");
+    EXPECT_EQ(p->getString("nope", "dflt"), "dflt");
+
+    expectHolds(*p, {"int", 3});
+    expectHolds(*p, {"float", 3.5f});
+    expectHolds(*p, {"string", std::string("s")});
+  }
+}
+
+TEST_F(PrefsRoundTrip, EntriesAreSortedAndTyped) {
+  Prefs p(file());
+  p.setString("c", "x");
+  p.setInt("b", 2);
+  p.setFloat("a", 0.5f);
+  p.setInt("d", 4);
+  p.deleteKey("d");
+  p.flush();
+  const auto entries = p.entries();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].key, "a");
+  EXPECT_EQ(entries[0].type, Type::Float);
+  EXPECT_EQ(entries[0].f, 0.5f);
+  EXPECT_EQ(entries[1].key, "b");
+  EXPECT_EQ(entries[1].type, Type::Int);
+  EXPECT_EQ(entries[1].i, 2);
+  EXPECT_EQ(entries[2].key, "c");
+  EXPECT_EQ(entries[2].type, Type::String);
+  EXPECT_EQ(entries[2].s, "x");
+}
+
+TEST_F(PrefsMemory, WorksWithoutAFile) {
+  Prefs p;
+  EXPECT_EQ(p.path(), "");
+  p.setInt("coins", 10);
+  p.deleteKey("coins");
+  p.setString("name", "Ann");
+  EXPECT_TRUE(p.dirty());
+  p.flush();
+  EXPECT_FALSE(p.dirty());
+  EXPECT_FALSE(p.hasKey("coins"));
+  EXPECT_EQ(p.getString("name"), "Ann");
+  p.deleteAll();
+  EXPECT_TRUE(p.entries().empty());
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST(PrefsFormat, FormatsEachType) {
+  const auto entry = [](Typed t) {
+    Prefs::Entry e;
+    e.key = t.key;
+    if (auto* i = std::get_if<int>(&t.value)) {
+      e.type = Type::Int;
+      e.i = *i;
+    } else if (auto* f = std::get_if<float>(&t.value)) {
+      e.type = Type::Float;
+      e.f = *f;
+    } else {
+      e.type = Type::String;
+      e.s = std::get<std::string>(t.value);
+    }
+    return e;
+  };
+  const std::vector<std::pair<Typed, std::string>> cases = {
+      {{"", 0}, "0"},
+      {{"", -42}, "-42"},
+      {{"", INT_MIN}, "-2147483648"},
+      {{"", 0.17f}, "0.17"},
+      {{"", 1.0f}, "1.0"},
+      {{"", -0.0f}, "-0.0"},
+      {{"", 1e30f}, "1e+30"},
+      {{"", FLT_TRUE_MIN}, "1e-45"},
+      {{"", std::numeric_limits<float>::infinity()}, "inf"},
+      {{"", std::string("")}, "\"\""},
+      {{"", std::string("a=\"b\"")}, "\"a=\\\"b\\\"\""},
+      {{"", std::string("x\ny\r\tz\\")}, "\"x\\ny\\r\\tz\\\\\""},
+      {{"", std::string("\x01\x7f", 2)}, "\"\\x01\\x7f\""},
+      {{"", std::string("nul\0", 4)}, "\"nul\\x00\""},
+      {{"", std::string("\xc3\xbc")}, "\"\xc3\xbc\""},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(Prefs::formatValue(entry(value)), expected);
+}
+
+TEST(PrefsFormat, FloatsReadBackExactly) {
+  std::vector<float> floats = {0.17f, 0.1f, 1.0f / 3.0f, FLT_MIN, FLT_TRUE_MIN, FLT_MAX, -0.0f, 16777217.0f, 1e-7f};
+  std::mt19937 rng(7);
+  for (int n = 0; n < 2000; ++n) {
+    const float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    if (std::isfinite(f)) floats.push_back(f);
+  }
+  for (const float f : floats) {
+    Prefs::Entry e;
+    e.type = Type::Float;
+    e.f = f;
+    const std::string text = Prefs::formatValue(e);
+    EXPECT_EQ(bits(std::strtof(text.c_str(), nullptr)), bits(f)) << text;
+  }
+}
+
+TEST_F(PrefsFlush, WritesOnlyChangedKeys) {
+  constexpr int kKeys = 300;
+  const auto key = [](int i) { return "k" + std::to_string(i); };
+  Prefs p(file());
+  for (int i = 0; i < kKeys; ++i) p.setInt(key(i), i);
+  p.flush();
+
+  // Marks on two keys the store will not touch: rewriting them would undo this.
+  RawDb raw(file());
+  raw.exec("UPDATE prefs SET ival = -1 WHERE key IN ('k5', 'k250')");
+
+  for (int n = 0; n < 10; ++n) p.setInt(key(n * 30 + 1), 1000 + n);
+  p.deleteKey("k299");
+  p.flush();
+
+  EXPECT_EQ(raw.scalar("SELECT count(*) FROM prefs"), kKeys - 1);
+  EXPECT_EQ(raw.scalar("SELECT count(*) FROM prefs WHERE ival = -1"), 2);
+  EXPECT_EQ(raw.scalar("SELECT count(*) FROM prefs WHERE key = 'k299'"), 0);
+  for (int n = 0; n < 10; ++n) {
+    EXPECT_EQ(raw.scalar("SELECT ival FROM prefs WHERE key = '" + key(n * 30 + 1) + "'"), 1000 + n);
+  }
+  // Everything else still holds its first value.
+  EXPECT_EQ(raw.scalar("SELECT count(*) FROM prefs WHERE ival = CAST(substr(key, 2) AS INTEGER)"), kKeys - 1 - 2 - 10);
+
+  const Prefs reopened(file());
+  EXPECT_EQ(reopened.getInt("k5"), -1);
+  EXPECT_EQ(reopened.getInt("k31"), 1001);
+  EXPECT_EQ(reopened.getInt("k7"), 7);
+}
+
+TEST_F(PrefsFlush, NothingChangedWritesNothing) {
+  Prefs p(file());
+  p.setInt("coins", 1);
+  p.setFloat("volume", 0.5f);
+  p.setString("name", "Ann");
+  p.flush();
+
+  RawDb raw(file());
+  const std::int64_t version = raw.scalar("PRAGMA data_version");
+  const std::string wal = readBytes(file() + "-wal");
+  const std::string db = readBytes(file());
+
+  // No change, and sets of the values already held, are no change either.
+  p.flush();
+  p.setInt("coins", 1);
+  p.setFloat("volume", 0.5f);
+  p.setString("name", "Ann");
+  EXPECT_FALSE(p.dirty());
+  p.flush();
+
+  EXPECT_EQ(raw.scalar("PRAGMA data_version"), version);
+  EXPECT_EQ(readBytes(file() + "-wal"), wal);
+  EXPECT_EQ(readBytes(file()), db);
+
+  // The probe does see a real write.
+  p.setInt("coins", 2);
+  p.flush();
+  EXPECT_NE(raw.scalar("PRAGMA data_version"), version);
+}
+
+TEST_F(PrefsFlush, OnlyRealChangesMakeTheStoreDirty) {
+  struct Case {
+    Typed before, after;
+    bool dirty;
+  };
+  const std::vector<Case> cases = {
+      {{"k", 5}, {"k", 5}, false},
+      {{"k", 5}, {"k", 6}, true},
+      {{"k", 5}, {"k", 5.0f}, true},
+      {{"k", 0.0f}, {"k", -0.0f}, true},
+      {{"k", 0.25f}, {"k", 0.25f}, false},
+      {{"k", std::bit_cast<float>(0x7fc00001u)}, {"k", std::bit_cast<float>(0x7fc00001u)}, false},
+      {{"k", std::bit_cast<float>(0x7fc00001u)}, {"k", std::bit_cast<float>(0x7fc00002u)}, true},
+      {{"k", std::string("a")}, {"k", std::string("a")}, false},
+      {{"k", std::string("a")}, {"k", std::string("a ")}, true},
+      {{"k", std::string("")}, {"k", 0}, true},
+  };
+  for (const auto& c : cases) {
+    Prefs p;
+    put(p, c.before);
+    p.flush();
+    put(p, c.after);
+    EXPECT_EQ(p.dirty(), c.dirty) << Prefs::formatValue(p.entries().at(0));
+  }
+}
+
+// A second connection holding the write lock makes every flush fail.
+TEST_F(PrefsFlush, FailedFlushKeepsChangesForTheNextOne) {
+  struct Case {
+    const char* name;
+    std::function<void(Prefs&)> change;
+    std::function<void(const Prefs&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"set and delete",
+       [](Prefs& p) {
+         p.setInt("coins", 500);
+         p.setString("name", "Ann");
+         p.deleteKey("gone");
+       },
+       [](const Prefs& p) {
+         EXPECT_EQ(p.getInt("coins"), 500);
+         EXPECT_EQ(p.getString("name"), "Ann");
+         EXPECT_FALSE(p.hasKey("gone"));
+         EXPECT_EQ(p.getInt("keep"), 1);
+       }},
+      {"delete all",
+       [](Prefs& p) {
+         p.deleteAll();
+         p.setFloat("fresh", 0.75f);
+       },
+       [](const Prefs& p) {
+         EXPECT_EQ(p.getFloat("fresh"), 0.75f);
+         EXPECT_EQ(p.entries().size(), 1u);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = file("locked" + std::to_string(n++) + ".db");
+    {
+      Prefs p(path);
+      p.setInt("keep", 1);
+      p.setInt("gone", 2);
+      p.flush();
+
+      RawDb lock(path);
+      lock.exec("BEGIN EXCLUSIVE");
+      c.change(p);
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+          p.flush();
+          ADD_FAILURE() << "flush succeeded under a lock";
+        } catch (const PrefsError& e) {
+          EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(p.dirty());
+        c.check(p);
+      }
+      lock.exec("ROLLBACK");
+
+      p.flush();
+      EXPECT_FALSE(p.dirty());
+    }
+    c.check(Prefs(path));
+  }
+}
+
+// A row the file refuses partway through a flush: none of that flush may land.
+TEST_F(PrefsFlush, FlushFailingMidwayWritesNothing) {
+  Prefs p(file());
+  p.setInt("coins", 1);
+  p.flush();
+
+  RawDb raw(file());
+  raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'poison' "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  p.setInt("coins", 2);
+  p.setInt("poison", 3);
+  p.setInt("zzz", 4);
+  EXPECT_THROW(p.flush(), PrefsError);
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(raw.scalar("SELECT ival FROM prefs WHERE key = 'coins'"), 1);
+  EXPECT_EQ(raw.scalar("SELECT count(*) FROM prefs"), 1);
+
+  raw.exec("DROP TRIGGER refuse");
+  p.flush();
+  EXPECT_EQ(raw.scalar("SELECT ival FROM prefs WHERE key = 'coins'"), 2);
+  EXPECT_EQ(raw.scalar("SELECT count(*) FROM prefs"), 3);
+}
+
+TEST_F(PrefsFlush, DestructorLogsAFailedFlushInsteadOfThrowing) {
+  {
+    Prefs p(file());
+    p.setInt("coins", 1);
+  }
+  RawDb lock(file());
+  lock.exec("BEGIN EXCLUSIVE");
+  ::testing::internal::CaptureStderr();
+  EXPECT_NO_THROW({
+    Prefs p(file());
+    p.setInt("coins", 2);
+  });
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find(file()), std::string::npos) << log;
+  lock.exec("ROLLBACK");
+  EXPECT_EQ(Prefs(file()).getInt("coins"), 1);
+}
+
+TEST_F(PrefsCorrupt, UnreadableStoreThrowsAndKeepsTheFile) {
+  const auto randomBytes = [](const std::string& path) {
+    std::mt19937 rng(99);
+    std::string bytes(8192, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    writeBytes(path, bytes);
+  };
+  const auto headerThenGarbage = [](const std::string& path) {
+    writeBytes(path, std::string("SQLite format 3\0", 16) + std::string(4080, '\xa5'));
+  };
+  const auto rawSql = [](std::string sql) {
+    return [sql](const std::string& path) { RawDb(path).exec(sql); };
+  };
+  // A good store with one row changed behind its back.
+  const auto tampered = [](std::string sql) {
+    return [sql](const std::string& path) {
+      {
+        Prefs p(path);
+        p.setInt("coins", 10);
+        p.setFloat("volume", 0.5f);
+        p.setString("name", "Ann");
+      }
+      RawDb(path).exec(sql);
+    };
+  };
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases = {
+      {"random bytes", randomBytes},
+      {"sqlite header then garbage", headerThenGarbage},
+      {"another schema", rawSql("CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)")},
+      {"prefs table with other columns", rawSql("CREATE TABLE prefs(k TEXT, v TEXT)")},
+      {"unknown type", tampered("UPDATE prefs SET type = 9 WHERE key = 'coins'")},
+      {"type not an integer", tampered("UPDATE prefs SET type = 'int' WHERE key = 'coins'")},
+      {"int stored as text", tampered("UPDATE prefs SET ival = 'lots' WHERE key = 'coins'")},
+      {"int out of range", tampered("UPDATE prefs SET ival = 1 << 40 WHERE key = 'coins'")},
+      {"int missing", tampered("UPDATE prefs SET ival = NULL WHERE key = 'coins'")},
+      {"float bits out of range", tampered("UPDATE prefs SET ival = -1 WHERE key = 'volume'")},
+      {"string missing", tampered("UPDATE prefs SET sval = NULL WHERE key = 'name'")},
+  };
+  int n = 0;
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    const std::string path = file("bad" + std::to_string(n++) + ".db");
+    make(path);
+    const std::string before = readBytes(path);
+    ASSERT_FALSE(before.empty());
+    try {
+      Prefs p(path);
+      ADD_FAILURE() << "opened";
+    } catch (const PrefsError& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readBytes(path), before);
+  }
+}
+
+TEST_F(PrefsCorrupt, UnopenablePathThrows) {
+  writeBytes(file("plain-file"), "x");
+  fs::create_directories(file("a-folder"));
+  for (const std::string& path : {file("a-folder"), file("plain-file") + "/prefs.db"}) {
+    try {
+      Prefs p(path);
+      ADD_FAILURE() << "opened " << path;
+    } catch (const PrefsError& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(readBytes(file("plain-file")), "x");
+}
+
+// ---- killed mid-write --------------------------------------------------------
+
+constexpr int kKillKeys = 300;
+
+std::string killKey(int i) { return "key" + std::to_string(i); }
+
+// Generation g sets every key to a value derived from g, mixing the types.
+void writeGeneration(Prefs& p, int g) {
+  for (int i = 0; i < kKillKeys; ++i) {
+    switch (i % 3) {
+      case 0: p.setInt(killKey(i), g * 1000 + i); break;
+      case 1: p.setFloat(killKey(i), static_cast<float>(g) + static_cast<float>(i) * 0.25f); break;
+      default: p.setString(killKey(i), std::to_string(g) + "/" + std::to_string(i)); break;
+    }
+  }
+  p.setInt("generation", g);
+}
+
+// How many keys do not hold generation g.
+int keysNotFrom(const Prefs& p, int g) {
+  int wrong = 0;
+  for (int i = 0; i < kKillKeys; ++i) {
+    const std::string key = killKey(i);
+    switch (i % 3) {
+      case 0: wrong += p.getInt(key, -1) != g * 1000 + i; break;
+      case 1: wrong += p.getFloat(key, -1.0f) != static_cast<float>(g) + static_cast<float>(i) * 0.25f; break;
+      default: wrong += p.getString(key) != std::to_string(g) + "/" + std::to_string(i); break;
+    }
+  }
+  return wrong;
+}
+
+bool readInt(int fd, int& out) {
+  char* at = reinterpret_cast<char*>(&out);
+  std::size_t left = sizeof out;
+  while (left > 0) {
+    const ssize_t n = read(fd, at, left);
+    if (n <= 0) return false;
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A writer killed at a random moment leaves the last generation it finished,
+// or a later one, and never a mix.
+TEST_F(PrefsKill, KilledWriterLeavesOneWholeGeneration) {
+  for (int seed = 1; seed <= 50; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string path = file("kill" + std::to_string(seed) + ".db");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      try {
+        Prefs p(path);
+        for (int g = 1; g < 1000000; ++g) {
+          writeGeneration(p, g);
+          p.flush();
+          if (write(fds[1], &g, sizeof g) != sizeof g) break;
+        }
+      } catch (...) {
+      }
+      _exit(1);
+    }
+    close(fds[1]);
+
+    int reported = 0;
+    const bool started = readInt(fds[0], reported);
+    std::mt19937 rng(seed);
+    usleep(std::uniform_int_distribution<useconds_t>(0, 8000)(rng));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // Everything reported before the kill is still in the pipe.
+    for (int g; readInt(fds[0], g);) reported = g;
+    close(fds[0]);
+    ASSERT_TRUE(started) << "the writer never finished a flush";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped by itself";
+
+    Prefs p(path);  // throws, failing the test, if the file was left unreadable
+    const int generation = p.getInt("generation");
+    EXPECT_GE(generation, reported);
+    EXPECT_EQ(keysNotFrom(p, generation), 0) << "generation " << generation;
+    EXPECT_EQ(p.entries().size(), static_cast<std::size_t>(kKillKeys + 1));
+  }
+}
+
+}  // namespace
