@@ -365,6 +365,15 @@ GameObject* Engine::instantiate(const std::string& templateName, const Vec3& pos
   }
   --building_;
   buildingSceneId_ = saved;
+  // A template has one root: anything else it made is taken down with a clear error.
+  std::vector<GameObject*> roots;
+  for (size_t i = first; i < order_.size(); ++i)
+    if (order_[i]->sceneId_ == tempScene && !order_[i]->parent_) roots.push_back(order_[i]);
+  if (!root || roots.size() != 1 || roots[0] != root) {
+    for (GameObject* r : roots) destroyNow(*r);
+    compactLists();
+    throw std::invalid_argument("template '" + templateName + "' must make exactly one root object");
+  }
   const int scene = parent ? parent->sceneId_ : (building_ > 0 ? buildingSceneId_ : activeSceneId_);
   for (size_t i = first; i < order_.size(); ++i)
     if (order_[i]->sceneId_ == tempScene) order_[i]->sceneId_ = scene;

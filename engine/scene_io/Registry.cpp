@@ -1,5 +1,6 @@
 #include "engine/scene_io/Registry.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace engine {
@@ -59,9 +60,19 @@ void expectKind(const Value& v, Value::Kind k) {
     throw FieldError(std::string("expected ") + Value::kindName(k) + ", found " + Value::kindName(v.kind()));
 }
 
+long long wholeNumber(const Value& v, double lo, double hi) {
+  expectKind(v, Value::Kind::Number);
+  const double n = v.asNumber();
+  if (n != std::floor(n)) throw FieldError("expected a whole number, found " + std::to_string(n));
+  if (n < lo || n > hi) throw FieldError("the number " + std::to_string(n) + " is out of range");
+  return static_cast<long long>(n);
+}
+
 void readFloats(const Value& v, float* out, int n, const char* what) {
-  if (!v.isArray() || v.items().size() != static_cast<size_t>(n))
+  if (!v.isArray())
     throw FieldError(std::string("expected ") + what + ", found " + Value::kindName(v.kind()));
+  if (v.items().size() != static_cast<size_t>(n))
+    throw FieldError(std::string("expected ") + what + ", found " + std::to_string(v.items().size()) + " items");
   for (int i = 0; i < n; ++i) {
     const Value& item = v.items()[static_cast<size_t>(i)];
     if (!item.isNumber()) throw FieldError(std::string("expected ") + what + ", item " + std::to_string(i) + " is not a number");
@@ -96,7 +107,7 @@ namespace {
 long long refId(const Value& v, const char* key) {
   const Value* id = v.find(key);
   if (!id || !id->isNumber()) throw FieldError(std::string("a reference needs a numeric \"") + key + "\"");
-  return static_cast<long long>(id->asNumber());
+  return wholeNumber(*id, 0, 9007199254740992.0);
 }
 
 Component* componentByTypeName(GameObject& o, const std::string& type) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -101,6 +102,8 @@ template <class T, class = void>
 struct FieldTraits;  // assign(T&, const Value&, const RefResolver&), throws FieldError
 
 void expectKind(const Value& v, Value::Kind k);  // throws FieldError "expected X, found Y"
+// A whole number within [lo, hi]; throws FieldError otherwise.
+long long wholeNumber(const Value& v, double lo, double hi);
 
 template <>
 struct FieldTraits<bool> {
@@ -109,10 +112,9 @@ struct FieldTraits<bool> {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>>> {
   static void assign(T& d, const Value& v, const RefResolver&) {
-    expectKind(v, Value::Kind::Number);
-    if (v.asNumber() != static_cast<double>(static_cast<long long>(v.asNumber())))
-      throw FieldError("expected a whole number, found " + std::to_string(v.asNumber()));
-    d = static_cast<T>(static_cast<long long>(v.asNumber()));
+    using Int = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+    d = static_cast<T>(static_cast<Int>(wholeNumber(v, static_cast<double>(std::numeric_limits<Int>::min()),
+                                                    static_cast<double>(std::numeric_limits<Int>::max()))));
   }
 };
 template <class T>

@@ -1,0 +1,105 @@
+#pragma once
+// Scene and template files: object trees written as JSON (docs/scene-format.md).
+//
+// A file is parsed once into a compact form that names its component types and
+// fields directly; building it creates the objects without touching JSON again,
+// so a scene that is loaded many times and a template that is instantiated
+// often pay for the text only once.
+//
+//   SceneFile menu = SceneFile::parse("content/scenes/menu.json");
+//   engine.registerScene({3, menu.name(), [menu](Engine& e) { menu.build(e); }});
+//
+// Building runs in two passes: first every object and component of the file is
+// created, then every field is assigned, so references may point at any object
+// of the file. Both passes finish before the engine runs creation callbacks,
+// which is why build() belongs inside a scene's build function or a template
+// (registerSceneFile and registerTemplateFile set that up).
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene_io/Value.h"
+
+namespace engine {
+
+class Engine;
+class GameObject;
+struct FieldInfo;
+struct TypeInfo;
+
+// A file that cannot be read, parsed or built. The message names the file and,
+// where they apply, the object (id and name), the component type and the field:
+//   content/scenes/menu.json: object 12 "PlayButton": component Button: field "onClick": object 99 not found
+struct SceneFileError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class SceneFile {
+ public:
+  // Reads and checks the file: JSON syntax, ids and parents, layers and
+  // transforms, component types and field names. Component types must be
+  // registered before. Throws SceneFileError.
+  static SceneFile parse(const std::string& path);
+
+  // Creates the objects and their components, then assigns every field.
+  // Returns the first root object (null for a file without objects). Throws
+  // SceneFileError for a value the field rejects or a dangling reference; the
+  // engine then destroys what was built.
+  GameObject* build(Engine& engine) const;
+
+  const std::string& name() const { return name_; }  // "name" of the file, else its file stem
+  const std::string& path() const { return path_; }
+  size_t objectCount() const { return objects_.size(); }
+  size_t rootCount() const;
+
+ private:
+  struct Parser;
+
+  struct FieldValue {
+    const FieldInfo* field;
+    Value value;
+  };
+  struct ComponentDesc {
+    const TypeInfo* type;
+    bool enabled = true;
+    std::vector<FieldValue> fields;
+  };
+  struct ObjectDesc {
+    long long id = 0;
+    std::string name;
+    int parent = -1;  // position of the parent in objects_, -1 for a root
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool active = true;
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    std::vector<ComponentDesc> components;
+  };
+
+  std::string path_;
+  std::string name_;
+  std::vector<ObjectDesc> objects_;            // tree order: a parent before its children
+  std::unordered_map<long long, int> byId_;    // id -> position in objects_
+  size_t componentCount_ = 0;
+};
+
+// Registers the scene in this file under `buildIndex`. The file is parsed now,
+// so a bad file shows at start; each load builds it again.
+void registerSceneFile(Engine& engine, int buildIndex, const std::string& path);
+
+// Registers the object tree in this file as a template for Engine::instantiate.
+// A template file holds exactly one root object.
+void registerTemplateFile(Engine& engine, const std::string& name, const std::string& path);
+
+// Registers the game's content: every scene listed in
+// <contentDir>/scenes/scenes.json and every <contentDir>/templates/*.json as a
+// template named by its file stem. Everything is parsed before anything is
+// registered, so a bad file leaves the engine as it was.
+void registerContent(Engine& engine, const std::string& contentDir);
+
+}  // namespace engine

@@ -1,0 +1,511 @@
+// Scene and template files: reading, building, references, errors, content folders.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Engine.h"
+#include "engine/scene_io/Registry.h"
+#include "engine/scene_io/SceneFile.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The "Sf" prefix keeps these apart from other suites' types in the shared registry.
+struct SfSwitch : Component {
+  int flips = 0;
+  float level = 0;
+  void flip() { ++flips; }
+  void setLevel(float v) { level = v; }
+};
+
+struct SfLamp : Component {
+  float speed = 0;
+  int count = 0;
+  bool on = false;
+  std::string label;
+  Vec3 offset{0, 0, 0};
+  Color tint;
+  Color glow;
+  Quat tilt{1, 0, 0, 0};
+  std::vector<int> steps;
+  Handle<GameObject> target;
+  Handle<SfSwitch> toggle;
+  std::vector<Handle<GameObject>> targets;
+  MethodBinding onClick;
+  MethodBinding onLevel;
+
+  // What the references held when the creation callback ran.
+  bool awoke = false, sawTarget = false, sawToggle = false;
+  void awake() override {
+    awoke = true;
+    sawTarget = static_cast<bool>(target);
+    sawToggle = static_cast<bool>(toggle);
+  }
+};
+
+void registerTypes() {
+  static bool done = [] {
+    Registry::global().add<SfSwitch>("SfSwitch").method("flip", &SfSwitch::flip).method("setLevel", &SfSwitch::setLevel);
+    Registry::global()
+        .add<SfLamp>("SfLamp")
+        .field("speed", &SfLamp::speed)
+        .field("count", &SfLamp::count)
+        .field("on", &SfLamp::on)
+        .field("label", &SfLamp::label)
+        .field("offset", &SfLamp::offset)
+        .field("tint", &SfLamp::tint)
+        .field("glow", &SfLamp::glow)
+        .field("tilt", &SfLamp::tilt)
+        .field("steps", &SfLamp::steps)
+        .field("target", &SfLamp::target)
+        .field("toggle", &SfLamp::toggle)
+        .field("targets", &SfLamp::targets)
+        .field("onClick", &SfLamp::onClick)
+        .field("onLevel", &SfLamp::onLevel);
+    return true;
+  }();
+  (void)done;
+}
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string t = (fs::temp_directory_path() / "scene_file_XXXXXX").string();
+    if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = t;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  std::string path(const std::string& relative) const { return (root_ / relative).string(); }
+  std::string write(const std::string& relative, const std::string& text) const {
+    const fs::path p = root_ / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+    return p.string();
+  }
+
+ private:
+  fs::path root_;
+};
+
+std::string fixture(const std::string& name) { return std::string(DS_SOURCE_DIR) + "/tests/fixtures/scenes/" + name; }
+
+void expectNear(const Vec3& a, const Vec3& b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4f);
+  EXPECT_NEAR(a.y, b.y, 1e-4f);
+  EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+void expectSameRotation(const Quat& a, const Quat& b) { EXPECT_NEAR(std::fabs(glm::dot(a, b)), 1.0f, 1e-5f); }
+
+class SceneFileTest : public ::testing::Test {
+ protected:
+  SceneFileTest() { registerTypes(); }
+
+  // Registers and loads a scene file as build index 0.
+  void load(const std::string& path) {
+    registerSceneFile(engine, 0, path);
+    engine.loadSceneNow(0);
+  }
+
+  Engine engine;
+  TempDir dir;
+};
+
+class SceneFileLoad : public SceneFileTest {};
+class SceneFileErrors : public SceneFileTest {};
+class SceneFileTemplates : public SceneFileTest {};
+class SceneFileContent : public SceneFileTest {};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TEST_F(SceneFileLoad, FixtureSceneRoundTrips) {
+  const SceneFile file = SceneFile::parse(fixture("garage.json"));
+  EXPECT_EQ(file.name(), "garage");
+  GameObject* returned = nullptr;
+  engine.registerScene({0, file.name(), [&](Engine& e) { returned = file.build(e); }});
+  engine.loadSceneNow(0);
+
+  // Hierarchy, in file order; the ids (7, 3, 12, 5) are labels, not positions.
+  ASSERT_EQ(engine.objects().size(), 4u);
+  GameObject* garage = engine.findByPath("Garage");
+  GameObject* panel = engine.findByPath("Garage/Panel");
+  GameObject* bulb = engine.findByPath("Garage/Bulb");
+  GameObject* sky = engine.findByPath("Sky");
+  ASSERT_TRUE(garage && panel && bulb && sky);
+  EXPECT_EQ(returned, garage);
+  EXPECT_EQ(garage->children(), (std::vector<GameObject*>{panel, bulb}));
+  EXPECT_EQ(sky->parent(), nullptr);
+
+  // Tags, layers (by name and by number), active flags, defaults.
+  EXPECT_EQ(garage->tag(), "Respawn");
+  EXPECT_EQ(garage->layer(), Engine::nameToLayer("Water"));
+  EXPECT_EQ(panel->layer(), 5);
+  EXPECT_EQ(bulb->tag(), "Untagged");
+  EXPECT_EQ(bulb->layer(), 0);
+  EXPECT_TRUE(garage->activeInHierarchy());
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_FALSE(panel->activeInHierarchy());
+  EXPECT_TRUE(bulb->activeInHierarchy());
+
+  // Transforms are local: the bulb sits 1 up in a parent scaled 2 and turned 90 degrees.
+  expectNear(garage->transform().localPosition(), {1, 2, 3});
+  expectSameRotation(garage->transform().localRotation(), quatFromEuler({0, 90, 0}));
+  expectNear(garage->transform().localScale(), {2, 2, 2});
+  expectNear(bulb->transform().localPosition(), {0, 1, 0});
+  expectSameRotation(bulb->transform().localRotation(), Quat(1, 0, 0, 0));
+  expectNear(bulb->transform().localScale(), {1, 1, 1});
+  expectNear(bulb->transform().position(), {1, 4, 3});
+
+  // Fields of every kind.
+  SfLamp* lamp = garage->getComponent<SfLamp>();
+  SfSwitch* sw = panel->getComponent<SfSwitch>();
+  ASSERT_TRUE(lamp && sw);
+  EXPECT_FALSE(sw->enabled());
+  EXPECT_TRUE(lamp->enabled());
+  EXPECT_FLOAT_EQ(lamp->speed, 2.5f);
+  EXPECT_EQ(lamp->count, 7);
+  EXPECT_TRUE(lamp->on);
+  EXPECT_EQ(lamp->label, "main");
+  expectNear(lamp->offset, {0.5f, 1, -2});
+  EXPECT_EQ(lamp->tint, (Color{1, 128 / 255.0f, 0, 1}));
+  EXPECT_EQ(lamp->glow, (Color{0.1f, 0.2f, 0.3f, 0.4f}));
+  expectSameRotation(lamp->tilt, quatFromEuler({90, 0, 0}));
+  EXPECT_EQ(lamp->steps, (std::vector<int>{1, 2, 3}));
+
+  // References to objects and components, by id within the file.
+  EXPECT_EQ(lamp->target.get(), bulb);
+  EXPECT_EQ(lamp->toggle.get(), sw);
+  ASSERT_EQ(lamp->targets.size(), 3u);
+  EXPECT_EQ(lamp->targets[0].get(), panel);
+  EXPECT_EQ(lamp->targets[1].get(), bulb);
+  EXPECT_TRUE(lamp->targets[2].missing());
+  SfLamp* skyLamp = sky->getComponent<SfLamp>();
+  ASSERT_TRUE(skyLamp);
+  EXPECT_EQ(skyLamp->toggle.get(), sw);  // {"ref": id} alone takes the first component of the field's type
+  EXPECT_FLOAT_EQ(skyLamp->speed, 0);    // absent fields keep the type's defaults
+
+  // Method bindings reach the bound component's method.
+  lamp->onClick.call();
+  lamp->onClick.call();
+  lamp->onLevel.call();
+  EXPECT_EQ(sw->flips, 2);
+  EXPECT_FLOAT_EQ(sw->level, 4);
+}
+
+TEST_F(SceneFileLoad, ReferencesAreSetBeforeCreationCallbacks) {
+  // The lamp comes first and points at an object listed after it.
+  load(dir.write("refs.json", R"({"objects": [
+      {"id": 1, "name": "Lamp", "components": [
+        {"type": "SfLamp", "target": {"ref": 2}, "toggle": {"ref": 2, "component": "SfSwitch"}}]},
+      {"id": 2, "name": "Switch", "components": [{"type": "SfSwitch"}]}]})"));
+  SfLamp* lamp = engine.findByPath("Lamp")->getComponent<SfLamp>();
+  ASSERT_TRUE(lamp);
+  EXPECT_TRUE(lamp->awoke);
+  EXPECT_TRUE(lamp->sawTarget);
+  EXPECT_TRUE(lamp->sawToggle);
+}
+
+TEST_F(SceneFileLoad, EachLoadBuildsFreshObjectsWithTheirOwnReferences) {
+  load(dir.write("twice.json", R"({"objects": [
+      {"id": 1, "name": "Lamp", "components": [{"type": "SfLamp", "target": {"ref": 2}}]},
+      {"id": 2, "name": "Bulb"}]})"));
+  Handle<GameObject> firstBulb = engine.findByPath("Bulb");
+  engine.loadSceneNow(0);
+  GameObject* bulb = engine.findByPath("Bulb");
+  EXPECT_TRUE(firstBulb.missing());
+  ASSERT_TRUE(bulb);
+  EXPECT_EQ(engine.findByPath("Lamp")->getComponent<SfLamp>()->target.get(), bulb);
+  EXPECT_EQ(engine.objects().size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct BadFile {
+  const char* what;
+  const char* json;
+  std::vector<std::string> mentions;  // besides the file's path
+};
+
+const BadFile kBadFiles[] = {
+    {"JSON syntax", "{\"objects\": [\n  {\"id\": 1, \"name\": \"A\"},\n  {\"id\": 2 \"name\": \"B\"}\n]}", {"line 3, column"}},
+    {"top level not an object", "[1, 2]", {"expected a JSON object"}},
+    {"no objects", R"({"name": "x"})", {"missing \"objects\""}},
+    {"objects not an array", R"({"objects": {}})", {"\"objects\" must be an array"}},
+    {"key given twice", R"({"objects": [{"id": 1, "name": "A"}, {"id": 2, "name": "B", "components": [{"type": "SfLamp", "speed": 1, "speed": 2}]}]})",
+     {"objects[1].components[0]: key \"speed\" appears twice"}},
+    {"unknown top-level key", R"({"objetcs": []})", {"unknown key \"objetcs\""}},
+    {"missing id", R"({"objects": [{"id": 1, "name": "A"}, {"name": "B"}]})", {"objects[1] \"B\"", "missing \"id\""}},
+    {"id zero", R"({"objects": [{"id": 0, "name": "A"}]})", {"objects[0] \"A\"", "positive whole number"}},
+    {"id not whole", R"({"objects": [{"id": 1.5, "name": "A"}]})", {"objects[0] \"A\"", "positive whole number"}},
+    {"duplicate id", R"({"objects": [{"id": 4, "name": "A"}, {"id": 4, "name": "B"}]})",
+     {"object 4 \"B\": duplicate id", "object 4 \"A\""}},
+    {"missing name", R"({"objects": [{"id": 3}]})", {"object 3: missing \"name\""}},
+    {"unknown parent", R"({"objects": [{"id": 1, "name": "A"}, {"id": 2, "parent": 9, "name": "B"}]})",
+     {"object 2 \"B\"", "parent 9 not found"}},
+    {"parent listed later", R"({"objects": [{"id": 1, "parent": 2, "name": "A"}, {"id": 2, "name": "B"}]})",
+     {"object 1 \"A\"", "parent 2 is not listed before"}},
+    {"own parent", R"({"objects": [{"id": 1, "parent": 1, "name": "A"}]})", {"object 1 \"A\"", "parent 1 is not listed before"}},
+    {"unknown object key", R"({"objects": [{"id": 1, "name": "A", "actve": false}]})", {"object 1 \"A\"", "unknown key \"actve\""}},
+    {"unknown layer name", R"({"objects": [{"id": 1, "name": "A", "layer": "Nowhere"}]})",
+     {"object 1 \"A\"", "\"layer\"", "unknown layer name \"Nowhere\""}},
+    {"layer out of range", R"({"objects": [{"id": 1, "name": "A", "layer": 32}]})", {"object 1 \"A\"", "\"layer\"", "0..31"}},
+    {"short position", R"({"objects": [{"id": 1, "name": "A", "position": [1, 2]}]})", {"object 1 \"A\"", "\"position\"", "3 numbers"}},
+    {"rotation not angles", R"({"objects": [{"id": 1, "name": "A", "rotation": "up"}]})", {"object 1 \"A\"", "\"rotation\""}},
+    {"active not a boolean", R"({"objects": [{"id": 1, "name": "A", "active": 1}]})", {"object 1 \"A\"", "\"active\"", "a boolean"}},
+    {"component not an object", R"({"objects": [{"id": 1, "name": "A", "components": [3]}]})", {"object 1 \"A\": components[0]"}},
+    {"component without type", R"({"objects": [{"id": 1, "name": "A", "components": [{"speed": 1}]}]})",
+     {"object 1 \"A\": components[0]", "missing \"type\""}},
+    {"unknown component type", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Nope"}]}]})",
+     {"object 1 \"A\"", "unknown component type \"Nope\""}},
+    {"unknown field", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "SfLamp", "sped": 1}]}]})",
+     {"object 1 \"A\": component SfLamp", "unknown field \"sped\""}},
+    {"enabled not a boolean", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "SfLamp", "enabled": "yes"}]}]})",
+     {"object 1 \"A\": component SfLamp", "\"enabled\""}},
+    // The rest show when the file is built; objects built before the fault must go again.
+    {"wrong value type", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "SfLamp", "speed": "fast"}]}]})",
+     {"object 1 \"A\": component SfLamp: field \"speed\": expected a number, found a string"}},
+    {"bad array item", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "SfLamp", "steps": [1, "x"]}]}]})",
+     {"object 1 \"A\": component SfLamp: field \"steps\": item 1"}},
+    {"dangling object reference", R"({"objects": [{"id": 1, "name": "A"},
+       {"id": 2, "parent": 1, "name": "B", "components": [{"type": "SfSwitch"}, {"type": "SfLamp", "target": {"ref": 99}}]},
+       {"id": 3, "name": "C"}]})",
+     {"object 2 \"B\": component SfLamp: field \"target\": object 99 not found"}},
+    {"referenced object lacks the component", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "SfLamp", "toggle": {"ref": 1}}]}]})",
+     {"object 1 \"A\": component SfLamp: field \"toggle\"", "has no component SfSwitch"}},
+    {"binding to a missing object", R"({"objects": [{"id": 1, "name": "A", "components": [
+       {"type": "SfLamp", "onClick": {"target": 99, "component": "SfSwitch", "method": "flip"}}]}]})",
+     {"object 1 \"A\": component SfLamp: field \"onClick\": object 99 not found"}},
+};
+
+}  // namespace
+
+TEST_F(SceneFileErrors, EachFaultNamesTheFileObjectAndField) {
+  for (size_t i = 0; i < std::size(kBadFiles); ++i) {
+    const BadFile& c = kBadFiles[i];
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.write("bad" + std::to_string(i) + ".json", c.json);
+    std::string message;
+    try {
+      load(path);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const SceneFileError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
+    for (const std::string& m : c.mentions) EXPECT_NE(message.find(m), std::string::npos) << message << "\nlacks: " << m;
+    EXPECT_TRUE(engine.objects().empty()) << "objects left behind";
+  }
+}
+
+TEST_F(SceneFileErrors, UnreadableFileNamesThePath) {
+  const std::string missing = dir.path("missing.json");
+  const std::string folder = dir.path("folder.json");
+  fs::create_directories(folder);
+  for (const std::string& path : {missing, folder}) {
+    SCOPED_TRACE(path);
+    try {
+      SceneFile::parse(path);
+      ADD_FAILURE() << "parsed";
+    } catch (const SceneFileError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(path + ": cannot ", 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST_F(SceneFileErrors, FailedLoadKeepsThePreviousScene) {
+  registerSceneFile(engine, 0, dir.write("a.json", R"({"objects": [
+      {"id": 1, "name": "A", "components": [{"type": "SfLamp", "target": {"ref": 2}}]},
+      {"id": 2, "parent": 1, "name": "A2"}]})"));
+  // Parses fine; the dangling reference shows when the scene is built.
+  const std::string bad = dir.write("b.json", R"({"objects": [
+      {"id": 1, "name": "B"},
+      {"id": 2, "name": "B2", "components": [{"type": "SfLamp", "target": {"ref": 42}}]}]})");
+  registerSceneFile(engine, 1, bad);
+  engine.loadSceneNow(0);
+  Handle<GameObject> a = engine.findByPath("A");
+  Handle<GameObject> a2 = engine.findByPath("A/A2");
+
+  engine.loadScene(1);
+  engine.frame();
+
+  EXPECT_TRUE(a);
+  EXPECT_TRUE(a2);
+  EXPECT_EQ(a->getComponent<SfLamp>()->target.get(), a2.get());
+  EXPECT_EQ(engine.objects().size(), 2u);
+  EXPECT_EQ(engine.findByPath("B"), nullptr);
+  EXPECT_EQ(engine.activeSceneBuildIndex(), 0);
+  EXPECT_TRUE(engine.log().contains(bad + ": object 2 \"B2\": component SfLamp: field \"target\": object 42 not found"));
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(SceneFileTemplates, InstancesAreIndependentTrees) {
+  registerTemplateFile(engine, "Cone", dir.write("cone.json", R"({"objects": [
+      {"id": 5, "name": "Cone", "components": [{"type": "SfLamp", "target": {"ref": 6}, "toggle": {"ref": 6}}]},
+      {"id": 6, "parent": 5, "name": "Tip", "position": [0, 1, 0], "components": [{"type": "SfSwitch"}]}]})"));
+  ASSERT_TRUE(engine.hasTemplate("Cone"));
+
+  GameObject* a = engine.instantiate("Cone", {1, 0, 0}, Quat(1, 0, 0, 0));
+  GameObject* b = engine.instantiate("Cone", {5, 0, 0}, quatFromEuler({0, 0, 90}));
+  ASSERT_TRUE(a && b);
+  ASSERT_NE(a, b);
+  ASSERT_EQ(a->childCount(), 1u);
+  ASSERT_EQ(b->childCount(), 1u);
+  GameObject* tipA = a->child(0);
+  GameObject* tipB = b->child(0);
+  ASSERT_NE(tipA, tipB);
+  expectNear(tipA->transform().position(), {1, 1, 0});
+  expectNear(tipB->transform().position(), {4, 0, 0});
+
+  SfLamp* lampA = a->getComponent<SfLamp>();
+  SfLamp* lampB = b->getComponent<SfLamp>();
+  EXPECT_EQ(lampA->target.get(), tipA);
+  EXPECT_EQ(lampB->target.get(), tipB);
+  EXPECT_EQ(lampA->toggle.get(), tipA->getComponent<SfSwitch>());
+  EXPECT_EQ(lampB->toggle.get(), tipB->getComponent<SfSwitch>());
+  EXPECT_TRUE(lampA->sawTarget && lampA->sawToggle);
+  EXPECT_TRUE(lampB->sawTarget && lampB->sawToggle);
+
+  engine.destroy(a);
+  engine.frame();
+  EXPECT_EQ(engine.objects().size(), 2u);
+  EXPECT_EQ(lampB->target.get(), tipB);
+}
+
+TEST_F(SceneFileTemplates, FileNeedsExactlyOneRoot) {
+  const struct {
+    const char* what;
+    const char* json;
+  } cases[] = {
+      {"no objects", R"({"objects": []})"},
+      {"two roots", R"({"objects": [{"id": 1, "name": "A"}, {"id": 2, "name": "B"}]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.write("t.json", c.json);
+    try {
+      registerTemplateFile(engine, "T", path);
+      ADD_FAILURE() << "registered";
+    } catch (const SceneFileError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(path + ": a template holds exactly one root object", 0), 0u) << e.what();
+    }
+    EXPECT_FALSE(engine.hasTemplate("T"));
+  }
+}
+
+TEST_F(SceneFileTemplates, FailedInstantiateLeavesNothingBehind) {
+  const std::string path = dir.write("broken.json", R"({"objects": [
+      {"id": 1, "name": "Root"},
+      {"id": 2, "parent": 1, "name": "Child", "components": [{"type": "SfLamp", "target": {"ref": 3}}]}]})");
+  registerTemplateFile(engine, "Broken", path);
+  try {
+    engine.instantiate("Broken", {0, 0, 0}, Quat(1, 0, 0, 0));
+    ADD_FAILURE() << "instantiated";
+  } catch (const SceneFileError& e) {
+    EXPECT_NE(std::string(e.what()).find(path + ": object 2 \"Child\": component SfLamp: field \"target\""), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(engine.objects().empty());
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const char* kCone = R"({"objects": [{"id": 1, "name": "Cone", "components": [{"type": "SfSwitch"}]}]})";
+
+// A content folder with two scenes, one in a subfolder, a template, a file
+// that is not a template, and scene files outside the scenes folder.
+void writeContent(const TempDir& dir, const std::string& scenesJson) {
+  dir.write("content/scenes/scenes.json", scenesJson);
+  dir.write("content/scenes/scene0.json", R"({"objects": [{"id": 1, "name": "Splash"}]})");
+  dir.write("content/scenes/levels/drive.json", R"({"name": "drive", "objects": [{"id": 1, "name": "Road"}]})");
+  dir.write("content/templates/Cone.json", kCone);
+  dir.write("content/templates/notes.txt", "not a template");
+  dir.write("content/outside.json", R"({"objects": [{"id": 1, "name": "Outside"}]})");
+  dir.write("outside.json", R"({"objects": [{"id": 1, "name": "Outside"}]})");
+}
+
+}  // namespace
+
+TEST_F(SceneFileContent, RegistersListedScenesAndTemplates) {
+  writeContent(dir, R"({"scenes": [
+      {"index": 0, "name": "loading", "file": "scene0.json"},
+      {"index": 3, "name": "drive", "file": "levels/drive.json"}]})");
+  registerContent(engine, dir.path("content"));
+
+  EXPECT_EQ(engine.sceneCount(), 2);
+  engine.loadSceneNow(3);
+  EXPECT_EQ(engine.activeSceneName(), "drive");
+  EXPECT_TRUE(engine.findByPath("Road"));
+  engine.loadSceneNow(0);
+  EXPECT_EQ(engine.activeSceneName(), "loading");
+  EXPECT_TRUE(engine.findByPath("Splash"));
+  EXPECT_EQ(engine.findByPath("Road"), nullptr);
+
+  EXPECT_TRUE(engine.hasTemplate("Cone"));
+  EXPECT_FALSE(engine.hasTemplate("notes"));
+  GameObject* cone = engine.instantiate("Cone", {0, 0, 0}, Quat(1, 0, 0, 0));
+  ASSERT_TRUE(cone);
+  EXPECT_TRUE(cone->getComponent<SfSwitch>());
+}
+
+TEST_F(SceneFileContent, BadListRegistersNothing) {
+  const struct {
+    const char* what;
+    const char* json;
+    const char* mention;
+  } cases[] = {
+      {"parent folder", R"({"scenes": [{"index": 0, "name": "a", "file": "../outside.json"}]})", "\"../outside.json\""},
+      {"climbs out of a subfolder", R"({"scenes": [{"index": 0, "name": "a", "file": "levels/../../../outside.json"}]})",
+       "\"levels/../../../outside.json\""},
+      {"absolute path", R"({"scenes": [{"index": 0, "name": "a", "file": "/outside.json"}]})", "\"/outside.json\""},
+      {"no scenes", R"({"levels": []})", "\"scenes\""},
+      {"no file", R"({"scenes": [{"index": 0, "name": "a"}]})", "scenes[0]: \"file\""},
+      {"index twice", R"({"scenes": [{"index": 0, "name": "a", "file": "scene0.json"},
+                                      {"index": 0, "name": "b", "file": "scene0.json"}]})",
+       "scenes[1]: build index 0 is listed twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeContent(dir, c.json);
+    const std::string list = dir.path("content/scenes/scenes.json");
+    try {
+      registerContent(engine, dir.path("content"));
+      ADD_FAILURE() << "registered";
+    } catch (const SceneFileError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind(list + ": ", 0), 0u) << message;
+      EXPECT_NE(message.find(c.mention), std::string::npos) << message;
+    }
+    EXPECT_EQ(engine.sceneCount(), 0);
+    EXPECT_FALSE(engine.hasTemplate("Cone"));
+  }
+}
+
+TEST_F(SceneFileContent, BadTemplateRegistersNothing) {
+  writeContent(dir, R"({"scenes": [{"index": 0, "name": "loading", "file": "scene0.json"}]})");
+  const std::string bad = dir.write("content/templates/Barrier.json", R"({"objects": [{"id": 1, "name": "Barrier", "layer": "Nowhere"}]})");
+  try {
+    registerContent(engine, dir.path("content"));
+    ADD_FAILURE() << "registered";
+  } catch (const SceneFileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(bad + ": object 1 \"Barrier\"", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(engine.sceneCount(), 0);
+  EXPECT_FALSE(engine.hasTemplate("Cone"));
+}
