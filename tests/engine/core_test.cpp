@@ -374,6 +374,41 @@ TEST_F(Core, TemplatesInstantiateIndependentTrees) {
   EXPECT_FLOAT_EQ(b->transform().position().x, 2.0f);
   EXPECT_EQ(std::count(log.begin(), log.end(), "mesh.awake"), 2);
   EXPECT_THROW(e.instantiate("nope", {}, Quat(1, 0, 0, 0)), std::invalid_argument);
+
+  e.registerTemplate("empty", [](Engine&) -> GameObject* { return nullptr; });
+  e.registerTemplate("two roots", [](Engine& en) {
+    en.createObject("second")->addComponent<Recorder>();
+    return en.createObject("first");
+  });
+  const size_t before = e.objects().size();
+  EXPECT_THROW(e.instantiate("empty", {}, Quat(1, 0, 0, 0)), std::invalid_argument);
+  EXPECT_THROW(e.instantiate("two roots", {}, Quat(1, 0, 0, 0)), std::invalid_argument);
+  EXPECT_EQ(e.objects().size(), before) << "a rejected template leaves nothing behind";
+}
+
+TEST_F(Core, WholeNumberFieldsAreRangeChecked) {
+  struct Case {
+    Value v;
+    bool ok;
+  };
+  const Case cases[] = {{Value::number(2147483647), true}, {Value::number(-2147483648.0), true},
+                        {Value::number(3000000000.0), false}, {Value::number(1e30), false},
+                        {Value::number(2.5), false},         {Value::string("3"), false}};
+  struct NoRefs : RefResolver {
+    GameObject* object(long long) const override { throw FieldError("no objects"); }
+  } none;
+  for (const Case& c : cases) {
+    int target = 7;
+    if (c.ok) {
+      EXPECT_NO_THROW(FieldTraits<int>::assign(target, c.v, none));
+      EXPECT_EQ(target, static_cast<int>(c.v.asNumber()));
+    } else {
+      EXPECT_THROW(FieldTraits<int>::assign(target, c.v, none), FieldError);
+      EXPECT_EQ(target, 7);
+    }
+  }
+  unsigned char small = 0;
+  EXPECT_THROW(FieldTraits<unsigned char>::assign(small, Value::number(-1), none), FieldError);
 }
 
 TEST_F(Core, RandomIsSeeded) {
