@@ -1,1 +1,24 @@
-int main() { return 0; }
+// drivingschool: runs the game headless from scene 0, or prints the store.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "app/Session.h"
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Driving school: a headless session of the game"};
+  app::Options o;
+  auto addCommon = [&](CLI::App& c) {
+    c.add_option("--data", o.dataDir, "folder of the preferences store");
+    c.add_option("--content", o.contentDir, "content folder");
+    c.add_option("--set", o.overrides, "device setting override, key=value");
+  };
+  addCommon(cli);
+  cli.add_option("--script", o.script, "script of timed input (docs/script-format.md)");
+  cli.add_option("--seconds", o.seconds, "seconds to run without a script")->check(CLI::NonNegativeNumber);
+  cli.add_option("--seed", o.seed, "seed of the random generator");
+  CLI::App* prefs = cli.add_subcommand("prefs", "print the preferences store");
+  addCommon(*prefs);
+  CLI11_PARSE(cli, argc, argv);
+  if (prefs->parsed()) return app::printPrefs(o, std::cout);
+  return app::runSession(o, std::cout);
+}

@@ -130,6 +130,8 @@ class Engine {
   void unloadUnusedAssets() {}
   // Called after every completed load, for printing and tests.
   std::function<void(int buildIndex, const std::string& name)> onSceneLoaded;
+  // Called when code switches an object on or off with setActive, for printing.
+  std::function<void(GameObject& o, bool active)> onSetActive;
 
   // ---- layers
   static int nameToLayer(const std::string& name);  // -1 when unknown

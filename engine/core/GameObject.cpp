@@ -17,6 +17,7 @@ void GameObject::setActive(bool on) {
   if (activeSelf_ == on || destroyed()) return;
   activeSelf_ = on;
   engine_->activeChanged(*this);
+  if (engine_->onSetActive) engine_->onSetActive(*this, on);
 }
 
 GameObject* GameObject::child(long long index) const { return at(children_, index); }

@@ -1,0 +1,230 @@
+#include "app/Session.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "app/AppTypes.h"
+#include "app/Script.h"
+#include "engine/Platform.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene_io/SceneFile.h"
+#include "engine/services/Device.h"
+#include "engine/services/Settings.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"
+
+namespace app {
+
+namespace {
+
+std::string contentDir(const Options& o) { return o.contentDir.empty() ? std::string(DS_SOURCE_DIR) + "/content" : o.contentDir; }
+
+engine::Settings deviceSettings(const Options& o) {
+  engine::Settings s = engine::Settings::fromFile(contentDir(o) + "/settings/device.json");
+  s.applyOverrides(o.overrides);
+  if (!o.dataDir.empty()) s.applyOverride("dataFolder=" + o.dataDir);
+  return s;
+}
+
+std::string prefsPath(engine::Device& d) { return d.dataFolder() + "/prefs.db"; }
+
+std::string formatKey(const engine::Prefs& p, const std::string& key) {
+  for (const auto& e : p.entries())
+    if (e.key == key) return key + " = " + engine::Prefs::formatValue(e);
+  return key + " is not set";
+}
+
+bool isPanel(const engine::GameObject& o) {
+  return o.getComponent<engine::UiRect>() || o.getComponent<engine::CanvasGroup>() || o.getComponent<engine::Canvas>();
+}
+
+// Everything a session prints goes through here, stamped with the real time of the run.
+class Printer {
+ public:
+  Printer(engine::Engine& e, std::ostream& out) : e_(e), out_(out) {}
+  void line(const std::string& text) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%8.3f] ", e_.time().realtimeSinceStartup());
+    out_ << stamp << text << '\n';
+  }
+  // New engine log lines since the last call.
+  void drainLog() {
+    const auto& lines = e_.log().lines();
+    if (seen_ > lines.size()) seen_ = 0;  // the log dropped its oldest lines
+    for (; seen_ < lines.size(); ++seen_)
+      line((lines[seen_].level == engine::Log::Level::Error ? "error: " : "") + lines[seen_].text);
+  }
+
+ private:
+  engine::Engine& e_;
+  std::ostream& out_;
+  size_t seen_ = 0;
+};
+
+}  // namespace
+
+int runSession(const Options& options, std::ostream& out) {
+  std::vector<Command> script;
+  engine::Settings settings;
+  try {
+    if (!options.script.empty()) script = loadScript(options.script);
+    settings = deviceSettings(options);
+  } catch (const std::exception& ex) {
+    out << "error: " << ex.what() << '\n';
+    return 1;
+  }
+
+  engine::Engine e;
+  e.seed(options.seed);
+  registerAppTypes();
+  try {
+    engine::installPlatform(e, settings);
+  } catch (const std::exception& ex) {
+    out << "error: " << ex.what() << '\n';
+    return 1;
+  }
+  engine::Device& device = engine::Device::current();
+  try {
+    e.setPrefs(std::make_unique<engine::Prefs>(prefsPath(device)));
+  } catch (const std::exception& ex) {
+    out << "error: " << ex.what() << '\n';
+    return 2;
+  }
+
+  Printer print(e, out);
+  auto* ui = e.subsystem<engine::UiSystem>();
+  auto* input = e.subsystem<engine::Input>();
+  ui->onTextChanged = [&](const std::string& path, const std::string& text) { print.line("text " + path + ": " + text); };
+  e.onSetActive = [&](engine::GameObject& o, bool on) {
+    if (isPanel(o)) print.line(std::string(on ? "shown: " : "hidden: ") + o.path());
+  };
+  if (auto* audio = e.subsystem<engine::AudioSystem>())
+    audio->onPlay = [&](const engine::AudioSystem::Played& p) { print.line(p.describe()); };
+
+  try {
+    engine::registerContent(e, contentDir(options));
+    e.loadSceneNow(0);
+  } catch (const std::exception& ex) {
+    print.drainLog();
+    out << "error: " << ex.what() << '\n';
+    return 1;
+  }
+  print.drainLog();
+
+  auto frames = [&](long long n) {
+    for (long long i = 0; i < n && !e.quitRequested(); ++i) {
+      e.frame(options.frameMicros);
+      print.drainLog();
+    }
+  };
+  auto framesFor = [&](double seconds) {
+    return static_cast<long long>(std::llround(seconds * 1e6 / static_cast<double>(options.frameMicros)));
+  };
+
+  std::map<std::string, int> fingers;  // held controls by path
+  int nextFinger = 1;
+  int status = 0;
+  if (script.empty()) frames(framesFor(options.seconds));
+  for (const Command& c : script) {
+    if (e.quitRequested()) break;
+    const std::string where = options.script + ":" + std::to_string(c.line) + ": ";
+    auto object = [&]() -> engine::GameObject* {
+      engine::GameObject* o = e.findByPath(c.text);
+      if (!o) print.line("error: " + where + "no object " + c.text);
+      return o;
+    };
+    auto centre = [&](engine::GameObject& o) {
+      const engine::UiRect* r = o.getComponent<engine::UiRect>();
+      return r ? engine::Vec2(r->rect().x + r->rect().z / 2, r->rect().y + r->rect().w / 2) : engine::Vec2(0);
+    };
+    try {
+      switch (c.kind) {
+        case Command::Kind::Wait: frames(framesFor(c.number)); break;
+        case Command::Kind::Frames: frames(static_cast<long long>(c.number)); break;
+        case Command::Kind::Tap:
+          if (engine::GameObject* o = object()) {
+            const bool took = ui->tap(*o);
+            print.line("tap " + c.text + (took ? "" : ": not clickable"));
+            print.drainLog();
+          } else {
+            status = 1;
+          }
+          break;
+        case Command::Kind::Press:
+          if (engine::GameObject* o = object()) {
+            if (!o->getComponent<engine::UiRect>()) {
+              print.line("error: " + where + c.text + " has no screen rectangle to press");
+              status = 1;
+              break;
+            }
+            const int finger = fingers.count(c.text) ? fingers[c.text] : (fingers[c.text] = nextFinger++);
+            input->touchBegin(finger, centre(*o));
+            print.line("press " + c.text);
+          } else {
+            status = 1;
+          }
+          break;
+        case Command::Kind::Release:
+          if (auto it = fingers.find(c.text); it != fingers.end()) {
+            engine::GameObject* o = e.findByPath(c.text);
+            input->touchEnd(it->second, o ? centre(*o) : engine::Vec2(0));
+            fingers.erase(it);
+            print.line("release " + c.text);
+          } else {
+            print.line("error: " + where + c.text + " is not pressed");
+            status = 1;
+          }
+          break;
+        case Command::Kind::KeyHold: input->pressKey(c.text); break;
+        case Command::Kind::KeyRelease: input->releaseKey(c.text); break;
+        case Command::Kind::KeyTap:
+          input->pressKey(c.text);
+          frames(1);
+          input->releaseKey(c.text);
+          break;
+        case Command::Kind::Tilt:
+          input->setAcceleration({static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z)});
+          break;
+        case Command::Kind::SetInt: e.prefs().setInt(c.text, static_cast<int>(c.number)); break;
+        case Command::Kind::SetFloat: e.prefs().setFloat(c.text, static_cast<float>(c.number)); break;
+        case Command::Kind::SetString: e.prefs().setString(c.text, c.value); break;
+        case Command::Kind::Print: print.line(formatKey(e.prefs(), c.text)); break;
+        case Command::Kind::Prefs:
+          for (const auto& entry : e.prefs().entries()) print.line(entry.key + " = " + engine::Prefs::formatValue(entry));
+          break;
+        case Command::Kind::Quit: e.quit(); break;
+      }
+    } catch (const std::exception& ex) {
+      print.line("error: " + where + ex.what());
+      status = 1;
+    }
+  }
+  e.quit();
+  print.drainLog();
+  print.line("session ended in scene " + std::to_string(e.activeSceneBuildIndex()));
+  return status;
+}
+
+int printPrefs(const Options& options, std::ostream& out) {
+  try {
+    engine::Device device(deviceSettings(options));
+    engine::Prefs prefs(prefsPath(device));
+    for (const auto& entry : prefs.entries()) out << entry.key << " = " << engine::Prefs::formatValue(entry) << '\n';
+    return 0;
+  } catch (const engine::PrefsError& ex) {
+    out << "error: " << ex.what() << '\n';
+    return 2;
+  } catch (const std::exception& ex) {
+    out << "error: " << ex.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace app

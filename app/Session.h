@@ -1,0 +1,29 @@
+#pragma once
+// A headless session of the game: starts at scene 0 and runs a script of timed
+// input, printing what a player would see and what the services receive.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  std::string script;      // empty: run `seconds` without input
+  std::string dataDir;     // empty: the device's data folder
+  std::string contentDir;  // empty: the checkout's content folder
+  double seconds = 5;
+  std::uint32_t seed = 1;
+  std::vector<std::string> overrides;  // device settings, "key=value"
+  std::int64_t frameMicros = 16667;    // 60 frames per second
+};
+
+// Runs a session; returns the process exit code (0 ok, 1 bad script or
+// content, 2 an unreadable preferences store).
+int runSession(const Options& options, std::ostream& out);
+
+// Prints every key of the store, one "key = value" per line.
+int printPrefs(const Options& options, std::ostream& out);
+
+}  // namespace app

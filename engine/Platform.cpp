@@ -1,0 +1,35 @@
+#include "engine/Platform.h"
+
+#include "engine/animation/AnimationTypes.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/scene_io/Registry.h"
+#include "engine/services/Device.h"
+#include "engine/services/Localization.h"
+#include "engine/services/Settings.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine {
+
+void registerEngineTypes() {
+  Registry& r = Registry::global();
+  registerUiTypes(r);
+  registerRenderTypes(r);
+  registerAudioTypes(r);
+  registerAnimationTypes(r);
+  registerLocalizationTypes(r);
+}
+
+void installPlatform(Engine& engine, const Settings& settings) {
+  registerEngineTypes();
+  Device::install(engine, settings);
+  engine.addSubsystem(std::make_unique<Input>());
+  engine.addSubsystem(std::make_unique<UiSystem>());
+  engine.addSubsystem(std::make_unique<AudioSystem>());
+}
+
+}  // namespace engine

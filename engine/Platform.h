@@ -1,0 +1,20 @@
+#pragma once
+// Puts the platform layer together: registers every engine component type and
+// adds the subsystems to an engine in the order the frame loop needs them
+// (input before the tap routing that reads it).
+
+#include <string>
+
+namespace engine {
+
+class Engine;
+class Settings;
+
+// Registers every engine component type in the global registry, once per process.
+void registerEngineTypes();
+
+// Adds the device (configured by `settings`), input, tap routing, audio and
+// physics subsystems to a fresh engine.
+void installPlatform(Engine& engine, const Settings& settings);
+
+}  // namespace engine

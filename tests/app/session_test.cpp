@@ -1,0 +1,83 @@
+// The headless app end to end: scene 0 to scene 1, the script, the store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) / ("session_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    options.dataDir = (dir / "data").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string script(const std::string& text) {
+    const std::string path = (dir / "script.txt").string();
+    std::ofstream(path) << text;
+    return path;
+  }
+  int run(const std::string& text) {
+    options.script = script(text);
+    out.str("");
+    return app::runSession(options, out);
+  }
+
+  fs::path dir;
+  app::Options options;
+  std::ostringstream out;
+};
+
+}  // namespace
+
+TEST_F(Session, StartsAtSceneZeroLoadsSceneOneAndKeepsTheStore) {
+  ASSERT_EQ(run("wait 1\nset int Money 500\nset string name a b\nwait 2\nprint Money\n"), 0) << out.str();
+  const std::string s = out.str();
+  const size_t first = s.find("scene loaded: 0 loading");
+  const size_t second = s.find("scene loaded: 1 menu");
+  ASSERT_NE(first, std::string::npos) << s;
+  ASSERT_NE(second, std::string::npos) << s;
+  EXPECT_LT(first, second);
+  EXPECT_NE(s.find("[   2.017] scene loaded: 1 menu"), std::string::npos) << "after the loader's 2 s delay:\n" << s;
+  EXPECT_NE(s.find("Money = 500"), std::string::npos);
+
+  std::ostringstream prefs;
+  ASSERT_EQ(app::printPrefs(options, prefs), 0);
+  EXPECT_EQ(prefs.str(), "Money = 500\nname = \"a b\"\n");
+}
+
+TEST_F(Session, ScriptErrorsAreReported) {
+  EXPECT_EQ(run("wait 1\nfly away\n"), 1);
+  EXPECT_NE(out.str().find("script.txt:2: unknown command \"fly\""), std::string::npos) << out.str();
+  EXPECT_EQ(run("tap Canvas/Nowhere\n"), 1);
+  EXPECT_NE(out.str().find("script.txt:1: no object Canvas/Nowhere"), std::string::npos) << out.str();
+  EXPECT_EQ(run("release Canvas/Title\n"), 1);
+  EXPECT_NE(out.str().find("Canvas/Title is not pressed"), std::string::npos) << out.str();
+}
+
+TEST_F(Session, TapReportsWhetherTheControlTookIt) {
+  ASSERT_EQ(run("tap Canvas/LoadingText\n"), 0) << out.str();
+  EXPECT_NE(out.str().find("tap Canvas/LoadingText: not clickable"), std::string::npos) << out.str();
+}
+
+TEST_F(Session, CorruptStoreIsReportedAndKept) {
+  fs::create_directories(options.dataDir);
+  const fs::path store = fs::path(options.dataDir) / "prefs.db";
+  std::ofstream(store) << "this is not a database, but the player's coins may be in it";
+  const auto size = fs::file_size(store);
+  EXPECT_EQ(run("wait 1\n"), 2);
+  EXPECT_NE(out.str().find(store.string()), std::string::npos) << out.str();
+  std::ostringstream prefs;
+  EXPECT_EQ(app::printPrefs(options, prefs), 2);
+  EXPECT_EQ(fs::file_size(store), size) << "the store is kept as it was";
+}
