@@ -16,6 +16,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene_io/SceneFile.h"
 #include "engine/services/Device.h"
+#include "engine/services/Localization.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
@@ -109,6 +110,7 @@ int runSession(const Options& options, std::ostream& out) {
     audio->onPlay = [&](const engine::AudioSystem::Played& p) { print.line(p.describe()); };
 
   try {
+    engine::Localization::setContentDir(contentDir(options) + "/texts");
     engine::registerContent(e, contentDir(options));
     e.loadSceneNow(0);
   } catch (const std::exception& ex) {

@@ -53,12 +53,23 @@ void Engine::call(Component& c, const char* what, F&& f) {
   }
 }
 
+template <class F>
+void Engine::forSubsystems(const char* what, F&& f) {
+  for (size_t i = 0; i < subsystems_.size(); ++i) {
+    try {
+      f(*subsystems_[i]);
+    } catch (const std::exception& e) {
+      log_.error(std::string("subsystem ") + what + " failed: " + e.what());
+    }
+  }
+}
+
 void Engine::frame(Micros realFrameTime) {
   phase_ = Phase::Clock;
   const int steps = time_.advance(realFrameTime);
 
   phase_ = Phase::BeginFrame;
-  for (auto& s : subsystems_) s->beginFrame();
+  forSubsystems("beginFrame", [](Subsystem& s) { s.beginFrame(); });
 
   phase_ = Phase::Fixed;
   for (int i = 0; i < steps; ++i) {
@@ -67,7 +78,7 @@ void Engine::frame(Micros realFrameTime) {
       Component* c = fixedList_[k];
       if (c->live_ && c->started_) call(*c, "fixedUpdate", [c] { c->fixedUpdate(); });
     }
-    for (auto& s : subsystems_) s->fixedStep();
+    forSubsystems("fixedStep", [](Subsystem& s) { s.fixedStep(); });
     time_.setInFixedStep(false);
   }
 
@@ -100,7 +111,7 @@ void Engine::frame(Micros realFrameTime) {
   flushDestroyed();
   processLoads();
   compactLists();
-  for (auto& s : subsystems_) s->endFrame();
+  forSubsystems("endFrame", [](Subsystem& s) { s.endFrame(); });
   try {
     prefs_->flush();
   } catch (const std::exception& e) {
@@ -108,7 +119,7 @@ void Engine::frame(Micros realFrameTime) {
   }
 
   phase_ = Phase::Render;
-  for (auto& s : subsystems_) s->render();
+  forSubsystems("render", [](Subsystem& s) { s.render(); });
   phase_ = Phase::Idle;
 }
 
@@ -368,7 +379,8 @@ GameObject* Engine::instantiate(const std::string& templateName, const Vec3& pos
   // A template has one root: anything else it made is taken down with a clear error.
   std::vector<GameObject*> roots;
   for (size_t i = first; i < order_.size(); ++i)
-    if (order_[i]->sceneId_ == tempScene && !order_[i]->parent_) roots.push_back(order_[i]);
+    if (order_[i]->sceneId_ == tempScene && (!order_[i]->parent_ || order_[i]->parent_->sceneId_ != tempScene))
+      roots.push_back(order_[i]);
   if (!root || roots.size() != 1 || roots[0] != root) {
     for (GameObject* r : roots) destroyNow(*r);
     compactLists();
@@ -528,9 +540,13 @@ void Engine::buildScene(const SceneInfo& scene, bool additive) {
   }
   --building_;
   buildingSceneId_ = saved;
+  // Activation starts at the scene's roots and at its objects placed under an
+  // object of another scene (a persistent one, say).
   std::vector<Handle<GameObject>> roots;
-  for (size_t i = first; i < order_.size(); ++i)
-    if (order_[i]->sceneId_ == id && !order_[i]->parent_) roots.emplace_back(order_[i]);
+  for (size_t i = first; i < order_.size(); ++i) {
+    GameObject* o = order_[i];
+    if (o->sceneId_ == id && (!o->parent_ || o->parent_->sceneId_ != id)) roots.emplace_back(o);
+  }
 
   if (!additive) {
     // The objects of the old scenes go first, then the new scene is created.
@@ -547,7 +563,7 @@ void Engine::buildScene(const SceneInfo& scene, bool additive) {
   for (auto& h : roots)
     if (GameObject* r = h.get()) activeChanged(*r);
   log_.info("scene loaded: " + std::to_string(scene.buildIndex) + " " + scene.name);
-  for (auto& s : subsystems_) s->sceneLoaded(scene.buildIndex);
+  forSubsystems("sceneLoaded", [&](Subsystem& s) { s.sceneLoaded(scene.buildIndex); });
   if (onSceneLoaded) onSceneLoaded(scene.buildIndex, scene.name);
 }
 

@@ -172,6 +172,7 @@ class Engine {
   void flushDestroyed();
   void compactLists();
   template <class F> void call(Component& c, const char* what, F&& f);
+  template <class F> void forSubsystems(const char* what, F&& f);
   const SceneInfo* sceneByIndex(int i) const;
   const SceneInfo* sceneByName(const std::string& n) const;
 

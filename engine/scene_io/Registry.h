@@ -56,6 +56,7 @@ struct MethodArg {
   static MethodArg none() { return {}; }
   static MethodArg of(double n) { MethodArg a; a.kind = Kind::Number; a.number = n; return a; }
   static MethodArg of(std::string s) { MethodArg a; a.kind = Kind::String; a.text = std::move(s); return a; }
+  static MethodArg of(const char* s) { return of(std::string(s)); }
   static MethodArg of(bool b) { MethodArg a; a.kind = Kind::Bool; a.number = b ? 1 : 0; return a; }
   static MethodArg of(GameObject* o) { MethodArg a; a.kind = Kind::Object; a.object = o; return a; }
 };

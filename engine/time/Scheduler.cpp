@@ -31,7 +31,8 @@ void Scheduler::after(Micros delay, std::shared_ptr<Life> guard, std::function<v
 void Scheduler::cancelInvoke(Component& owner, const std::string& method) {
   if (owner.invokesPending_ == 0) return;
   for (Entry& e : gameQueue_) {
-    if (e.kind == Entry::Kind::Invoke && !e.cancelled && e.owner == &owner && (method.empty() || e.method->name == method)) {
+    if (e.kind == Entry::Kind::Invoke && !e.cancelled && e.guard == owner.life() &&
+        (method.empty() || e.method->name == method)) {
       e.cancelled = true;
       --owner.invokesPending_;
     }
@@ -42,7 +43,8 @@ bool Scheduler::isInvoking(const Component& owner, const std::string& method) co
   if (owner.invokesPending_ == 0) return false;
   if (method.empty()) return true;
   for (const Entry& e : gameQueue_)
-    if (e.kind == Entry::Kind::Invoke && !e.cancelled && e.owner == &owner && e.method->name == method) return true;
+    if (e.kind == Entry::Kind::Invoke && !e.cancelled && e.guard == owner.life() && e.method->name == method)
+      return true;
   return false;
 }
 
@@ -66,7 +68,7 @@ void Scheduler::stop(RoutineHandle h) {
 void Scheduler::stopAll(Component& owner) {
   if (owner.routinesRunning_ == 0) return;
   for (auto& [id, r] : routines_)
-    if (r.owner == &owner && !r.stopped) r.stopped = true;
+    if (r.guard == owner.life() && !r.stopped) r.stopped = true;
   owner.routinesRunning_ = 0;
 }
 
@@ -204,7 +206,6 @@ void Scheduler::sweep() {
   for (auto it = routines_.begin(); it != routines_.end();) {
     RoutineState& r = it->second;
     if (r.stopped || !r.guard->target) {
-      if (!r.stopped && r.guard->target) --r.owner->routinesRunning_;
       r.frame.destroy();
       it = routines_.erase(it);
     } else {

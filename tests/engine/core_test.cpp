@@ -472,3 +472,30 @@ TEST(Math, TransformsFollowTheirParent) {
   EXPECT_NEAR(looker->transform().position().z, -1, 1e-5);
   EXPECT_NEAR(looker->transform().eulerAngles().y, 270, 1e-3);
 }
+
+TEST_F(Core, SceneObjectsUnderAPersistentParentAreCreated) {
+  Engine e;
+  Handle<GameObject> keeper;
+  e.registerScene({0, "a", [&](Engine& en) { keeper = en.createObject("keeper"); }});
+  e.registerScene({1, "b", [&](Engine& en) { en.createObject("child", keeper.get())->addComponent<Recorder>(); }});
+  e.loadSceneNow(0);
+  e.dontDestroyOnLoad(keeper.get());
+  e.loadSceneNow(1);
+  GameObject* child = e.findByPath("keeper/child");
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(child->activeInHierarchy());
+  EXPECT_EQ(take(), (std::vector<std::string>{"child.awake", "child.enable"}));
+}
+
+TEST_F(Core, FailingSubsystemIsLoggedAndTheFrameGoesOn) {
+  struct Broken : Subsystem {
+    void beginFrame() override { throw std::runtime_error("input device gone"); }
+  };
+  Engine e;
+  e.addSubsystem(std::make_unique<Broken>());
+  e.createObject("a")->addComponent<Recorder>();
+  e.frame();
+  EXPECT_TRUE(e.log().contains("subsystem beginFrame failed: input device gone"));
+  auto t = take();
+  EXPECT_NE(std::find(t.begin(), t.end(), "a.update"), t.end());
+}

@@ -312,3 +312,23 @@ TEST(Routines, SceneLoadEndsThem) {
   EXPECT_EQ(e.scheduler().routineCount(), 0u);
   EXPECT_EQ(e.log().errorCount(), 0u);
 }
+
+TEST(Time, PendingCallsBelongToTheirComponentNotItsAddress) {
+  // A destroyed component's call stays queued until due; a new component that
+  // happens to take the freed memory must not see or cancel it.
+  Fixture f;
+  f.t->invoke("tick", 10.0f);
+  f.e.destroy(f.t);
+  f.e.frame(kFrame);
+  for (int i = 0; i < 8; ++i) {
+    auto* fresh = f.o->addComponent<Timed>();
+    EXPECT_FALSE(fresh->isInvoking());
+    fresh->invoke("tock", 1.0f);
+    fresh->cancelInvoke("tick");
+    EXPECT_TRUE(fresh->isInvoking("tock"));
+    fresh->cancelInvoke();
+    EXPECT_FALSE(fresh->isInvoking());
+    f.e.destroy(fresh);
+    f.e.frame(kFrame);
+  }
+}

@@ -1,0 +1,21 @@
+#include "engine/animation/AnimationTypes.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/scene_io/Registry.h"
+
+namespace engine {
+
+void registerAnimationTypes(Registry& r) {
+  static const bool done = [&r] {
+    r.add<Animator>("Animator")
+        .field("controller", &Animator::controller_)
+        .field("speed", &Animator::speed)
+        .method("play", &Animator::play)
+        .method("setTrigger", &Animator::setTrigger)
+        .method("resetTrigger", &Animator::resetTrigger);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#include "engine/audio/AudioTypes.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/scene_io/Registry.h"
+
+namespace engine {
+
+void registerAudioTypes(Registry& r) {
+  static const bool done = [&r] {
+    void (AudioSource::*oneShotByName)(const std::string&) = &AudioSource::playOneShot;
+    r.add<AudioSource>("AudioSource")
+        .field("clip", &AudioSource::clip)
+        .field("volume", &AudioSource::volume_)
+        .field("pitch", &AudioSource::pitch_)
+        .field("loop", &AudioSource::loop)
+        .field("playOnAwake", &AudioSource::playOnAwake)
+        .field("mute", &AudioSource::mute)
+        .method("play", &AudioSource::play)
+        .method("stop", &AudioSource::stop)
+        .method("playOneShot", oneShotByName)
+        .method("setClip", &AudioSource::setClip)
+        .method("setVolume", &AudioSource::setVolume);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace engine

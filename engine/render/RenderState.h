@@ -1,0 +1,92 @@
+#pragma once
+// Global render state: the screen, the cursor, the quality level and the
+// scene-wide render settings. Plain static state that outlives scenes; tests
+// call resetRenderState() (which also empties the material and texture
+// libraries).
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Material;
+
+class Screen {
+ public:
+  static int width() { return state().width; }
+  static int height() { return state().height; }
+  static bool fullScreen() { return state().fullScreen; }
+  static void setFullScreen(bool on) { state().fullScreen = on; }
+  // Sizes below one pixel are raised to one.
+  static void setResolution(int width, int height, bool fullScreen);
+  static void reset() { state() = {}; }
+
+ private:
+  struct State {
+    int width = 1920, height = 1080;
+    bool fullScreen = true;
+  };
+  static State& state();
+};
+
+class Cursor {
+ public:
+  static const std::string& image() { return state().image; }  // empty: the system cursor
+  static Vec2 hotspot() { return state().hotspot; }
+  static void setCursor(const std::string& image, Vec2 hotspot = {0, 0});
+  static bool visible() { return state().visible; }
+  static void setVisible(bool on) { state().visible = on; }
+  static void reset() { state() = {}; }
+
+ private:
+  struct State {
+    std::string image;
+    Vec2 hotspot{0, 0};
+    bool visible = true;
+  };
+  static State& state();
+};
+
+class QualitySettings {
+ public:
+  // Level names, lowest first.
+  static const std::vector<std::string>& names();
+  static int level() { return state().level; }
+  static void setLevel(int level);  // clamped to the named levels
+  // Detail levels below this one are never used (0 uses them all).
+  static int maximumLodLevel() { return state().maximumLodLevel; }
+  static void setMaximumLodLevel(int lod) { state().maximumLodLevel = lod < 0 ? 0 : lod; }
+  static void reset() { state() = {}; }
+
+ private:
+  struct State {
+    int level = 2;
+    int maximumLodLevel = 0;
+  };
+  static State& state();
+};
+
+class RenderSettings {
+ public:
+  static const std::string& skybox() { return state().skybox; }  // material name, empty for none
+  static void setSkybox(const std::string& materialName) { state().skybox = materialName; }
+  static Material* skyboxMaterial();  // from MaterialLibrary; null when unset
+  static Color ambientLight() { return state().ambientLight; }
+  static void setAmbientLight(const Color& c) { state().ambientLight = c; }
+  static void reset() { state() = {}; }
+
+ private:
+  struct State {
+    std::string skybox;
+    Color ambientLight{0.2f, 0.2f, 0.2f, 1};
+  };
+  static State& state();
+};
+
+// Screen, cursor, quality, render settings, materials and textures back to
+// their start values.
+void resetRenderState();
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+std::uint8_t toByte(float channel) {
+  if (!(channel > 0)) return 0;  // NaN too
+  if (channel >= 1) return 255;
+  return static_cast<std::uint8_t>(std::lround(channel * 255.0f));
+}
+
+Texture::Texture(int width, int height) { resize(width, height); }
+
+void Texture::resize(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+}
+
+Color Texture::getPixel(int x, int y) const {
+  if (!inside(x, y)) return {0, 0, 0, 0};
+  const std::uint8_t* p = &pixels_[offset(x, y)];
+  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+void Texture::setPixel(int x, int y, const Color& c) {
+  if (!inside(x, y)) return;
+  std::uint8_t* p = &pixels_[offset(x, y)];
+  p[0] = toByte(c.r);
+  p[1] = toByte(c.g);
+  p[2] = toByte(c.b);
+  p[3] = toByte(c.a);
+}
+
+void Texture::fillRect(int x, int y, int w, int h, const Color& c) {
+  const std::uint8_t rgba[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+  const int x0 = std::max(x, 0), x1 = std::min(x + w, width_);
+  const int y0 = std::max(y, 0), y1 = std::min(y + h, height_);
+  for (int py = y0; py < y1; ++py)
+    for (int px = x0; px < x1; ++px) std::copy(rgba, rgba + 4, &pixels_[offset(px, py)]);
+}
+
+void Texture::readPixels(const Texture& source, int x, int y, int w, int h, int destX, int destY) {
+  if (&source == this) {  // overlapping rows: copy from a snapshot
+    const Texture snapshot = *this;
+    readPixels(snapshot, x, y, w, h, destX, destY);
+    return;
+  }
+  // Source pixel (sx, sy) lands on (sx + shiftX, sy + shiftY) here; keep both inside.
+  const int shiftX = destX - x, shiftY = destY - y;
+  const int x0 = std::max({x, 0, -shiftX}), x1 = std::min({x + w, source.width_, width_ - shiftX});
+  const int y0 = std::max({y, 0, -shiftY}), y1 = std::min({y + h, source.height_, height_ - shiftY});
+  if (x0 >= x1 || y0 >= y1) return;
+  const size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
+  for (int sy = y0; sy < y1; ++sy) {
+    const std::uint8_t* from = &source.pixels_[source.offset(x0, sy)];
+    std::copy(from, from + rowBytes, &pixels_[offset(x0 + shiftX, sy + shiftY)]);
+  }
+}
+
+std::unordered_map<std::string, std::shared_ptr<Texture>>& TextureLibrary::all() {
+  static std::unordered_map<std::string, std::shared_ptr<Texture>> textures;
+  return textures;
+}
+
+void TextureLibrary::add(const std::string& name, std::shared_ptr<Texture> texture) {
+  if (texture) texture->name = name;
+  all()[name] = std::move(texture);
+}
+
+std::shared_ptr<Texture> TextureLibrary::find(const std::string& name) {
+  auto it = all().find(name);
+  return it == all().end() ? nullptr : it->second;
+}
+
+std::shared_ptr<RenderTexture> TextureLibrary::findRenderTexture(const std::string& name) {
+  return std::dynamic_pointer_cast<RenderTexture>(find(name));
+}
+
+void TextureLibrary::reset() { all().clear(); }
+
+void FieldTraits<std::shared_ptr<RenderTexture>>::assign(std::shared_ptr<RenderTexture>& d, const Value& v,
+                                                         const RefResolver&) {
+  if (v.isNull()) {
+    d = nullptr;
+    return;
+  }
+  expectKind(v, Value::Kind::String);
+  auto t = TextureLibrary::findRenderTexture(v.asString());
+  if (!t) throw FieldError("no render texture named \"" + v.asString() + "\"");
+  d = std::move(t);
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+// Textures held in memory as RGBA8 pixels, row 0 at the bottom.
+//
+// A RenderTexture is a texture a camera draws into (Camera::targetTexture).
+// Rendering is headless: Camera::render() clears the target to the camera's
+// background colour and nothing else, which is enough for code that renders a
+// camera into a texture and reads the pixels back.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene_io/Registry.h"
+
+namespace engine {
+
+class Texture {
+ public:
+  Texture() = default;
+  Texture(int width, int height);  // every pixel transparent black
+  virtual ~Texture() = default;
+
+  std::string name;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Changes the size; the pixels become transparent black.
+  void resize(int width, int height);
+
+  // Outside the texture, reads give transparent black and writes do nothing.
+  Color getPixel(int x, int y) const;
+  void setPixel(int x, int y, const Color& c);
+  void fill(const Color& c) { fillRect(0, 0, width_, height_, c); }
+  void fillRect(int x, int y, int w, int h, const Color& c);  // clipped to the texture
+
+  // Copies the block of `source` at (x, y) of size w x h to (destX, destY)
+  // here. Parts that fall outside either texture are skipped.
+  void readPixels(const Texture& source, int x, int y, int w, int h, int destX = 0, int destY = 0);
+
+  // RGBA bytes, width * height * 4, rows bottom to top.
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  std::vector<std::uint8_t>& pixels() { return pixels_; }
+
+ private:
+  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  size_t offset(int x, int y) const {
+    return (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
+  }
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint8_t> pixels_;
+};
+
+class RenderTexture : public Texture {
+ public:
+  using Texture::Texture;
+  int depthBits = 24;
+};
+
+// Textures by name, for scenes that refer to them.
+class TextureLibrary {
+ public:
+  static void add(const std::string& name, std::shared_ptr<Texture> texture);  // replaces; sets texture->name
+  static std::shared_ptr<Texture> find(const std::string& name);                // null when unknown
+  static std::shared_ptr<RenderTexture> findRenderTexture(const std::string& name);
+  static void reset();
+
+ private:
+  static std::unordered_map<std::string, std::shared_ptr<Texture>>& all();
+};
+
+// One byte of a channel in 0..1, rounded; out-of-range values are clamped.
+std::uint8_t toByte(float channel);
+
+// Scenes write a render texture as the name it was added to the library under.
+template <>
+struct FieldTraits<std::shared_ptr<RenderTexture>> {
+  static void assign(std::shared_ptr<RenderTexture>& d, const Value& v, const RefResolver&);
+};
+
+}  // namespace engine

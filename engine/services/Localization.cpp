@@ -1,0 +1,169 @@
+#include "engine/services/Localization.h"
+
+#include <fstream>
+#include <unordered_set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/scene_io/Registry.h"
+
+namespace engine {
+
+namespace {
+
+using Table = std::unordered_map<std::string, std::string>;
+
+struct State {
+  std::string language = "English";
+  std::string dir = DS_SOURCE_DIR "/content/texts";
+  std::unordered_map<std::string, Table> tables;
+  std::unordered_set<std::string> reported;  // "language/key" already logged as missing
+  std::uint64_t revision = 1;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void logError(const std::string& text) {
+  if (Engine::exists()) Engine::get().log().error(text);
+}
+
+Table readTable(const std::string& language) {
+  Table table;
+  const std::string path = state().dir + "/" + language + ".json";
+  std::ifstream in(path);
+  if (!in) {
+    logError("no texts for language '" + language + "': cannot read " + path);
+    return table;
+  }
+  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    logError(path + ": expected an object of key: text");
+    return table;
+  }
+  for (const auto& [key, text] : j.items()) {
+    if (text.is_string()) table.emplace(key, text.get<std::string>());
+    else logError(path + ": the text of '" + key + "' is not a string");
+  }
+  return table;
+}
+
+const Table& currentTable() {
+  State& s = state();
+  auto it = s.tables.find(s.language);
+  if (it == s.tables.end()) it = s.tables.emplace(s.language, readTable(s.language)).first;
+  return it->second;
+}
+
+// The language or its texts changed: every LocalizedText of the engine,
+// inactive ones too, shows the new text.
+void changed() {
+  ++state().revision;
+  if (!Engine::exists()) return;
+  std::vector<Handle<LocalizedText>> all;  // gathered first: writing a text may create objects
+  for (GameObject* o : Engine::get().objects())
+    for (const auto& c : o->components())
+      if (auto* t = dynamic_cast<LocalizedText*>(c.get()); t && !t->destroyed()) all.emplace_back(t);
+  for (const auto& h : all)
+    if (LocalizedText* t = h.get()) t->apply();
+}
+
+}  // namespace
+
+const std::string& Localization::language() { return state().language; }
+
+void Localization::setLanguage(const std::string& language) {
+  if (language == state().language) return;
+  state().language = language;
+  changed();
+}
+
+const std::string* Localization::find(const std::string& key) {
+  const Table& t = currentTable();
+  auto it = t.find(key);
+  return it == t.end() ? nullptr : &it->second;
+}
+
+std::string Localization::translate(const std::string& key) {
+  if (const std::string* text = find(key)) return *text;
+  reportMissing(key);
+  return key;
+}
+
+void Localization::reportMissing(const std::string& key) {
+  if (state().reported.insert(state().language + "/" + key).second)
+    logError("no text for '" + key + "' in " + state().language);
+}
+
+void Localization::setTable(const std::string& language, std::unordered_map<std::string, std::string> texts) {
+  state().tables[language] = std::move(texts);
+  if (language == state().language) changed();
+}
+
+void Localization::setContentDir(const std::string& dir) {
+  state().dir = dir;
+  state().tables.clear();
+  changed();
+}
+
+const std::string& Localization::contentDir() { return state().dir; }
+
+std::uint64_t Localization::revision() { return state().revision; }
+
+void Localization::reset() { state() = State{}; }
+
+// ---- LocalizedText
+
+void LocalizedText::setKey(const std::string& key) {
+  key_ = key;
+  apply();
+}
+
+void LocalizedText::apply() {
+  applied_ = true;
+  appliedKey_ = key_;
+  appliedRevision_ = Localization::revision();
+  if (key_.empty()) return;
+  const std::string* text = Localization::find(key_);
+  if (!text) {
+    Localization::reportMissing(key_);
+    return;
+  }
+  write(*text);
+}
+
+void LocalizedText::awake() {
+  if (!applied_ || appliedKey_ != key_ || appliedRevision_ != Localization::revision()) apply();
+}
+
+void LocalizedText::write(const std::string& text) {
+  if (target) {
+    target(text);
+    return;
+  }
+  for (const auto& c : gameObject().components()) {
+    if (c.get() == this || c->destroyed() || !c->typeInfo()) continue;
+    const MethodInfo* m = c->typeInfo()->method("setText");
+    if (m && m->arg == MethodArg::Kind::String) {
+      m->call(*c, MethodArg::of(text));
+      return;
+    }
+  }
+}
+
+void registerLocalizationTypes(Registry& r) {
+  static const bool done = [&r] {
+    r.add<LocalizedText>("LocalizedText")
+        .field("key", &LocalizedText::key_)
+        .method("setKey", &LocalizedText::setKey)
+        .method("setLanguage", &LocalizedText::setLanguage);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace engine

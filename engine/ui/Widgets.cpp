@@ -1,0 +1,203 @@
+#include "engine/ui/Widgets.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+namespace {
+
+// v kept in lo..hi (lo when hi < lo); not a number gives lo.
+float clampTo(float v, float lo, float hi) {
+  if (hi < lo) hi = lo;
+  if (!(v > lo)) return lo;
+  return v < hi ? v : hi;
+}
+
+// Calls every binding with the event's value; a failing one is logged and the
+// rest still run.
+void notify(Component& owner, const char* event, const std::vector<MethodBinding>& bindings,
+            const MethodArg* value) {
+  if (bindings.empty()) return;
+  const std::vector<MethodBinding> calls = bindings;  // a handler may rewire the control
+  const Handle<Component> self(&owner);
+  Engine& engine = owner.engine();
+  for (const MethodBinding& b : calls) {
+    try {
+      b.call(value);
+    } catch (const std::exception& e) {
+      const std::string where =
+          self ? owner.typeName() + "." + event + " on '" + owner.gameObject().path() + "'" : std::string(event);
+      engine.log().error(where + ": " + e.what());
+    }
+  }
+}
+
+// Where a point lies along the UiRect of a control, 0 at its left (bottom)
+// edge to 1 at its right (top) edge; none without a rectangle.
+std::optional<float> fractionAlong(const Component& control, Vec2 p, bool vertical) {
+  const UiRect* r = control.getComponent<UiRect>();
+  if (!r) return std::nullopt;
+  const Vec4& q = r->rect();
+  const float start = vertical ? q.y : q.x;
+  const float length = vertical ? q.w : q.z;
+  if (!(length > 0)) return std::nullopt;
+  return clampTo(((vertical ? p.y : p.x) - start) / length, 0, 1);
+}
+
+}  // namespace
+
+// ---- registration
+
+void registerUiTypes(Registry& r) {
+  if (r.find(typeid(UiRect))) return;  // done already for this registry
+
+  auto control = []<class T>(Registry::Builder<T> b) {
+    b.field("interactable", static_cast<bool T::*>(&Selectable::interactable_))
+        .method("setInteractable", &Selectable::setInteractable)
+        .method("setEnabled", &Component::setEnabled);
+    return b;
+  };
+
+  r.add<UiRect>("UiRect")
+      .field("rect", &UiRect::rect_)
+      .field("raycastTarget", &UiRect::raycastTarget_)
+      .method("setRaycastTarget", &UiRect::setRaycastTarget);
+  r.add<Canvas>("Canvas").field("sortingOrder", &Canvas::sortingOrder_).method("setEnabled", &Component::setEnabled);
+  r.add<CanvasGroup>("CanvasGroup")
+      .field("alpha", &CanvasGroup::alpha_)
+      .field("interactable", &CanvasGroup::interactable_)
+      .field("blocksRaycasts", &CanvasGroup::blocksRaycasts_)
+      .method("setAlpha", &CanvasGroup::setAlpha)
+      .method("setInteractable", &CanvasGroup::setInteractable)
+      .method("setBlocksRaycasts", &CanvasGroup::setBlocksRaycasts);
+  r.add<Text>("Text")
+      .field("text", &Text::text_)
+      .field("fontSize", &Text::fontSize_)
+      .field("color", &Text::color_)
+      .method("setText", &Text::setText)
+      .method("setEnabled", &Component::setEnabled);
+  r.add<Image>("Image")
+      .field("sprite", &Image::sprite_)
+      .field("color", &Image::color_)
+      .field("fillAmount", &Image::fillAmount_)
+      .method("setSprite", &Image::setSprite)
+      .method("setFillAmount", &Image::setFillAmount)
+      .method("setEnabled", &Component::setEnabled);
+  control(r.add<Button>("Button")).field("onClick", &Button::onClick_).method("click", &Button::click);
+  control(r.add<Toggle>("Toggle"))
+      .field("isOn", &Toggle::isOn_)
+      .field("onValueChanged", &Toggle::onValueChanged_)
+      .method("setIsOn", &Toggle::setIsOn);
+  control(r.add<Slider>("Slider"))
+      .field("min", &Slider::min_)
+      .field("max", &Slider::max_)
+      .field("value", &Slider::value_)
+      .field("vertical", &Slider::vertical_)
+      .field("onValueChanged", &Slider::onValueChanged_)
+      .method("setValue", &Slider::setValue);
+  control(r.add<Scrollbar>("Scrollbar"))
+      .field("value", &Scrollbar::value_)
+      .field("vertical", &Scrollbar::vertical_)
+      .field("onValueChanged", &Scrollbar::onValueChanged_)
+      .method("setValue", &Scrollbar::setValue);
+  control(r.add<InputField>("InputField"))
+      .field("text", &InputField::text_)
+      .field("onEndEdit", &InputField::onEndEdit_)
+      .method("setText", &InputField::setText);
+  r.add<ScrollView>("ScrollView")
+      .field("content", &ScrollView::content_)
+      .field("contentScale", &ScrollView::contentScale_)
+      .field("contentPivot", &ScrollView::contentPivot_);
+}
+
+// ---- widgets
+
+float CanvasGroup::alpha() const { return clampTo(alpha_, 0, 1); }
+void CanvasGroup::setAlpha(float a) { alpha_ = clampTo(a, 0, 1); }
+
+void Text::setText(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  if (UiSystem* ui = engine().subsystem<UiSystem>(); ui && ui->onTextChanged) ui->onTextChanged(gameObject().path(), text_);
+}
+
+float Image::fillAmount() const { return clampTo(fillAmount_, 0, 1); }
+void Image::setFillAmount(float f) { fillAmount_ = clampTo(f, 0, 1); }
+
+bool Selectable::isInteractable() const {
+  if (!interactable_ || !isActiveAndEnabled()) return false;
+  for (const GameObject* o = &gameObject(); o; o = o->parent())
+    for (const auto& c : o->components())
+      if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->isActiveAndEnabled() && !g->interactable())
+        return false;
+  return true;
+}
+
+bool Button::click() {
+  if (!isInteractable()) return false;
+  notify(*this, "onClick", onClick_, nullptr);
+  return true;
+}
+
+void Toggle::tapped() {
+  isOn_ = !isOn_;
+  const MethodArg v = MethodArg::of(isOn_);
+  notify(*this, "onValueChanged", onValueChanged_, &v);
+}
+
+void Slider::setMinValue(float v) {
+  min_ = v;
+  value_ = clampTo(value_, min_, max_);
+}
+
+void Slider::setMaxValue(float v) {
+  max_ = v;
+  value_ = clampTo(value_, min_, max_);
+}
+
+float Slider::value() const { return clampTo(value_, min_, max_); }
+void Slider::setValue(float v) { value_ = clampTo(v, min_, max_); }
+
+void Slider::dragged(Vec2 screenPosition) {
+  if (auto f = fractionAlong(*this, screenPosition, vertical_)) setByPlayer(min_ + *f * (max_ - min_));
+}
+
+bool Slider::setByPlayer(float v) {
+  const float before = value();
+  setValue(v);
+  if (value() != before) {
+    const MethodArg a = MethodArg::of(static_cast<double>(value()));
+    notify(*this, "onValueChanged", onValueChanged_, &a);
+  }
+  return true;
+}
+
+float Scrollbar::value() const { return clampTo(value_, 0, 1); }
+void Scrollbar::setValue(float v) { value_ = clampTo(v, 0, 1); }
+
+void Scrollbar::dragged(Vec2 screenPosition) {
+  if (auto f = fractionAlong(*this, screenPosition, vertical_)) setByPlayer(*f);
+}
+
+bool Scrollbar::setByPlayer(float v) {
+  const float before = value();
+  setValue(v);
+  if (value() != before) {
+    const MethodArg a = MethodArg::of(static_cast<double>(value()));
+    notify(*this, "onValueChanged", onValueChanged_, &a);
+  }
+  return true;
+}
+
+void InputField::typed(const std::string& text) {
+  text_ += text;
+  focused_ = false;
+  const MethodArg a = MethodArg::of(text_);
+  notify(*this, "onEndEdit", onEndEdit_, &a);
+}
+
+}  // namespace engine
