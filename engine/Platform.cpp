@@ -5,6 +5,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene_io/Registry.h"
 #include "engine/services/Device.h"
@@ -22,6 +23,7 @@ void registerEngineTypes() {
   registerAudioTypes(r);
   registerAnimationTypes(r);
   registerLocalizationTypes(r);
+  registerPhysicsTypes(r);
 }
 
 void installPlatform(Engine& engine, const Settings& settings) {
@@ -30,6 +32,7 @@ void installPlatform(Engine& engine, const Settings& settings) {
   engine.addSubsystem(std::make_unique<Input>());
   engine.addSubsystem(std::make_unique<UiSystem>());
   engine.addSubsystem(std::make_unique<AudioSystem>());
+  PhysicsWorld::install(engine);
 }
 
 }  // namespace engine

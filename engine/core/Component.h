@@ -57,6 +57,8 @@ class Component : public Object {
   void setEnabled(bool on);
   // Enabled and on an object that is active in the hierarchy.
   bool isActiveAndEnabled() const { return live_; }
+  // Destroy was asked for (it takes effect at the end of the frame).
+  bool destroyRequested() const { return destroyRequested_ || dead_; }
 
   GameObject& gameObject() const { return *object_; }
   Transform& transform() const;

@@ -249,7 +249,7 @@ class Registry {
 template <class T>
 class Registry::Builder {
  public:
-  explicit Builder(TypeInfo& info) : info_(info) {}
+  Builder(Registry& registry, TypeInfo& info) : registry_(registry), info_(info) {}
 
   template <class F>
   Builder& field(const std::string& name, F T::*member) {
@@ -277,7 +277,7 @@ class Registry::Builder {
   // Takes over the fields and methods registered for a base class.
   template <class B>
   Builder& inherits() {
-    const TypeInfo* b = Registry::global().find(typeid(B));
+    const TypeInfo* b = registry_.find(typeid(B));
     if (!b) throw std::logic_error("base type registered after " + info_.name);
     info_.fields.insert(info_.fields.end(), b->fields.begin(), b->fields.end());
     info_.methods.insert(info_.methods.end(), b->methods.begin(), b->methods.end());
@@ -285,6 +285,7 @@ class Registry::Builder {
   }
 
  private:
+  Registry& registry_;
   TypeInfo& info_;
 };
 
@@ -294,7 +295,7 @@ Registry::Builder<T> Registry::add(const std::string& name) {
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
     info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
   info.callbacks = callbackMaskOf<T>();
-  return Builder<T>(info);
+  return Builder<T>(*this, info);
 }
 
 }  // namespace engine

@@ -1,0 +1,71 @@
+// The physics components' plain parts: ids, meshes and scene-file fields.
+// What touches the simulation is in PhysicsWorld.cpp.
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene_io/Registry.h"
+
+namespace engine {
+
+namespace {
+// Creation order, across engines: only the relative order matters.
+std::uint32_t g_nextColliderId = 0;
+std::uint32_t g_nextBodyId = 0;
+}  // namespace
+
+Collider::Collider(Shape shape) : shape_(shape), id_(++g_nextColliderId) {}
+
+Rigidbody::Rigidbody() : id_(++g_nextBodyId) {}
+
+CollisionMesh CollisionMesh::unitQuad() {
+  CollisionMesh m;
+  m.vertices = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}};
+  m.uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  m.triangles = {0, 3, 2, 0, 2, 1};  // counter-clockwise seen from +y
+  return m;
+}
+
+void MeshCollider::setMesh(CollisionMesh mesh) {
+  vertices_ = std::move(mesh.vertices);
+  triangles_ = std::move(mesh.triangles);
+  uv_ = std::move(mesh.uv);
+  ++version_;
+}
+
+void registerPhysicsTypes(Registry& r) {
+  static const bool done = [&r] {
+    r.add<Rigidbody>("Rigidbody")
+        .field("mass", &Rigidbody::mass_)
+        .field("drag", &Rigidbody::drag_)
+        .field("angularDrag", &Rigidbody::angularDrag_)
+        .field("isKinematic", &Rigidbody::isKinematic_)
+        .field("useGravity", &Rigidbody::useGravity_)
+        .field("constraints", &Rigidbody::constraints_)
+        .field("velocity", &Rigidbody::velocity_)
+        .field("angularVelocity", &Rigidbody::angularVelocity_);
+    r.add<BoxCollider>("BoxCollider")
+        .field("isTrigger", static_cast<bool BoxCollider::*>(&Collider::isTrigger_))
+        .field("center", &BoxCollider::center_)
+        .field("size", &BoxCollider::size_);
+    r.add<SphereCollider>("SphereCollider")
+        .field("isTrigger", static_cast<bool SphereCollider::*>(&Collider::isTrigger_))
+        .field("center", &SphereCollider::center_)
+        .field("radius", &SphereCollider::radius_);
+    r.add<CapsuleCollider>("CapsuleCollider")
+        .field("isTrigger", static_cast<bool CapsuleCollider::*>(&Collider::isTrigger_))
+        .field("center", &CapsuleCollider::center_)
+        .field("radius", &CapsuleCollider::radius_)
+        .field("height", &CapsuleCollider::height_)
+        .field("direction", &CapsuleCollider::direction_);
+    r.add<MeshCollider>("MeshCollider")
+        .field("isTrigger", static_cast<bool MeshCollider::*>(&Collider::isTrigger_))
+        .field("vertices", &MeshCollider::vertices_)
+        .field("triangles", &MeshCollider::triangles_)
+        .field("uv", &MeshCollider::uv_);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace engine
