@@ -27,6 +27,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1076,7 +1077,7 @@ void PhysicsWorld::Impl::deliver(GameObject& receiver, const Event& ev, const ch
     // First the pair: if it has gone, the receiver may have gone with it.
     if (!stands(ev) || k >= receiver.components().size()) return;
     Component* c = receiver.components()[k].get();
-    if (!c->isActiveAndEnabled()) continue;
+    if (!c->isActiveAndEnabled() || c->destroyRequested()) continue;
     try {
       call(*c);
     } catch (const std::exception& e) {
@@ -1178,7 +1179,12 @@ int triangleOf(const ColliderSlot& s, const btCollisionWorld::LocalShapeInfo* in
 }
 
 struct RayCallback final : btCollisionWorld::RayResultCallback {
-  RayCallback(const PhysicsWorld::Impl& w, CastFilter f, bool all) : world(w), filter(f) { collector.all = all; }
+  RayCallback(const PhysicsWorld::Impl& w, CastFilter f, bool all) : world(w), filter(f) {
+    collector.all = all;
+    // The default ray test against convex shapes loses accuracy on large boxes
+    // (a road); the GJK cast is exact enough for wheels standing on them.
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
   bool needsCollision(btBroadphaseProxy* p) const override { return filter.acceptsObject(p); }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;

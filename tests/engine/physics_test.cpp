@@ -464,6 +464,27 @@ TEST_F(PhysicsCasts, CastSeesTransformMovedSinceTheStep) {
   EXPECT_NEAR(hit->distance, 5.5f, 1e-3f);
 }
 
+TEST_F(PhysicsCasts, RaysOnLargeBoxesAreExact) {
+  // Wheels cast down onto roads that are long, flat boxes.
+  struct Case {
+    Vec3 size;
+    Vec3 origin;
+  };
+  const Case cases[] = {{{400, 1, 400}, {0.8f, 0.946f, 1.35f}},
+                        {{400, 1, 400}, {-0.8f, 0.946f, 1.35f}},
+                        {{400, 1, 2000}, {0.8f, 0.946f, 1.35f}},
+                        {{4, 1, 4}, {0.3f, 2.5f, -0.7f}}};
+  for (const Case& c : cases) {
+    Engine e;
+    PhysicsWorld& world = PhysicsWorld::install(e);
+    boxObject(e, "Road", {0, 0, 0}, c.size);
+    auto hit = world.raycast(c.origin, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit) << c.size.z;
+    EXPECT_NEAR(hit->distance, c.origin.y - 0.5f, 1e-3f) << c.size.x << "x" << c.size.z;
+    EXPECT_NEAR(hit->normal.y, 1.0f, 1e-4f);
+  }
+}
+
 TEST_F(PhysicsCasts, HitsChildColliderOfBody) {
   Engine e;
   PhysicsWorld& world = PhysicsWorld::install(e);
