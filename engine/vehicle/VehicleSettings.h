@@ -1,0 +1,31 @@
+#pragma once
+// The vehicle package's settings: one object for the whole process, read by
+// every car and dashboard. The game writes the mobile controller when the
+// player picks a control style and the units from its options.
+
+namespace engine {
+
+// How the player steers on a phone. The pedals are on screen in every style.
+enum class MobileController : int {
+  OnScreenButtons = 0,  // left and right buttons
+  Tilt = 1,             // tilting the device (Input::acceleration().x)
+  SteeringWheel = 2,    // an on-screen steering wheel
+};
+
+enum class SpeedUnits : int { Kmh = 0, Mph = 1 };
+
+struct VehicleSettings {
+  MobileController mobileController = MobileController::OnScreenButtons;
+  SpeedUnits units = SpeedUnits::Kmh;
+  // Tilt steering: full lock at 1 / tiltSensitivity g sideways; below
+  // tiltDeadZone g the wheels stay straight.
+  float tiltSensitivity = 2.0f;
+  float tiltDeadZone = 0.05f;
+
+  // The process's settings object.
+  static VehicleSettings& global();
+  // Back to the defaults above (tests, a fresh session).
+  static void reset() { global() = VehicleSettings(); }
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+// Names of the preference keys the game reads and writes, one constant per
+// key, spelled as stored.
+
+namespace game::keys {
+
+// 1 once the first gas ever given has been seen (the left-indicator latch).
+inline constexpr const char* leftnav = "leftnav";
+// The control layouts: 1 for the one chosen (standard and mirrored).
+inline constexpr const char* control_pakistani_style = "control_pakistani_style";
+inline constexpr const char* control_american_style = "control_american_style";
+
+// Advertising mailbox and reports (front end).
+inline constexpr const char* LoadAdCallDB = "LoadAdCallDB";
+inline constexpr const char* PauseAdCallDB = "PauseAdCallDB";
+inline constexpr const char* LvlCompleteAdCallDB = "LvlCompleteAdCallDB";
+inline constexpr const char* LvlFailedAdCallDB = "LvlFailedAdCallDB";
+inline constexpr const char* RewardAdCallDB = "RewardAdCallDB";
+inline constexpr const char* RewardWacthed = "RewardWacthed";
+inline constexpr const char* PServicesDB = "PServicesDB";
+inline constexpr const char* PServices = "PServices";
+
+// Driving lessons: control style, traffic side, HUD, score, coins, progression.
+// Input style: the chosen one 1, the others 0; "defaultcontrols" 1 once chosen in a level.
+inline constexpr const char* touch_screen = "touch_screen";
+inline constexpr const char* gyro = "gyro";
+inline constexpr const char* steer_wheel = "steer_wheel";
+inline constexpr const char* defaultcontrols = "defaultcontrols";
+// Traffic side: left-hand ("pakistani") or right-hand ("american") traffic, 1 for the one chosen.
+inline constexpr const char* pakistani_style = "pakistani_style";
+inline constexpr const char* american_style = "american_style";
+// 1 once the traffic-side chooser of a level was confirmed.
+inline constexpr const char* chooseside = "chooseside";
+// 1 while the HUD's control buttons may show.
+inline constexpr const char* showbtn = "showbtn";
+inline constexpr const char* instructor = "instructor";
+// The car selected for play, 0..20.
+inline constexpr const char* whichcar = "whichcar";
+// Music and horn volume (float), one default for every reader.
+inline constexpr const char* MusicVolume = "MusicVolume";
+inline constexpr float MusicVolumeDefault = 0.17f;
+// The points of the level being played (may go negative).
+inline constexpr const char* TotalScore = "TotalScore";
+// The coin balance, and the last payout of a won level.
+inline constexpr const char* Money = "Money";
+inline constexpr const char* Reward = "Reward";
+// The highest-numbered horn owned (0 the stock horn).
+inline constexpr const char* hornnumber = "hornnumber";
+// The lesson walkthrough's step and the one-tap walkthrough's step.
+inline constexpr const char* tutorial = "tutorial";
+inline constexpr const char* HTD = "HTD";
+// Progression: levels won in order per mode, and one counter over all modes.
+// "level" is also the prefix of the lesson unlock keys ("level" + n), as
+// "levelp" and "levelpm" are of the classic and one-tap parking ones.
+inline constexpr const char* level = "level";
+inline constexpr const char* parkinglevel = "parkinglevel";
+inline constexpr const char* parkinglevelonetap = "parkinglevelonetap";
+inline constexpr const char* level_tutorial = "level_tutorial";
+inline constexpr const char* levelp = "levelp";
+inline constexpr const char* levelpm = "levelpm";
+
+}  // namespace game::keys
