@@ -100,6 +100,9 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
       need(2);
       c.kind = Command::Kind::Print;
       c.text = w[1];
+    } else if (op == "car") {
+      need(1);
+      c.kind = Command::Kind::Car;
     } else if (op == "prefs") {
       need(1);
       c.kind = Command::Kind::Prefs;

@@ -28,6 +28,7 @@ struct Command {
     SetString,
     Print,      // print one preference key
     Prefs,      // print the whole store
+    Car,        // print the player car's speed and gear
     Quit,
   };
   Kind kind = Kind::Quit;

@@ -20,6 +20,8 @@
 #include "engine/services/Settings.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
+#include "engine/vehicle/Vehicle.h"
+#include "game/GameTypes.h"
 
 namespace app {
 
@@ -85,6 +87,7 @@ int runSession(const Options& options, std::ostream& out) {
   engine::Engine e;
   e.seed(options.seed);
   registerAppTypes();
+  game::registerGameTypes();
   try {
     engine::installPlatform(e, settings);
   } catch (const std::exception& ex) {
@@ -112,7 +115,7 @@ int runSession(const Options& options, std::ostream& out) {
   try {
     engine::Localization::setContentDir(contentDir(options) + "/texts");
     engine::registerContent(e, contentDir(options));
-    e.loadSceneNow(0);
+    e.loadSceneNow(options.scene);
   } catch (const std::exception& ex) {
     print.drainLog();
     out << "error: " << ex.what() << '\n';
@@ -200,6 +203,16 @@ int runSession(const Options& options, std::ostream& out) {
         case Command::Kind::Print: print.line(formatKey(e.prefs(), c.text)); break;
         case Command::Kind::Prefs:
           for (const auto& entry : e.prefs().entries()) print.line(entry.key + " = " + engine::Prefs::formatValue(entry));
+          break;
+        case Command::Kind::Car:
+          if (engine::VehicleController* car = engine::VehicleSceneManager::playerVehicle()) {
+            char text[96];
+            std::snprintf(text, sizeof text, "car: %.1f km/h, gear %d%s", car->speedKmh(), car->gear(),
+                          car->engineRunning() ? "" : ", engine off");
+            print.line(text);
+          } else {
+            print.line("car: none");
+          }
           break;
         case Command::Kind::Quit: e.quit(); break;
       }

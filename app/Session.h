@@ -14,6 +14,7 @@ struct Options {
   std::string dataDir;     // empty: the device's data folder
   std::string contentDir;  // empty: the checkout's content folder
   double seconds = 5;
+  int scene = 0;           // the scene to start in; the game starts in 0
   std::uint32_t seed = 1;
   std::vector<std::string> overrides;  // device settings, "key=value"
   std::int64_t frameMicros = 16667;    // 60 frames per second

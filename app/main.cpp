@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   cli.add_option("--script", o.script, "script of timed input (docs/script-format.md)");
   cli.add_option("--seconds", o.seconds, "seconds to run without a script")->check(CLI::NonNegativeNumber);
   cli.add_option("--seed", o.seed, "seed of the random generator");
+  cli.add_option("--scene", o.scene, "start in this scene instead of scene 0 (for testing)");
   CLI::App* prefs = cli.add_subcommand("prefs", "print the preferences store");
   addCommon(*prefs);
   CLI11_PARSE(cli, argc, argv);

@@ -13,6 +13,7 @@
 #include "engine/services/Settings.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
+#include "engine/vehicle/Vehicle.h"
 
 namespace engine {
 
@@ -24,6 +25,7 @@ void registerEngineTypes() {
   registerAnimationTypes(r);
   registerLocalizationTypes(r);
   registerPhysicsTypes(r);
+  registerVehicleTypes(r);
 }
 
 void installPlatform(Engine& engine, const Settings& settings) {

@@ -1,7 +1,13 @@
 #include "game/GameTypes.h"
 
+#include "engine/scene_io/Registry.h"
+#include "game/driving/Driving.h"
+
 namespace game {
 
-void registerGameTypes() {}
+void registerGameTypes() {
+  engine::Registry& r = engine::Registry::global();
+  registerDrivingTypes(r);
+}
 
 }  // namespace game

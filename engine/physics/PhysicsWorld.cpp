@@ -1185,7 +1185,53 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     // (a road); the GJK cast is exact enough for wheels standing on them.
     m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
-  bool needsCollision(btBroadphaseProxy* p) const override { return filter.acceptsObject(p); }
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    if (!filter.acceptsObject(p)) return false;
+    const auto* co = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (co->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+    // Boxes are tested here, exactly: the general convex ray test misses and
+    // lands centimetres off on large boxes such as roads.
+    ColliderSlot* s = world.colliderAt(co, -1);
+    if (!s || !filter.accepts(*s)) return s == nullptr;
+    const auto* box = static_cast<const btBoxShape*>(co->getCollisionShape());
+    const btVector3 half = box->getHalfExtentsWithMargin();
+    const btTransform& t = co->getWorldTransform();
+    const btVector3 a = t.invXform(from), d = t.invXform(to) - a;
+    btScalar enter = 0, exit = 1;
+    int axis = -1;
+    btScalar sign = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (std::fabs(d[i]) < btScalar(1e-12)) {
+        if (a[i] < -half[i] || a[i] > half[i]) return false;
+        continue;
+      }
+      btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+      const btScalar faceSign = d[i] > 0 ? -1 : 1;  // the face the ray comes in through
+      if (t0 > t1) std::swap(t0, t1);
+      if (t0 > enter) {
+        enter = t0;
+        axis = i;
+        sign = faceSign;
+      }
+      exit = std::min(exit, t1);
+      if (enter > exit) return false;
+    }
+    if (axis < 0) return false;  // starts inside: a ray does not hit what it starts in
+    if (!collector.all && enter >= m_closestHitFraction) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    CastHit h;
+    h.slot = s;
+    h.fraction = enter;
+    h.normal = t.getBasis() * n;
+    auto& self = const_cast<RayCallback&>(*this);
+    self.collector.add(h);
+    if (!collector.all) {
+      self.m_collisionObject = co;
+      self.m_closestHitFraction = collector.best.fraction;
+    }
+    return false;
+  }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     ColliderSlot* s = world.colliderAt(r.m_collisionObject, index);
@@ -1206,6 +1252,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
   const PhysicsWorld::Impl& world;
   CastFilter filter;
   HitCollector collector;
+  btVector3 from{0, 0, 0}, to{0, 0, 0};  // the ray, for the exact box test
 };
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
@@ -1346,7 +1393,9 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
   if (!castRay(direction, maxDistance, dir, length)) return std::nullopt;
   impl_->sync();
   RayCallback cb(*impl_, {layerMask, triggers == QueryTriggers::Ignore}, false);
-  impl_->world.rayTest(bt(origin), bt(origin + dir * length), cb);
+  cb.from = bt(origin);
+  cb.to = bt(origin + dir * length);
+  impl_->world.rayTest(cb.from, cb.to, cb);
   const CastHit& h = cb.collector.best;
   if (!h.slot) return std::nullopt;
   const float distance = h.fraction * length;
@@ -1361,7 +1410,9 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   if (!castRay(direction, maxDistance, dir, length)) return out;
   impl_->sync();
   RayCallback cb(*impl_, {layerMask, triggers == QueryTriggers::Ignore}, true);
-  impl_->world.rayTest(bt(origin), bt(origin + dir * length), cb);
+  cb.from = bt(origin);
+  cb.to = bt(origin + dir * length);
+  impl_->world.rayTest(cb.from, cb.to, cb);
   auto& hits = cb.collector.hits;
   std::sort(hits.begin(), hits.end(), [](const CastHit& x, const CastHit& y) {
     return x.fraction != y.fraction ? x.fraction < y.fraction : x.slot->id < y.slot->id;

@@ -81,3 +81,20 @@ TEST_F(Session, CorruptStoreIsReportedAndKept) {
   EXPECT_EQ(app::printPrefs(options, prefs), 2);
   EXPECT_EQ(fs::file_size(store), size) << "the store is kept as it was";
 }
+
+TEST_F(Session, ScriptDrivesTheCarAndPrintsItsSpeed) {
+  options.scene = 100;  // the test track
+  ASSERT_EQ(run("wait 0.5\ncar\nkey hold UpArrow\nwait 5\ncar\nkey release UpArrow\nkey hold DownArrow\nwait 2.2\n"
+                "key release DownArrow\nwait 1\ncar\n"),
+            0)
+      << out.str();
+  std::vector<double> speeds;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);)
+    if (auto at = line.find("car: "); at != std::string::npos) speeds.push_back(std::stod(line.substr(at + 5)));
+  ASSERT_EQ(speeds.size(), 3u) << out.str();
+  EXPECT_EQ(speeds[0], 0.0);
+  EXPECT_GT(speeds[1], 20.0) << "five seconds of gas";
+  EXPECT_LT(speeds[1], 80.0);
+  EXPECT_LT(speeds[2], 0.5) << "the brake stops it";
+}

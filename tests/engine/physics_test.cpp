@@ -483,6 +483,14 @@ TEST_F(PhysicsCasts, RaysOnLargeBoxesAreExact) {
     EXPECT_NEAR(hit->distance, c.origin.y - 0.5f, 1e-3f) << c.size.x << "x" << c.size.z;
     EXPECT_NEAR(hit->normal.y, 1.0f, 1e-4f);
   }
+  Engine e;
+  PhysicsWorld& world = PhysicsWorld::install(e);
+  GameObject* tilted = boxObject(e, "Tilted", {0, 0, 0}, Vec3(2));
+  tilted->transform().setEulerAngles({0, 0, 45});
+  auto hit = world.raycast({0, 5, 0}, {0, -1, 0}, 10);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 5.0f - std::sqrt(2.0f), 1e-4f) << "onto the edge of a turned box";
+  EXPECT_FALSE(world.raycast({0, 0, 0}, {0, -1, 0}, 10)) << "a ray does not hit the box it starts in";
 }
 
 TEST_F(PhysicsCasts, HitsChildColliderOfBody) {
