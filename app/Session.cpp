@@ -15,6 +15,8 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene_io/SceneFile.h"
+#include "engine/services/Ads.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/Device.h"
 #include "engine/services/Localization.h"
 #include "engine/services/Settings.h"
@@ -28,6 +30,12 @@ namespace app {
 namespace {
 
 std::string contentDir(const Options& o) { return o.contentDir.empty() ? std::string(DS_SOURCE_DIR) + "/content" : o.contentDir; }
+
+engine::Settings adSettings(const Options& o) {
+  engine::Settings s = engine::Settings::fromFile(contentDir(o) + "/settings/ads.json");
+  s.applyOverrides(o.overrides);
+  return s;
+}
 
 engine::Settings deviceSettings(const Options& o) {
   engine::Settings s = engine::Settings::fromFile(contentDir(o) + "/settings/device.json");
@@ -75,10 +83,11 @@ class Printer {
 
 int runSession(const Options& options, std::ostream& out) {
   std::vector<Command> script;
-  engine::Settings settings;
+  engine::Settings settings, ads;
   try {
     if (!options.script.empty()) script = loadScript(options.script);
     settings = deviceSettings(options);
+    ads = adSettings(options);
   } catch (const std::exception& ex) {
     out << "error: " << ex.what() << '\n';
     return 1;
@@ -90,6 +99,8 @@ int runSession(const Options& options, std::ostream& out) {
   game::registerGameTypes();
   try {
     engine::installPlatform(e, settings);
+    engine::AdServiceStandIn::install(e, ads);
+    engine::AnalyticsStandIn::install(e, settings);
   } catch (const std::exception& ex) {
     out << "error: " << ex.what() << '\n';
     return 1;

@@ -2,12 +2,14 @@
 
 #include "engine/scene_io/Registry.h"
 #include "game/driving/Driving.h"
+#include "game/frontend/FrontendTypes.h"
 
 namespace game {
 
 void registerGameTypes() {
   engine::Registry& r = engine::Registry::global();
   registerDrivingTypes(r);
+  registerFrontendTypes();
 }
 
 }  // namespace game

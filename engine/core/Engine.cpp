@@ -110,6 +110,7 @@ void Engine::frame(Micros realFrameTime) {
   phase_ = Phase::End;
   flushDestroyed();
   processLoads();
+  flushDestroyed();  // what a new scene's creation callbacks destroyed
   compactLists();
   forSubsystems("endFrame", [](Subsystem& s) { s.endFrame(); });
   try {

@@ -499,3 +499,30 @@ TEST_F(Core, FailingSubsystemIsLoggedAndTheFrameGoesOn) {
   auto t = take();
   EXPECT_NE(std::find(t.begin(), t.end(), "a.update"), t.end());
 }
+
+TEST_F(Core, DestroyedDuringASceneLoadNeverStarts) {
+  struct Culler : Component {
+    Handle<GameObject> victim;
+    void awake() override { engine().destroy(victim.get()); }
+  };
+  static bool registered = [] {
+    Registry::global().add<Culler>("Culler");
+    return true;
+  }();
+  (void)registered;
+  Engine e;
+  e.registerScene({0, "a", [](Engine&) {}});
+  e.registerScene({1, "b", [](Engine& en) {
+                     auto* victim = en.createObject("victim");
+                     victim->addComponent<Recorder>();
+                     en.createObject("culler")->addComponent<Culler>()->victim = victim;
+                   }});
+  e.loadSceneNow(0);
+  e.loadScene(1);
+  e.frame();
+  e.frame();
+  auto t = take();
+  EXPECT_EQ(std::count(t.begin(), t.end(), "victim.start"), 0);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "victim.destroy"), 1);
+  EXPECT_EQ(e.find("victim"), nullptr);
+}
