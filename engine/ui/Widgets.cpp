@@ -162,19 +162,26 @@ void Slider::setMaxValue(float v) {
 float Slider::value() const { return clampTo(value_, min_, max_); }
 void Slider::setValue(float v) { value_ = clampTo(v, min_, max_); }
 
+namespace {
+// A player's change of a slider or scrollbar: sets the value, and notifies
+// when it changed.
+template <class W>
+bool setValueByPlayer(W& w, float v, std::vector<MethodBinding>& bindings) {
+  const float before = w.value();
+  w.setValue(v);
+  if (w.value() != before) {
+    const MethodArg a = MethodArg::of(static_cast<double>(w.value()));
+    notify(w, "onValueChanged", bindings, &a);
+  }
+  return true;
+}
+}  // namespace
+
 void Slider::dragged(Vec2 screenPosition) {
   if (auto f = fractionAlong(*this, screenPosition, vertical_)) setByPlayer(min_ + *f * (max_ - min_));
 }
 
-bool Slider::setByPlayer(float v) {
-  const float before = value();
-  setValue(v);
-  if (value() != before) {
-    const MethodArg a = MethodArg::of(static_cast<double>(value()));
-    notify(*this, "onValueChanged", onValueChanged_, &a);
-  }
-  return true;
-}
+bool Slider::setByPlayer(float v) { return setValueByPlayer(*this, v, onValueChanged_); }
 
 float Scrollbar::value() const { return clampTo(value_, 0, 1); }
 void Scrollbar::setValue(float v) { value_ = clampTo(v, 0, 1); }
@@ -183,15 +190,7 @@ void Scrollbar::dragged(Vec2 screenPosition) {
   if (auto f = fractionAlong(*this, screenPosition, vertical_)) setByPlayer(*f);
 }
 
-bool Scrollbar::setByPlayer(float v) {
-  const float before = value();
-  setValue(v);
-  if (value() != before) {
-    const MethodArg a = MethodArg::of(static_cast<double>(value()));
-    notify(*this, "onValueChanged", onValueChanged_, &a);
-  }
-  return true;
-}
+bool Scrollbar::setByPlayer(float v) { return setValueByPlayer(*this, v, onValueChanged_); }
 
 void InputField::typed(const std::string& text) {
   text_ += text;

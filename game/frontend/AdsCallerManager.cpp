@@ -1,4 +1,5 @@
 #include "game/frontend/AdsCallerManager.h"
+#include "game/frontend/BannerEvents.h"
 
 #include <cctype>
 #include <cstdio>
@@ -310,19 +311,8 @@ void AdsCallerManager::InitBanner() {
   if (engine().prefs().getInt(keys::PServicesDB) != 0 || !deviceOnline() || deviceMemoryMB() < 513) return;
   if (bannerView) bannerView->destroy();
   bannerView = ads->createBanner(BannerUnitId, engine::kStandardBanner, engine::AdPosition::Top);
-  engine::BannerView& b = *bannerView;
-  b.onAdLoaded.subscribe([ads] {
-    ads->log("HandleAdLoaded event received");
-    BannerAdCounter = 1;
-  });
-  b.onAdFailedToLoad.subscribe([ads](const std::string& message) {
-    ads->log("HandleFailedToReceiveAd event received with message: " + message);
-    BannerAdCounter = 0;
-  });
-  b.onAdOpening.subscribe([ads] { ads->log("HandleAdOpened event received"); });
-  b.onAdClosed.subscribe([ads] { ads->log("HandleAdClosed event received"); });
-  b.onAdLeavingApplication.subscribe([ads] { ads->log("HandleAdLeftApplication event received"); });
-  b.loadAd(CreateAdRequest());
+  subscribeBannerEvents(*bannerView, ads, BannerAdCounter);
+  bannerView->loadAd(CreateAdRequest());
 }
 
 void AdsCallerManager::RequestInterstitial() {

@@ -1,4 +1,5 @@
 #include "game/frontend/RectangleBannerAd_aa.h"
+#include "game/frontend/BannerEvents.h"
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
@@ -47,19 +48,8 @@ void RectangleBannerAd_aa::RequestBanner() {
   if (!ads || !deviceOnline() || deviceMemoryMB() <= 1024) return;
   if (bannerView) bannerView->destroy();
   bannerView = ads->createBanner(adUnitId, engine::kMediumRectangle, engine::AdPosition::TopLeft);
-  engine::BannerView& b = *bannerView;
-  b.onAdLoaded.subscribe([ads] {
-    ads->log("HandleAdLoaded event received");
-    BannerAdCounter = 1;
-  });
-  b.onAdFailedToLoad.subscribe([ads](const std::string& message) {
-    ads->log("HandleFailedToReceiveAd event received with message: " + message);
-    BannerAdCounter = 0;
-  });
-  b.onAdOpening.subscribe([ads] { ads->log("HandleAdOpened event received"); });
-  b.onAdClosed.subscribe([ads] { ads->log("HandleAdClosed event received"); });
-  b.onAdLeavingApplication.subscribe([ads] { ads->log("HandleAdLeftApplication event received"); });
-  b.loadAd(settings_.request());
+  subscribeBannerEvents(*bannerView, ads, BannerAdCounter);
+  bannerView->loadAd(settings_.request());
 }
 
 void RectangleBannerAd_aa::ShowBanner() {
