@@ -2,6 +2,7 @@
 
 #include "engine/scene_io/Registry.h"
 #include "game/driving/Driving.h"
+#include "game/driving/LessonTypes.h"
 #include "game/frontend/FrontendTypes.h"
 
 namespace game {
@@ -9,6 +10,7 @@ namespace game {
 void registerGameTypes() {
   engine::Registry& r = engine::Registry::global();
   registerDrivingTypes(r);
+  registerDrivingLessonTypes();
   registerFrontendTypes();
 }
 

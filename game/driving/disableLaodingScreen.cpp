@@ -1,0 +1,26 @@
+#include "game/driving/disableLaodingScreen.h"
+
+#include "engine/core/Engine.h"
+#include "game/driving/gamemanger.h"
+#include "game/parking/gamemangerparking.h"
+
+namespace game {
+
+namespace {
+constexpr float kHandOverDelay = 5;
+constexpr int kClassicParkingScene = 7;
+constexpr int kOneTapParkingScene = 8;
+}  // namespace
+
+void disableLaodingScreen::start() { invoke("disable", kHandOverDelay); }
+
+void disableLaodingScreen::disable() {
+  const int scene = engine().activeSceneBuildIndex();
+  if (scene == kClassicParkingScene || scene == kOneTapParkingScene) {
+    if (gamemangerparking* m = gamemangerparking::instance.get()) m->enablecam();
+  } else if (gamemanger* m = gamemanger::instance.get()) {
+    m->enablecam();
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,172 @@
+#pragma once
+// The level manager of the lesson scenes (scenes 2 to 6, six lessons each;
+// scene 2 also plays free driving). One sits in each of these scenes.
+//
+// Creation registers it as `instance`, applies the control defaults and the
+// layout, switches on the chosen car and sets up the lesson (spawn point and
+// heading for the traffic side, the lesson's objects, objective and sign) or
+// free driving. The first frame picks between the intro orbit camera and the
+// HUD at once, and highlights the stored control style. Every frame it polls
+// the result flags of the level-manager contract (LevelResult) and runs the
+// result flow once per level: 0.2 s after a win the completion panel pays
+// "TotalScore" + 500 into "Money"; 0.2 s after a failure the failure panel
+// adds "TotalScore". Its handlers serve the control-style buttons, the layout
+// toggles and the pause and result buttons.
+//
+// Creation (from finding the advertising components on), the first frame and
+// the per-frame result steps drop any error: a missing scene reference, an
+// index outside a wired array or a stored index out of range ("whichcar")
+// ends that step at the failing operation. The handlers do not: an error ends
+// the handler with what it wrote before kept.
+//
+// Naming: "pakistani" is left-hand traffic, "american" right-hand traffic;
+// `spawnpositons` are the left-hand traffic spawn points and
+// `spawnpositonslefthand` the right-hand ones; `lefthandobject` and
+// `lefthandobjectoption` are the right-hand traffic layout's style pickers.
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/services/Localization.h"
+#include "engine/ui/Widgets.h"
+#include "engine/vehicle/VehicleDashboard.h"
+#include "engine/vehicle/VehicleSettings.h"
+#include "game/shared/ControlStyles.h"
+#include "game/shared/LevelResult.h"
+
+namespace game {
+
+class AdsCallerManager;
+class Camerarotation;
+class RectangleBannerAd_aa;
+
+class gamemanger : public engine::Component, public LevelResult {
+ public:
+  using ObjectRef = engine::Handle<engine::GameObject>;
+  using Objects = std::vector<ObjectRef>;
+
+  // ---- statics (they live across scene loads)
+  // The scene's manager; set at creation, missing once its scene is gone.
+  static engine::Handle<gamemanger> instance;
+  // Lesson mode chosen (the garage's mode buttons); false: free driving.
+  static bool lernova;
+  // Written false by the garage's mode buttons; the lesson manager never reads it.
+  static bool parkingmode;
+
+  // The vehicle package's settings, where the mobile controller is written.
+  engine::VehicleSettings& settings();
+
+  // ---- scene fields
+  ObjectRef Tutorialcomplete, levelfailpanel;
+  Objects playervehicels;  // one per car index, by "whichcar"
+  ObjectRef currentplayer;
+  Objects spawnpositons;          // left-hand traffic, by lesson (free driving: 1..9)
+  Objects spawnpositonslefthand;  // right-hand traffic, by lesson
+  int levelnum = 0;
+  Objects levelobjects;  // each lesson's root
+  ObjectRef Tutorialpanel, Tutorialpanelleft;
+  ObjectRef controlsbtnpakistan, controlsbtnamerican, dashboadbtn;  // with canvas groups
+  bool once = true;
+  engine::Handle<engine::Text> totalxp, american_totalxp;
+  ObjectRef signsimags;            // with an image
+  std::vector<std::string> signs;  // sprite names, by lesson
+  ObjectRef loadingscreen;
+  engine::Handle<engine::Text> objective;  // with a localised text on the same object
+  Objects disableobjects, enableobject;
+  Objects Pakistani_style, american_style;  // by lesson
+  ObjectRef givewayobject, orbitcamobject, stopobject, trafficsignalobject, RoundAboutObject, dontpassobj, passobject;
+  int levecounter = 0;
+  bool manullevel = false;
+  bool drive = false;
+  Objects autotoggleboth, indicatorbtn;  // 0 left-hand traffic layout, 1 right-hand
+  engine::Material* otherskybox = nullptr;
+  ObjectRef lefthandobject, righthandobject, lefthandobjectoption, righthandobjectoption;
+  Objects hands, controlsoptions;  // layout toggles: 0 left-hand traffic layout, 1 right-hand
+  engine::Handle<engine::LocalizedText> controlstext;
+  std::vector<std::string> pauseobjective;  // by lesson
+  engine::Handle<engine::Text> pausetextobject, levetextnumber;
+  ObjectRef hid, levelsobjectdisable, cityobject;
+  ObjectRef HUD;  // with a canvas group
+  engine::Handle<engine::VehicleDashboard> dashboard;
+  engine::Handle<Camerarotation> cameraobject;
+  ObjectRef choose_driving_side;
+  engine::Handle<engine::AudioSource> Source;          // the horn
+  engine::Handle<engine::AudioSource> gameplaysource;  // the music
+  std::vector<engine::AudioClipRef> Clips;       // horns, by "hornnumber"
+  std::vector<engine::AudioClipRef> gamesounds;  // 0 lesson music, 1 free-drive music
+  int randomint = 0;
+  ObjectRef freepakdrive, freeamericandrive, freemodelevel;
+  engine::Handle<AdsCallerManager> AdCallerScriptComboObj;          // may be empty
+  engine::Handle<RectangleBannerAd_aa> AdCallerScriptComboObjrect;  // may be empty
+  engine::Handle<engine::Camera> carcam;
+
+  // ---- lifecycle
+  void awake() override;   // the creation step
+  void start() override;   // the first-frame step
+  void update() override;  // the score labels and the result flow
+
+  // ---- intro camera and analytics
+  void enablecam();
+  void level_startevent(int n);
+  void level_complete_event(int n);
+  void level_fail_event(int n);
+  void level_restart_event(int n);
+  void level_next_event(int n);
+  void level_menu_event(int n);
+
+  // ---- control styles and layouts
+  void updatecontrols();
+  void buttoncontrol();
+  void tilcontrol();
+  void steeringcontrol();
+  void left();
+  void right();
+  void leftside();
+  void rightside();
+  void startgame();
+  void selectedoption(engine::GameObject* btn);
+  void deoption(engine::GameObject* btn);
+  void selectedcontrol();
+
+  // ---- result and level buttons
+  void tutorialcompletefunc();
+  void levelfailfunc();
+  void setfunc(const std::string& what);
+  void MakeSound();
+  void res1();
+  void res2();
+  void hideman();
+
+  // The lessons of the tables below: 30, numbered 0..29.
+  static constexpr int kLessons = 30;
+  // The yaw a lesson starts with, by traffic side.
+  static float lessonHeading(int lesson, bool rightHandTraffic);
+  // The objective line of a lesson in English.
+  static const char* lessonObjective(int lesson);
+  // The scene that plays a lesson: 2 for lessons 0..5, 3 for 6..11, ... 6 for 24..29.
+  static int blockScene(int lesson) { return 2 + lesson / 6; }
+
+ private:
+  void creation();
+  void lessonSetup(int n);
+  void freeDriveSetup();
+  void applyLayoutControls();
+  void chooseStyle(controls::Style s);
+  void completionSteps();
+  void failureSteps();
+  void showResultScreen();
+  controls::StylePickers pickers() const {
+    return {lefthandobject, lefthandobjectoption, righthandobject, righthandobjectoption};
+  }
+
+  engine::VehicleSettings* settings_ = nullptr;
+};
+
+}  // namespace game

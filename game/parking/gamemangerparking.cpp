@@ -1,0 +1,9 @@
+#include "game/parking/gamemangerparking.h"
+
+namespace game {
+
+engine::Handle<gamemangerparking> gamemangerparking::instance;
+bool gamemangerparking::parkingmode = false;
+bool gamemangerparking::parkingmodenew = false;
+
+}  // namespace game
