@@ -10,6 +10,7 @@
 #include "app/AppTypes.h"
 #include "app/Script.h"
 #include "engine/Platform.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -125,6 +126,7 @@ int runSession(const Options& options, std::ostream& out) {
 
   try {
     engine::Localization::setContentDir(contentDir(options) + "/texts");
+    engine::AudioLibrary::loadCatalogue(contentDir(options) + "/audio/clips.json");
     engine::registerContent(e, contentDir(options));
     e.loadSceneNow(options.scene);
   } catch (const std::exception& ex) {

@@ -1,5 +1,10 @@
 #include "engine/audio/AudioClip.h"
 
+#include <fstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -34,6 +39,26 @@ void FieldTraits<AudioClipRef>::assign(AudioClipRef& d, const Value& v, const Re
   }
   expectKind(v, Value::Kind::String);
   d = v.asString().empty() ? nullptr : AudioLibrary::get(v.asString());
+}
+
+void AudioLibrary::loadCatalogue(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error(path + ": cannot read the clip catalogue");
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(path + ": " + e.what());
+  }
+  if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_object())
+    throw std::runtime_error(path + ": expected {\"clips\": {\"name\": seconds}}");
+  std::vector<std::pair<std::string, float>> clips;
+  for (const auto& [name, length] : doc["clips"].items()) {
+    if (!length.is_number() || length.get<double>() < 0)
+      throw std::runtime_error(path + ": clip \"" + name + "\": the length must be a number of seconds >= 0");
+    clips.emplace_back(name, length.get<float>());
+  }
+  for (const auto& [name, length] : clips) declare(name, length);  // all or nothing
 }
 
 }  // namespace engine

@@ -26,6 +26,9 @@ class AudioLibrary {
   // The clip, or null with an error in the engine's log when it was never declared.
   static AudioClipRef get(const std::string& name);
   static bool has(const std::string& name);
+  // Declares every clip of a catalogue file: {"clips": {"name": seconds, ...}}.
+  // Throws std::runtime_error naming the file and the clip when it is bad.
+  static void loadCatalogue(const std::string& path);
   // Forgets every clip (tests). References handed out stay valid.
   static void reset();
 

@@ -1,6 +1,10 @@
 // Audio: clips by name, sources playing in game time, and the journal of
 // what was played.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -222,3 +226,40 @@ TEST(AudioWithoutSystem, SourcesPlayWithoutAJournal) {
 }
 
 }  // namespace
+
+TEST(AudioCatalogue, DeclaresAllOrNothing) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("clips_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto write = [&](const char* name, const char* text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  };
+  AudioLibrary::reset();
+  AudioLibrary::loadCatalogue(write("good.json", R"({"clips": {"horn_0": 0.8, "music": 120}})"));
+  ASSERT_TRUE(AudioLibrary::has("horn_0"));
+  EXPECT_FLOAT_EQ(AudioLibrary::get("music")->length, 120.0f);
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case bad[] = {{R"({"clips": {"a": 1, "b": "long"}})", "clip \"b\""},
+                      {R"({"clips": {"a": -1}})", "clip \"a\""},
+                      {R"({"sounds": {}})", "expected"},
+                      {R"({"clips": )", "bad.json"}};
+  for (const Case& c : bad) {
+    AudioLibrary::reset();
+    const std::string path = write("bad.json", c.text);
+    try {
+      AudioLibrary::loadCatalogue(path);
+      ADD_FAILURE() << c.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(AudioLibrary::has("a")) << "a bad catalogue declares nothing";
+  }
+  EXPECT_THROW(AudioLibrary::loadCatalogue((dir / "missing.json").string()), std::runtime_error);
+  fs::remove_all(dir);
+  AudioLibrary::reset();
+}

@@ -217,7 +217,7 @@ TEST_F(LocaleTest, TablesFromFilesAndFromCode) {
 TEST_F(LocaleTest, TheSourceTreeHasAnEnglishTable) {
   Localization::reset();
   EXPECT_EQ(Localization::language(), "English");
-  EXPECT_EQ(Localization::translate("menu.play"), "Play");
+  EXPECT_EQ(Localization::translate("level0"), "Start Engine, Put Seatbelt , Right Indicator");
   EXPECT_EQ(e.log().errorCount(), 0u);
 }
 

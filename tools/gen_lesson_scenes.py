@@ -1,0 +1,419 @@
+#!/usr/bin/env python3
+"""Writes the lesson scenes (content/scenes/scene2.json .. scene6.json).
+
+Scene s plays lessons 6*(s-2) .. 6*(s-2)+5; scene 2 also plays free driving.
+Every scene holds one lesson manager (`gamemanger`) wired to:
+  - 21 selectable cars, all inactive, tagged "Player";
+  - per-lesson arrays of 30 entries indexed by the global lesson number; the
+    entries of lessons played elsewhere point at one inactive placeholder;
+  - the switchable objects, the HUD, the result panels, the intro camera and
+    the audio sources.
+
+Each lesson of the scene gets a goal zone (`lastwaypoint`) where the two
+traffic sides' approach roads meet: the spawn point of each side lies
+kApproach metres before the zone, against that side's heading. The lessons
+that end in a bay (4, 5, 24) get a `checkparking` zone there too; every car
+carries the four corner markers "p1".."p4".
+
+Python 3 standard library only. Usage: tools/gen_lesson_scenes.py [scene ...]
+(default: all of 2..6). The files are committed; nothing runs this in CI.
+"""
+
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT_DIR = os.path.join(ROOT, "content", "scenes")
+
+LESSONS = 30
+PER_SCENE = 6
+CARS = 21
+DISABLE_OBJECTS = 57
+ENABLE_OBJECTS = 22
+FREE_SPAWNS = range(1, 10)  # free driving draws spawn entries 1..9
+BAY_LESSONS = {4, 5, 24}
+
+RIDE_HEIGHT = 0.646  # the car's origin above the road at rest
+APPROACH = 40.0  # metres from a spawn point to its lesson's goal zone
+BLOCK_SPACING = 200.0  # between the goal zones of neighbouring lessons
+ROAD_WIDTH = 14.0
+ROAD_BEHIND = 15.0  # road behind a spawn point
+ROAD_PAST = 25.0  # road past the goal zone
+CAR_PARK = (0.0, 0.0, -150.0)  # where the cars wait; free driving's draw 0 starts here
+
+# Start yaw of each lesson: (left-hand traffic, right-hand traffic).
+HEADINGS = [
+    (90.0, 90.0), (166.481, 166.481), (180.0, 180.0), (209.29, 209.29), (-90.0, -90.0),
+    (-90.0, -90.0), (192.8, 192.8), (175.798, 175.798), (63.401, 67.50401), (-90.0, -90.0),
+    (192.8, 192.8), (-90.0, 0.0), (-90.0, -90.0), (90.0, 90.0), (175.798, 175.798),
+    (90.0, 90.0), (63.401, 67.50401), (180.0, 180.0), (180.0, 180.0), (90.0, 90.0),
+    (0.0, 0.0), (63.401, 67.50401), (192.8, 192.8), (180.0, 180.0), (-90.0, -90.0),
+    (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (180.0, 180.0), (192.8, 192.8),
+]
+
+# The objective of each lesson, shown again on the pause panel.
+OBJECTIVES = [
+    "Start Engine, Put Seatbelt , Right Indicator",
+    "A yield or give way sign indicates that driver must stop if necessary or slow down the speed to give path to other Vehiicle",
+    "This is Stop Sign when you See this sign on road Must Stop",
+    "This is traffic light Sign you must stop at red light and Pass care Fully",
+    "This is Sign Show Around about a Head Please Slow and Give way",
+    "This Sign is for one way street traffic is moving in one direction",
+    "Get Ready for the test Red P-1",
+    "A left turn only sign indicates you can only execute a left turn but not a U-turn",
+    "A U turn sign indicates you can turn your vehicle to opposite diection road",
+    "this Sign indicate that you can left turn anytime with care",
+    "A Right turn only sign indicates you can only execute a Right turn but not a U-turn",
+    "don't pass the car where solid line on the road",
+    "Get Ready for the test Red P-2",
+    "this Sign indicate Speed Limit for vehicel on road",
+    "this Sign is Alert for Drivers to reduce speed in school zone",
+    "this Sign indicate Speed Limit for vehicel on road",
+    "this sign shows road work a head, road closed",
+    "this Sign indicate Speed Limit for vehicel on road",
+    " This is Stop Sign no left turn allowed",
+    "this sign shows Do not enter road closed use alternate route ",
+    "This is Stop Sign no Right turn allowed",
+    "A no U turn sign indicates you that u turn not allowed",
+    "this sign mean parking is not allowed here driver must obey this sign",
+    "Get ready for the test Green P-2",
+    "this sign show pedestrian ahead",
+    "this sign show do not ovetake Long turning vehicle",
+    "this sign show bcycle on the road side",
+    "Get ready for the test Green P-3",
+    "Get ready for the test Green P-4",
+    "Get ready for the test Green P-5",
+]
+
+# Audio clips by name; the engine only knows clips that code declared
+# (AudioLibrary::declare), so these names must be declared before the load.
+MUSIC_CLIPS = ["music_lesson", "music_free"]
+HORN_CLIPS = ["horn_0", "horn_1", "horn_2"]
+
+HINTS = ["givewayobject", "orbitcamobject", "stopobject", "trafficsignalobject",
+         "RoundAboutObject", "dontpassobj", "passobject"]
+
+
+def r3(v):
+    return [round(x, 4) for x in v]
+
+
+def forward(yaw):
+    a = math.radians(yaw)
+    return (math.sin(a), 0.0, math.cos(a))
+
+
+class Scene:
+    def __init__(self, name):
+        self.name = name
+        self.objects = []
+        self.next_id = 1
+
+    def add(self, name, parent=None, components=None, **kw):
+        oid = self.next_id
+        self.next_id += 1
+        o = {"id": oid}
+        if parent is not None:
+            o["parent"] = parent
+        o["name"] = name
+        for key in ("tag", "layer", "active", "position", "rotation", "scale"):
+            if key in kw:
+                o[key] = r3(kw[key]) if key in ("position", "rotation", "scale") else kw[key]
+        if components:
+            o["components"] = components
+        self.objects.append(o)
+        return oid
+
+    def json(self):
+        return {"name": self.name, "objects": self.objects}
+
+
+def ref(oid):
+    return {"ref": oid} if oid is not None else None
+
+
+def refs(ids):
+    return [ref(i) for i in ids]
+
+
+def text(value=""):
+    return {"type": "Text", "text": value}
+
+
+def group():
+    return {"type": "CanvasGroup"}
+
+
+def binding(target, method, arg=None):
+    b = {"target": target, "component": "gamemanger", "method": method}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def button(target, method, arg=None):
+    return {"type": "Button", "onClick": [binding(target, method, arg)]}
+
+
+def build_car(sc, parent, index):
+    car = sc.add("Car%02d" % index, parent, tag="Player", active=False,
+                 position=[CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]],
+                 components=[
+                     {"type": "Rigidbody", "mass": 1200},
+                     {"type": "BoxCollider", "size": [1.8, 0.8, 4.2], "center": [0, 0.2, 0]},
+                     {"type": "CarController"},
+                 ])
+    for name, x, z in (("FrontLeft", -0.8, 1.35), ("FrontRight", 0.8, 1.35),
+                       ("RearLeft", -0.8, -1.35), ("RearRight", 0.8, -1.35)):
+        sc.add(name, car, position=[x, -0.2, z], components=[{"type": "VehicleWheel"}])
+    # Bay corner markers at the body's four corners.
+    for tag, x, z in (("p1", -0.85, 2.05), ("p2", 0.85, 2.05), ("p3", -0.85, -2.05), ("p4", 0.85, -2.05)):
+        sc.add("Corner_" + tag, car, tag=tag, position=[x, 0, z],
+               components=[{"type": "BoxCollider", "isTrigger": True, "size": [0.1, 0.1, 0.1]}])
+    return car
+
+
+def build_road(sc, parent, name, spawn, yaw, length_past):
+    f = forward(yaw)
+    length = ROAD_BEHIND + length_past
+    mid = (length_past - ROAD_BEHIND) / 2.0
+    pos = [spawn[0] + f[0] * mid, -0.5, spawn[2] + f[2] * mid]
+    sc.add(name, parent, position=pos, rotation=[0, yaw, 0],
+           components=[{"type": "BoxCollider", "size": [ROAD_WIDTH, 1, length]}])
+
+
+def goal_centre(slot):
+    return (slot * BLOCK_SPACING, 0.0, 0.0)
+
+
+def spawn_for(centre, yaw):
+    f = forward(yaw)
+    return [centre[0] - f[0] * APPROACH, RIDE_HEIGHT, centre[2] - f[2] * APPROACH]
+
+
+def build_scene(index):
+    first = (index - 2) * PER_SCENE
+    played = list(range(first, first + PER_SCENE))
+    free = index == 2
+    sc = Scene("scene%d" % index)
+
+    # ---- the manager comes first; its fields are filled in at the end
+    manager = sc.add("LessonManager")
+    fields = {"type": "gamemanger", "otherskybox": "SkyboxEvening"}  # the sky of lessons 27 to 29
+
+    # ---- cameras: the car camera, and the intro orbit around its centre
+    carcam = sc.add("Main Camera", tag="MainCamera", position=[0, 3, -8],
+                    components=[{"type": "Camera"}, {"type": "OrbitCamera"}])
+    orbit_centre = sc.add("IntroOrbitCentre", position=[0, 0, 0])
+    intro_cam = sc.add("IntroCamera", orbit_centre, position=[0, 6, -14],
+                       components=[{"type": "Camerarotation", "enabled": False}])
+    intro_anim = sc.add("IntroAnimation", intro_cam, active=False, components=[{"type": "Animator"}])
+
+    # ---- audio
+    horn = sc.add("HornSource", components=[{"type": "AudioSource", "playOnAwake": False}])
+    music = sc.add("MusicSource", components=[{"type": "AudioSource", "playOnAwake": False}])
+    sc.add("LoadingHandOver", components=[{"type": "disableLaodingScreen"}])
+
+    # ---- roads: one static box per approach, under everything
+    roads = sc.add("Roads")
+
+    # ---- cars
+    cars_root = sc.add("Cars")
+    build_road(sc, roads, "CarParkRoad", [CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]], 0.0, APPROACH + ROAD_PAST)
+    cars = [build_car(sc, cars_root, i) for i in range(CARS)]
+
+    # ---- lessons
+    placeholder = sc.add("UnusedLessonSlot", active=False)
+    spawn_left = [placeholder] * LESSONS
+    spawn_right = [placeholder] * LESSONS
+    roots = [placeholder] * LESSONS
+    left_objs = [placeholder] * LESSONS
+    right_objs = [placeholder] * LESSONS
+    lessons_root = sc.add("Lessons")
+    for slot, n in enumerate(played):
+        centre = goal_centre(slot)
+        yl, yr = HEADINGS[n]
+        root = sc.add("Lesson%02d" % n, lessons_root, active=False)
+        roots[n] = root
+        left_objs[n] = sc.add("LeftHandTraffic", root, active=False)
+        right_objs[n] = sc.add("RightHandTraffic", root, active=False)
+        sl = spawn_for(centre, yl)
+        sr = spawn_for(centre, yr)
+        spawn_left[n] = sc.add("SpawnLeft%02d" % n, position=sl, rotation=[0, yl, 0])
+        spawn_right[n] = sc.add("SpawnRight%02d" % n, position=sr, rotation=[0, yr, 0])
+        build_road(sc, roads, "RoadLeft%02d" % n, sl, yl, APPROACH + ROAD_PAST)
+        if yr != yl:
+            build_road(sc, roads, "RoadRight%02d" % n, sr, yr, APPROACH + ROAD_PAST)
+        goal = sc.add("Goal", root, position=[centre[0], 1.0, centre[2]], rotation=[0, yl, 0],
+                      components=[{"type": "BoxCollider", "isTrigger": True, "size": [ROAD_WIDTH, 2, 3]},
+                                  {"type": "lastwaypoint"}])
+        del goal
+        if n in BAY_LESSONS:
+            # The bay lies past the goal's entry line, long enough for a car.
+            f = forward(yl)
+            bay_pos = [centre[0] + f[0] * 3.0, 0.5, centre[2] + f[2] * 3.0]
+            sc.add("ParkingBay", root, position=bay_pos, rotation=[0, yl, 0],
+                   components=[{"type": "BoxCollider", "isTrigger": True, "size": [3.0, 2, 5.4]},
+                               {"type": "checkparking"}])
+
+    # Free driving: entries 1..9 of the left-hand spawn points, for both sides.
+    free_root = free_left = free_right = None
+    if free:
+        free_root = sc.add("FreeDrive", active=False)
+        free_left = sc.add("FreeLeftHandTraffic", free_root, active=False)
+        free_right = sc.add("FreeRightHandTraffic", free_root, active=False)
+        for k in FREE_SPAWNS:
+            if k in played:
+                continue  # the lesson's own spawn point serves
+            centre = goal_centre(PER_SCENE + k)
+            yl, yr = HEADINGS[k]
+            s = spawn_for(centre, yl)
+            spawn_left[k] = sc.add("FreeSpawn%d" % k, position=s, rotation=[0, yl, 0])
+            build_road(sc, roads, "FreeRoad%d" % k, s, yl, APPROACH + ROAD_PAST)
+            if yr != yl:
+                build_road(sc, roads, "FreeRoad%dRight" % k, s, yr, APPROACH + ROAD_PAST)
+
+    # ---- switchable objects
+    switch_root = sc.add("Switchables")
+    disable = [sc.add("Switch%02d" % i, switch_root, active=False) for i in range(DISABLE_OBJECTS)]
+    enable = [sc.add("Extra%02d" % i, switch_root, active=False) for i in range(ENABLE_OBJECTS)]
+    hints = {h: sc.add("Hint_" + h, switch_root, active=False) for h in HINTS}
+    city = sc.add("City")
+    levels_disable = sc.add("LevelDecor")
+
+    # ---- interface
+    canvas = sc.add("Canvas", layer="UI", components=[{"type": "Canvas"}])
+    hud = sc.add("HUD", canvas, layer="UI", components=[group()])
+    totalxp = sc.add("TotalXP", hud, layer="UI", components=[text("0XP")])
+    objective = sc.add("Objective", hud, layer="UI", components=[text(), {"type": "LocalizedText"}])
+    sign = sc.add("SignPicture", hud, layer="UI", components=[{"type": "Image"}])
+    dash_btn = sc.add("DashboardButtons", hud, layer="UI", components=[group()])
+    layout_left = sc.add("ControlsLeftHandTraffic", hud, layer="UI", components=[group()])
+    layout_right = sc.add("ControlsRightHandTraffic", hud, layer="UI", components=[group()])
+    american_totalxp = sc.add("TotalXPRight", layout_right, layer="UI", components=[text("0XP")])
+    dashboard = sc.add("Dashboard", hud, layer="UI", components=[{"type": "DashboardDisplay"}])
+
+    def picker(name):
+        p = sc.add(name, hud, layer="UI")
+        for child, style in enumerate(("Tilt", "SteeringWheel", "Buttons")):
+            c = sc.add(style, p, layer="UI")
+            sc.add("Highlight", c, layer="UI", components=[{"type": "Image", "enabled": False}])
+        return p
+
+    pick = {n: picker(n) for n in ("lefthandobject", "lefthandobjectoption",
+                                   "righthandobject", "righthandobjectoption")}
+    hands = [sc.add("Hand%d" % i, hud, layer="UI", components=[{"type": "Toggle"}]) for i in range(2)]
+    options = [sc.add("ControlsOption%d" % i, hud, layer="UI", components=[{"type": "Toggle"}]) for i in range(2)]
+    autotoggle = [sc.add("AutoToggle%d" % i, (layout_left, layout_right)[i], layer="UI", active=False)
+                  for i in range(2)]
+    indicator = [sc.add("Indicator%d" % i, (layout_left, layout_right)[i], layer="UI", active=False)
+                 for i in range(2)]
+    controlstext = sc.add("ControlsText", hud, layer="UI", components=[text(), {"type": "LocalizedText"}])
+    tut_left = sc.add("TutorialPanel", hud, layer="UI", active=False)
+    tut_right = sc.add("TutorialPanelRight", hud, layer="UI", active=False)
+    hid = sc.add("Instructor", hud, layer="UI")
+    sc.add("PauseButton", hud, layer="UI", components=[button(manager, "setfunc", "pause")])
+
+    complete = sc.add("LessonComplete", canvas, layer="UI", active=False)
+    sc.add("Title", complete, layer="UI", components=[text("Lesson passed!")])
+    sc.add("Stars", complete, layer="UI")
+    body = sc.add("Body", complete, layer="UI")
+    sc.add("Home", body, layer="UI", components=[button(manager, "setfunc", "home")])
+    sc.add("Next", body, layer="UI", components=[button(manager, "setfunc", "menu")])
+    sc.add("Reward", body, layer="UI", components=[text()])
+    fail = sc.add("LessonFailed", canvas, layer="UI", active=False)
+    sc.add("Retry", fail, layer="UI", components=[button(manager, "setfunc", "rest")])
+    sc.add("Home", fail, layer="UI", components=[button(manager, "setfunc", "home")])
+    pause = sc.add("PausePanel", canvas, layer="UI", active=False)
+    pausetext = sc.add("PauseObjective", pause, layer="UI", components=[text()])
+    pausenumber = sc.add("PauseLessonNumber", pause, layer="UI", components=[text()])
+    sc.add("Resume", pause, layer="UI", components=[button(manager, "setfunc", "resume")])
+    chooser = sc.add("ChooseDrivingSide", canvas, layer="UI", active=False,
+                     components=[button(manager, "selectedcontrol")])
+    # Under the intro camera: hidden in the hierarchy as soon as the first
+    # frame switches the intro off, or when the intro ends.
+    loading = sc.add("LoadingScreen", intro_cam, layer="UI", active=False)
+
+    fields.update({
+        "Tutorialcomplete": ref(complete),
+        "levelfailpanel": ref(fail),
+        "playervehicels": refs(cars),
+        "spawnpositons": refs(spawn_left),
+        "spawnpositonslefthand": refs(spawn_right),
+        "levelobjects": refs(roots),
+        "Tutorialpanel": ref(tut_left),
+        "Tutorialpanelleft": ref(tut_right),
+        "controlsbtnpakistan": ref(layout_left),
+        "controlsbtnamerican": ref(layout_right),
+        "dashboadbtn": ref(dash_btn),
+        "totalxp": ref(totalxp),
+        "american_totalxp": ref(american_totalxp),
+        "signsimags": ref(sign),
+        "signs": ["sign_lesson%02d" % n for n in range(LESSONS)],
+        "loadingscreen": ref(loading),
+        "objective": ref(objective),
+        "disableobjects": refs(disable),
+        "enableobject": refs(enable),
+        "Pakistani_style": refs(left_objs),
+        "american_style": refs(right_objs),
+        "autotoggleboth": refs(autotoggle),
+        "indicatorbtn": refs(indicator),
+        "hands": refs(hands),
+        "controlsoptions": refs(options),
+        "controlstext": ref(controlstext),
+        "pauseobjective": OBJECTIVES,
+        "pausetextobject": ref(pausetext),
+        "levetextnumber": ref(pausenumber),
+        "hid": ref(hid),
+        "levelsobjectdisable": ref(levels_disable),
+        "cityobject": ref(city),
+        "HUD": ref(hud),
+        "dashboard": ref(dashboard),
+        "cameraobject": {"ref": intro_cam},
+        "choose_driving_side": ref(chooser),
+        "Source": ref(horn),
+        "gameplaysource": ref(music),
+        "Clips": HORN_CLIPS,
+        "gamesounds": MUSIC_CLIPS,
+        "carcam": ref(carcam),
+    })
+    fields.update({k: ref(v) for k, v in pick.items()})
+    fields.update({k: ref(v) for k, v in hints.items()})
+    if free:
+        fields.update({"freepakdrive": ref(free_left), "freeamericandrive": ref(free_right),
+                       "freemodelevel": ref(free_root)})
+    else:
+        # Free driving is played in scene 2 only; its objects here are stand-ins.
+        stand_in = sc.add("NoFreeDrive", active=False)
+        fields.update({"freepakdrive": ref(stand_in), "freeamericandrive": ref(stand_in),
+                       "freemodelevel": ref(stand_in)})
+    sc.objects[0]["components"] = [fields]
+
+    # The intro animation drives the intro camera's sequence.
+    for o in sc.objects:
+        if o["id"] == intro_cam:
+            o["components"][0]["anim"] = ref(intro_anim)
+    return sc
+
+
+def write(index):
+    sc = build_scene(index)
+    path = os.path.join(OUT_DIR, "scene%d.json" % index)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(sc.json(), f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    return path
+
+
+def main(argv):
+    scenes = [int(a) for a in argv] if argv else list(range(2, 7))
+    for s in scenes:
+        if s < 2 or s > 6:
+            raise SystemExit("lesson scenes are 2..6, not %d" % s)
+        print(write(s))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
