@@ -25,6 +25,9 @@
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/Vehicle.h"
 #include "game/GameTypes.h"
+#include "game/driving/gamemanger.h"
+#include "game/frontend/Levelselection.h"
+#include "game/shared/Statics.h"
 
 namespace app {
 
@@ -94,6 +97,7 @@ int runSession(const Options& options, std::ostream& out) {
     return 1;
   }
 
+  game::resetStatics();  // a session starts as a fresh run of the game
   engine::Engine e;
   e.seed(options.seed);
   registerAppTypes();
@@ -128,6 +132,9 @@ int runSession(const Options& options, std::ostream& out) {
     engine::Localization::setContentDir(contentDir(options) + "/texts");
     engine::AudioLibrary::loadCatalogue(contentDir(options) + "/audio/clips.json");
     engine::registerContent(e, contentDir(options));
+    // A direct start sets what the level selection and the garage's mode buttons would.
+    if (options.level >= 0) game::Levelselection::levelnum = options.level;
+    if (!options.mode.empty()) game::gamemanger::lernova = options.mode == "lesson";
     e.loadSceneNow(options.scene);
   } catch (const std::exception& ex) {
     print.drainLog();

@@ -15,6 +15,8 @@ struct Options {
   std::string contentDir;  // empty: the checkout's content folder
   double seconds = 5;
   int scene = 0;           // the scene to start in; the game starts in 0
+  int level = -1;          // the chosen level for a direct start, as the level selection sets it
+  std::string mode;        // "lesson" or "free": the lesson mode flag for a direct start
   std::uint32_t seed = 1;
   std::vector<std::string> overrides;  // device settings, "key=value"
   std::int64_t frameMicros = 16667;    // 60 frames per second

@@ -98,3 +98,22 @@ TEST_F(Session, ScriptDrivesTheCarAndPrintsItsSpeed) {
   EXPECT_LT(speeds[1], 80.0);
   EXPECT_LT(speeds[2], 0.5) << "the brake stops it";
 }
+
+TEST_F(Session, StartsALessonOrFreeDrivingDirectly) {
+  struct Case {
+    int scene, level;
+    const char* mode;
+    const char* event;
+  };
+  const Case cases[] = {{2, 0, "lesson", "driving_level_start_0"},
+                        {3, 7, "lesson", "driving_level_start_7"},
+                        {2, -1, "free", "free_mode_start"}};
+  for (const Case& c : cases) {
+    options.scene = c.scene;
+    options.level = c.level;
+    options.mode = c.mode;
+    ASSERT_EQ(run("wait 1\n"), 0) << out.str();
+    EXPECT_NE(out.str().find(std::string("Analytics: ") + c.event), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("error"), std::string::npos) << out.str();
+  }
+}
