@@ -1,8 +1,14 @@
 #include "game/shared/Statics.h"
 
+#include "engine/vehicle/VehicleSettings.h"
+#include "game/driving/CarController.h"
+#include "game/driving/DashboardDisplay.h"
+#include "game/driving/OrbitCamera.h"
 #include "game/driving/gamemanger.h"
 #include "game/driving/lastwaypoint.h"
+#include "game/frontend/AdsCallerManager.h"
 #include "game/frontend/Levelselection.h"
+#include "game/frontend/RectangleBannerAd_aa.h"
 #include "game/parking/gamemangerparking.h"
 
 namespace game {
@@ -23,6 +29,14 @@ void resetStatics() {
   lastwaypoint::p2 = false;
   lastwaypoint::p3 = false;
   lastwaypoint::p4 = false;
+
+  CarController::instance = nullptr;
+  DashboardDisplay::instance = nullptr;
+  OrbitCamera::camerachangebool = false;
+  engine::VehicleSettings::reset();
+
+  AdsCallerManager::resetStatics();
+  RectangleBannerAd_aa::resetStatics();
 }
 
 }  // namespace game
