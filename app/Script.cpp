@@ -59,9 +59,12 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
       c.number = toNumber(w[1], where);
       if (c.number < 0 || (op == "frames" && c.number != std::floor(c.number)))
         throw ScriptError(where + "\"" + op + "\" needs a non-negative " + (op == "frames" ? "whole number" : "number"));
-    } else if (op == "tap" || op == "press" || op == "release") {
+    } else if (op == "tap" || op == "press" || op == "release" || op == "object") {
       need(2);
-      c.kind = op == "tap" ? Command::Kind::Tap : op == "press" ? Command::Kind::Press : Command::Kind::Release;
+      c.kind = op == "tap"     ? Command::Kind::Tap
+               : op == "press" ? Command::Kind::Press
+               : op == "object" ? Command::Kind::Object
+                                : Command::Kind::Release;
       c.text = w[1];
     } else if (op == "key") {
       need(3);
@@ -103,6 +106,16 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
     } else if (op == "car") {
       need(1);
       c.kind = Command::Kind::Car;
+    } else if (op == "scene") {
+      need(2);
+      c.kind = Command::Kind::Scene;
+      c.number = toNumber(w[1], where);
+      if (c.number < 0 || c.number != std::floor(c.number) || c.number > 1000000)
+        throw ScriptError(where + "\"scene\" needs a build index");
+    } else if (op == "autopilot") {
+      if (w.size() > 2 || (w.size() == 2 && w[1] != "off"))
+        throw ScriptError(where + "\"autopilot\" takes nothing, or off");
+      c.kind = w.size() == 2 ? Command::Kind::AutopilotOff : Command::Kind::Autopilot;
     } else if (op == "prefs") {
       need(1);
       c.kind = Command::Kind::Prefs;

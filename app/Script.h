@@ -29,6 +29,10 @@ struct Command {
     Print,      // print one preference key
     Prefs,      // print the whole store
     Car,        // print the player car's speed and gear
+    Object,     // print an object's state: active flags, position, heading, components
+    Scene,      // load a scene by build index now
+    Autopilot,  // drive the route of the lesson being played
+    AutopilotOff,
     Quit,
   };
   Kind kind = Kind::Quit;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/AppTypes.h"
+#include "app/Autopilot.h"
 #include "app/Script.h"
 #include "engine/Platform.h"
 #include "engine/audio/AudioClip.h"
@@ -15,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene_io/Registry.h"
 #include "engine/scene_io/SceneFile.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Analytics.h"
@@ -27,6 +29,7 @@
 #include "game/GameTypes.h"
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
+#include "game/shared/PrefKeys.h"
 #include "game/shared/Statics.h"
 
 namespace app {
@@ -58,6 +61,20 @@ std::string formatKey(const engine::Prefs& p, const std::string& key) {
 
 bool isPanel(const engine::GameObject& o) {
   return o.getComponent<engine::UiRect>() || o.getComponent<engine::CanvasGroup>() || o.getComponent<engine::Canvas>();
+}
+
+// One line on an object: its active flags, where it stands and faces, and its
+// components with their enabled flags.
+std::string describe(const engine::GameObject& o) {
+  const engine::Vec3 p = o.transform().position();
+  char where[96];
+  std::snprintf(where, sizeof where, " at (%.2f, %.2f, %.2f), heading %.1f", p.x, p.y, p.z,
+                static_cast<double>(o.transform().eulerAngles().y));
+  std::string s = "object " + o.path() + ": " +
+                  (o.activeInHierarchy() ? "active" : o.activeSelf() ? "inactive in its parent" : "inactive") + where;
+  for (const auto& c : o.components())
+    if (c->typeInfo()) s += ", " + c->typeInfo()->name + (c->enabled() ? "" : " (disabled)");
+  return s;
 }
 
 // Everything a session prints goes through here, stamped with the real time of the run.
@@ -135,6 +152,7 @@ int runSession(const Options& options, std::ostream& out) {
     // A direct start sets what the level selection and the garage's mode buttons would.
     if (options.level >= 0) game::Levelselection::levelnum = options.level;
     if (!options.mode.empty()) game::gamemanger::lernova = options.mode == "lesson";
+    if (options.intro) game::Levelselection::loadfromlevelselection = true;
     e.loadSceneNow(options.scene);
   } catch (const std::exception& ex) {
     print.drainLog();
@@ -143,8 +161,11 @@ int runSession(const Options& options, std::ostream& out) {
   }
   print.drainLog();
 
+  std::unique_ptr<Autopilot> autopilot;
+  std::unique_ptr<RouteBook> routes;
   auto frames = [&](long long n) {
     for (long long i = 0; i < n && !e.quitRequested(); ++i) {
+      if (autopilot) autopilot->beforeFrame();
       e.frame(options.frameMicros);
       print.drainLog();
     }
@@ -233,6 +254,36 @@ int runSession(const Options& options, std::ostream& out) {
           } else {
             print.line("car: none");
           }
+          break;
+        case Command::Kind::Autopilot: {
+          if (!routes) routes = std::make_unique<RouteBook>(RouteBook::load(contentDir(options) + "/routes/lessons.json"));
+          const int lesson = game::Levelselection::levelnum;
+          const bool rightHand = e.prefs().getInt(game::keys::american_style, 0) == 1;
+          const std::string which = "lesson " + std::to_string(lesson) + (rightHand ? ", right-hand" : ", left-hand") + " traffic";
+          autopilot.reset();
+          if (const Route* r = game::gamemanger::lernova ? routes->find(lesson, rightHand) : nullptr) {
+            autopilot = std::make_unique<Autopilot>(e, *r, [&](const std::string& s) { print.line(s); });
+            print.line("autopilot: " + which + ", " + std::to_string(r->points.size()) + " points");
+          } else {
+            print.line("error: " + where + "no route for " + (game::gamemanger::lernova ? which : "free driving"));
+            status = 1;
+          }
+          break;
+        }
+        case Command::Kind::Object:
+          if (engine::GameObject* o = object()) {
+            print.line(describe(*o));
+          } else {
+            status = 1;
+          }
+          break;
+        case Command::Kind::Scene:
+          e.loadSceneNow(static_cast<int>(c.number));
+          print.drainLog();
+          break;
+        case Command::Kind::AutopilotOff:
+          autopilot.reset();
+          print.line("autopilot: off");
           break;
         case Command::Kind::Quit: e.quit(); break;
       }

@@ -17,6 +17,7 @@ struct Options {
   int scene = 0;           // the scene to start in; the game starts in 0
   int level = -1;          // the chosen level for a direct start, as the level selection sets it
   std::string mode;        // "lesson" or "free": the lesson mode flag for a direct start
+  bool intro = false;      // the intro flag, as the garage sets it when the car's look changed
   std::uint32_t seed = 1;
   std::vector<std::string> overrides;  // device settings, "key=value"
   std::int64_t frameMicros = 16667;    // 60 frames per second

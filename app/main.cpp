@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   cli.add_option("--scene", o.scene, "start in this scene instead of scene 0 (for testing)");
   cli.add_option("--level", o.level, "the chosen level for a direct start")->check(CLI::NonNegativeNumber);
   cli.add_option("--mode", o.mode, "lesson or free, for a direct start")->check(CLI::IsMember({"lesson", "free"}));
+  cli.add_flag("--intro", o.intro, "start the level with the intro orbit, as after a change in the garage");
   CLI::App* prefs = cli.add_subcommand("prefs", "print the preferences store");
   addCommon(*prefs);
   CLI11_PARSE(cli, argc, argv);

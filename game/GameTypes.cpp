@@ -4,6 +4,7 @@
 #include "game/driving/Driving.h"
 #include "game/driving/LessonTypes.h"
 #include "game/frontend/FrontendTypes.h"
+#include "game/parking/ParkingTypes.h"
 
 namespace game {
 
@@ -12,6 +13,7 @@ void registerGameTypes() {
   registerDrivingTypes(r);
   registerDrivingLessonTypes();
   registerFrontendTypes();
+  registerParkingTypes();
 }
 
 }  // namespace game

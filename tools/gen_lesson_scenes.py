@@ -15,6 +15,10 @@ kApproach metres before the zone, against that side's heading. The lessons
 that end in a bay (4, 5, 24) get a `checkparking` zone there too; every car
 carries the four corner markers "p1".."p4".
 
+It also writes the app autopilot's route of every lesson and side
+(content/routes/lessons.json): from the spawn point to a halt past the goal
+zone, or in the bay.
+
 Python 3 standard library only. Usage: tools/gen_lesson_scenes.py [scene ...]
 (default: all of 2..6). The files are committed; nothing runs this in CI.
 """
@@ -26,6 +30,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "content", "scenes")
+ROUTES_DIR = os.path.join(ROOT, "content", "routes")
 
 LESSONS = 30
 PER_SCENE = 6
@@ -41,6 +46,11 @@ BLOCK_SPACING = 200.0  # between the goal zones of neighbouring lessons
 ROAD_WIDTH = 14.0
 ROAD_BEHIND = 15.0  # road behind a spawn point
 ROAD_PAST = 25.0  # road past the goal zone
+KERB_WIDTH = 0.5
+KERB_END = APPROACH - 10.0  # metres past the spawn point where the kerbs stop
+ROUTE_SPEED = 25.0  # km/h the autopilot drives a lesson at
+BAY_SPEED = 15.0
+PAST_GOAL = 6.0  # the autopilot halts this far past the goal zone's centre
 CAR_PARK = (0.0, 0.0, -150.0)  # where the cars wait; free driving's draw 0 starts here
 
 # Start yaw of each lesson: (left-hand traffic, right-hand traffic).
@@ -110,6 +120,7 @@ class Scene:
         self.name = name
         self.objects = []
         self.next_id = 1
+        self.routes = {}  # lesson -> {"left": [...], "right": [...]}
 
     def add(self, name, parent=None, components=None, **kw):
         oid = self.next_id
@@ -153,8 +164,12 @@ def binding(target, method, arg=None):
     return b
 
 
-def button(target, method, arg=None):
-    return {"type": "Button", "onClick": [binding(target, method, arg)]}
+def button(target, method, arg=None, also=()):
+    return {"type": "Button", "onClick": [binding(target, method, arg)] + list(also)}
+
+
+def set_active(target, on):
+    return {"target": target, "component": "GameObject", "method": "SetActive", "arg": on}
 
 
 def build_car(sc, parent, index):
@@ -164,6 +179,7 @@ def build_car(sc, parent, index):
                      {"type": "Rigidbody", "mass": 1200},
                      {"type": "BoxCollider", "size": [1.8, 0.8, 4.2], "center": [0, 0.2, 0]},
                      {"type": "CarController"},
+                     {"type": "car_hit_check"},  # its fail text is wired with the panels
                  ])
     for name, x, z in (("FrontLeft", -0.8, 1.35), ("FrontRight", 0.8, 1.35),
                        ("RearLeft", -0.8, -1.35), ("RearRight", 0.8, -1.35)):
@@ -182,6 +198,17 @@ def build_road(sc, parent, name, spawn, yaw, length_past):
     pos = [spawn[0] + f[0] * mid, -0.5, spawn[2] + f[2] * mid]
     sc.add(name, parent, position=pos, rotation=[0, yaw, 0],
            components=[{"type": "BoxCollider", "size": [ROAD_WIDTH, 1, length]}])
+    # Kerbs that fail the lesson, from behind the spawn point to short of the
+    # junction at the goal, where another approach may cross.
+    kerb_length = ROAD_BEHIND + KERB_END
+    kerb_mid = (KERB_END - ROAD_BEHIND) / 2.0
+    right = (f[2], 0.0, -f[0])
+    for side, offset in (("L", -1.0), ("R", 1.0)):
+        lateral = offset * (ROAD_WIDTH / 2.0 + KERB_WIDTH / 2.0)
+        kpos = [spawn[0] + f[0] * kerb_mid + right[0] * lateral, 0.5,
+                spawn[2] + f[2] * kerb_mid + right[2] * lateral]
+        sc.add(name + "Kerb" + side, parent, tag="failtrigger", position=kpos, rotation=[0, yaw, 0],
+               components=[{"type": "BoxCollider", "size": [KERB_WIDTH, 1, kerb_length]}])
 
 
 def goal_centre(slot):
@@ -191,6 +218,19 @@ def goal_centre(slot):
 def spawn_for(centre, yaw):
     f = forward(yaw)
     return [centre[0] - f[0] * APPROACH, RIDE_HEIGHT, centre[2] - f[2] * APPROACH]
+
+
+def route(yaw, centre, bay_pos):
+    """The autopilot's route from a spawn point: through the goal zone to a
+    halt past it, or to a halt in the bay."""
+    if bay_pos is not None:
+        end = bay_pos
+        speed = BAY_SPEED
+    else:
+        f = forward(yaw)
+        end = [centre[0] + f[0] * PAST_GOAL, 0, centre[2] + f[2] * PAST_GOAL]
+        speed = ROUTE_SPEED
+    return [{"at": [round(end[0], 3), round(end[2], 3)], "speed": speed, "stop": 0}]
 
 
 def build_scene(index):
@@ -250,6 +290,7 @@ def build_scene(index):
                       components=[{"type": "BoxCollider", "isTrigger": True, "size": [ROAD_WIDTH, 2, 3]},
                                   {"type": "lastwaypoint"}])
         del goal
+        bay_pos = None
         if n in BAY_LESSONS:
             # The bay lies past the goal's entry line, long enough for a car.
             f = forward(yl)
@@ -257,6 +298,7 @@ def build_scene(index):
             sc.add("ParkingBay", root, position=bay_pos, rotation=[0, yl, 0],
                    components=[{"type": "BoxCollider", "isTrigger": True, "size": [3.0, 2, 5.4]},
                                {"type": "checkparking"}])
+        sc.routes[n] = {"left": route(yl, centre, bay_pos), "right": route(yr, centre, bay_pos)}
 
     # Free driving: entries 1..9 of the left-hand spawn points, for both sides.
     free_root = free_left = free_right = None
@@ -314,7 +356,6 @@ def build_scene(index):
     tut_left = sc.add("TutorialPanel", hud, layer="UI", active=False)
     tut_right = sc.add("TutorialPanelRight", hud, layer="UI", active=False)
     hid = sc.add("Instructor", hud, layer="UI")
-    sc.add("PauseButton", hud, layer="UI", components=[button(manager, "setfunc", "pause")])
 
     complete = sc.add("LessonComplete", canvas, layer="UI", active=False)
     sc.add("Title", complete, layer="UI", components=[text("Lesson passed!")])
@@ -324,12 +365,21 @@ def build_scene(index):
     sc.add("Next", body, layer="UI", components=[button(manager, "setfunc", "menu")])
     sc.add("Reward", body, layer="UI", components=[text()])
     fail = sc.add("LessonFailed", canvas, layer="UI", active=False)
+    failed_title = sc.add("Title", fail, layer="UI", components=[text()])
+    for o in sc.objects:
+        if o["id"] in cars:
+            for comp in o["components"]:
+                if comp["type"] == "car_hit_check":
+                    comp["leveltext"] = ref(failed_title)
     sc.add("Retry", fail, layer="UI", components=[button(manager, "setfunc", "rest")])
     sc.add("Home", fail, layer="UI", components=[button(manager, "setfunc", "home")])
     pause = sc.add("PausePanel", canvas, layer="UI", active=False)
     pausetext = sc.add("PauseObjective", pause, layer="UI", components=[text()])
     pausenumber = sc.add("PauseLessonNumber", pause, layer="UI", components=[text()])
-    sc.add("Resume", pause, layer="UI", components=[button(manager, "setfunc", "resume")])
+    sc.add("Resume", pause, layer="UI",
+           components=[button(manager, "setfunc", "resume", [set_active(pause, False)])])
+    sc.add("PauseButton", hud, layer="UI",
+           components=[button(manager, "setfunc", "pause", [set_active(pause, True)])])
     chooser = sc.add("ChooseDrivingSide", canvas, layer="UI", active=False,
                      components=[button(manager, "selectedcontrol")])
     # Under the intro camera: hidden in the hierarchy as soon as the first
@@ -407,12 +457,28 @@ def write(index):
     return path
 
 
+def write_routes():
+    """The autopilot's routes of every lesson, both sides (content/routes/lessons.json)."""
+    lessons = []
+    for index in range(2, 7):
+        for n, sides in sorted(build_scene(index).routes.items()):
+            lessons.append({"lesson": n, "left": sides["left"], "right": sides["right"]})
+    path = os.path.join(ROUTES_DIR, "lessons.json")
+    os.makedirs(ROUTES_DIR, exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('{ "lessons": [\n')
+        f.write(",\n".join("  " + json.dumps(entry) for entry in lessons))
+        f.write("\n] }\n")
+    return path
+
+
 def main(argv):
     scenes = [int(a) for a in argv] if argv else list(range(2, 7))
     for s in scenes:
         if s < 2 or s > 6:
             raise SystemExit("lesson scenes are 2..6, not %d" % s)
         print(write(s))
+    print(write_routes())
 
 
 if __name__ == "__main__":

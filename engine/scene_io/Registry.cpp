@@ -150,6 +150,23 @@ void FieldTraits<MethodBinding>::assign(MethodBinding& d, const Value& v, const 
   if (!type || !type->isString()) throw FieldError("a method binding needs \"component\"");
   if (!method || !method->isString()) throw FieldError("a method binding needs \"method\"");
   GameObject* o = r.object(refId(v, "target"));
+  if (type->asString() == "GameObject") {
+    if (method->asString() != "SetActive") throw FieldError("a GameObject binding can only call SetActive");
+    MethodBinding b;
+    b.activeTarget = o;
+    const Value* arg = v.find("arg");
+    if (const Value* dyn = v.find("dynamic")) {
+      expectKind(*dyn, Value::Kind::Bool);
+      b.dynamic = dyn->asBool();
+    }
+    if (!b.dynamic) {
+      if (!arg) throw FieldError("method SetActive needs an \"arg\"");
+      expectKind(*arg, Value::Kind::Bool);
+      b.arg = MethodArg::of(arg->asBool());
+    }
+    d = std::move(b);
+    return;
+  }
   Component* c = componentByTypeName(*o, type->asString());
   if (!c) throw FieldError("object " + std::to_string(refId(v, "target")) + " has no component " + type->asString());
   const MethodInfo* m = c->typeInfo()->method(method->asString());
@@ -179,6 +196,11 @@ void FieldTraits<MethodBinding>::assign(MethodBinding& d, const Value& v, const 
 }
 
 void MethodBinding::call(const MethodArg* eventValue) const {
+  if (activeTarget.lifeBlock()) {  // an object switch, even once its object is gone
+    const MethodArg& a = dynamic && eventValue ? *eventValue : arg;
+    activeTarget.require().setActive(a.number != 0);
+    return;
+  }
   Component& c = target.require();
   if (!method) throw MissingReference("binding without a method");
   if (dynamic && eventValue) {

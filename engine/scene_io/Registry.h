@@ -92,6 +92,9 @@ struct MethodBinding {
   const MethodInfo* method = nullptr;
   MethodArg arg;
   bool dynamic = false;
+  // A binding that switches an object on or off instead of calling a
+  // component ("component": "GameObject", "method": "SetActive").
+  Handle<GameObject> activeTarget;
 
   // Throws MissingReference when the target is gone.
   void call(const MethodArg* eventValue = nullptr) const;

@@ -480,4 +480,6 @@ void registerContent(Engine& engine, const std::string& contentDir) {
   for (auto& [name, file] : templates) engine.registerTemplate(name, templateBuilder(std::move(file)));
 }
 
+Value readDataFile(const std::string& path) { return readJson(path); }
+
 }  // namespace engine

@@ -38,6 +38,11 @@ struct SceneFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Reads a data file of the same JSON form (a catalogue, a route book): syntax
+// errors name the file, line and column, and a key given twice is rejected.
+// Throws SceneFileError.
+Value readDataFile(const std::string& path);
+
 class SceneFile {
  public:
   // Reads and checks the file: JSON syntax, ids and parents, layers and

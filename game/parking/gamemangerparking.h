@@ -19,6 +19,9 @@ class gamemangerparking : public engine::Component, public LevelResult {
   static bool parkingmode;
   static bool parkingmodenew;
 
+  // The level being played: classic 1..40, one-tap 0..20.
+  int levelnum = 0;
+
   // The hold-the-wheel-to-drive prompt of the one-tap walkthrough; the intro
   // camera shows it when its orbit ends in scene 8.
   engine::Handle<engine::GameObject> howtodrive;

@@ -6,37 +6,13 @@
 #include <sstream>
 
 #include "app/Session.h"
+#include "tests/app/SessionFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Session : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("session_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    options.dataDir = (dir / "data").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string script(const std::string& text) {
-    const std::string path = (dir / "script.txt").string();
-    std::ofstream(path) << text;
-    return path;
-  }
-  int run(const std::string& text) {
-    options.script = script(text);
-    out.str("");
-    return app::runSession(options, out);
-  }
-
-  fs::path dir;
-  app::Options options;
-  std::ostringstream out;
-};
+class Session : public SessionTest {};
 
 }  // namespace
 

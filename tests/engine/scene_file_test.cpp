@@ -204,6 +204,24 @@ TEST_F(SceneFileLoad, FixtureSceneRoundTrips) {
   EXPECT_FLOAT_EQ(sw->level, 4);
 }
 
+TEST_F(SceneFileLoad, BindingsCanSwitchAnObjectOnAndOff) {
+  load(dir.write("switch.json", R"({"objects": [
+      {"id": 1, "name": "Panel", "active": false},
+      {"id": 2, "name": "Open", "components": [
+        {"type": "SfLamp", "onClick": {"target": 1, "component": "GameObject", "method": "SetActive", "arg": true},
+                           "onLevel": {"target": 1, "component": "GameObject", "method": "SetActive", "arg": false}}]}]})"));
+  GameObject* panel = engine.findByPath("Panel");
+  SfLamp* lamp = engine.findByPath("Open")->getComponent<SfLamp>();
+  ASSERT_TRUE(panel && lamp);
+  lamp->onClick.call();
+  EXPECT_TRUE(panel->activeSelf());
+  lamp->onLevel.call();
+  EXPECT_FALSE(panel->activeSelf());
+  engine.destroy(panel);
+  engine.frame(16667);
+  EXPECT_THROW(lamp->onClick.call(), MissingReference);
+}
+
 TEST_F(SceneFileLoad, ReferencesAreSetBeforeCreationCallbacks) {
   // The lamp comes first and points at an object listed after it.
   load(dir.write("refs.json", R"({"objects": [
@@ -289,6 +307,12 @@ const BadFile kBadFiles[] = {
     {"binding to a missing object", R"({"objects": [{"id": 1, "name": "A", "components": [
        {"type": "SfLamp", "onClick": {"target": 99, "component": "SfSwitch", "method": "flip"}}]}]})",
      {"object 1 \"A\": component SfLamp: field \"onClick\": object 99 not found"}},
+    {"object binding to another method", R"({"objects": [{"id": 1, "name": "A", "components": [
+       {"type": "SfLamp", "onClick": {"target": 1, "component": "GameObject", "method": "Destroy"}}]}]})",
+     {"object 1 \"A\": component SfLamp: field \"onClick\": a GameObject binding can only call SetActive"}},
+    {"object switch without its argument", R"({"objects": [{"id": 1, "name": "A", "components": [
+       {"type": "SfLamp", "onClick": {"target": 1, "component": "GameObject", "method": "SetActive"}}]}]})",
+     {"object 1 \"A\": component SfLamp: field \"onClick\": method SetActive needs an \"arg\""}},
 };
 
 }  // namespace

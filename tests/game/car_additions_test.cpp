@@ -506,7 +506,7 @@ TEST(CarAdditionsRegistry, TypesWithTheirFieldsAndMethods) {
   GameObject* o = e.createObject("Car");
   auto* c = o->addComponent<CarController>();
   auto* b = e.createObject("Selector")->addComponent<DashboardButton>();
-  MethodBinding bind{b, button->method("ChangeGear"), MethodArg::of(2.0), false};
+  MethodBinding bind{b, button->method("ChangeGear"), MethodArg::of(2.0), false, {}};
   bind.call();
   EXPECT_EQ(c->targetGear(), -1);
   EXPECT_TRUE(c->semiAutomatic);

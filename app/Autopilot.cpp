@@ -1,0 +1,232 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/scene_io/SceneFile.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/vehicle/Vehicle.h"
+
+namespace app {
+
+namespace {
+
+constexpr float kPassRadius = 2.5f;    // m: a point driven through counts as reached
+constexpr float kStopRadius = 0.4f;    // m: a halt is aimed this close to its point
+constexpr float kDecel = 2.0f;         // m/s^2 planned towards a halt
+constexpr float kCrawlKmh = 3;         // the last metres to a halt
+constexpr float kHaltedKmh = 0.3f;
+constexpr float kHandbrakeKmh = 2.5f;  // below this the handbrake stops the car
+constexpr float kSteerFullAngle = 20;  // degrees off the target for full lock
+constexpr float kNoSteerDistance = 2;  // m: too close to the point to steer at it
+
+float number(const engine::Value& v, const std::string& where) {
+  if (!v.isNumber()) throw engine::SceneFileError(where + " must be a number");
+  return static_cast<float>(v.asNumber());
+}
+
+RoutePoint readPoint(const engine::Value& v, const std::string& where) {
+  if (!v.isObject()) throw engine::SceneFileError(where + " must be an object");
+  RoutePoint p;
+  bool hasAt = false;
+  for (const auto& [key, value] : v.members()) {
+    const std::string at = where + ": \"" + key + "\"";
+    if (key == "at") {
+      if (!value.isArray() || value.items().size() != 2)
+        throw engine::SceneFileError(at + " must be [x, z]");
+      p.x = number(value.items()[0], at);
+      p.z = number(value.items()[1], at);
+      hasAt = true;
+    } else if (key == "speed") {
+      p.speedKmh = number(value, at);
+      if (!(p.speedKmh > 0)) throw engine::SceneFileError(at + " must be above 0");
+    } else if (key == "stop") {
+      p.stopSeconds = number(value, at);
+      if (!(p.stopSeconds >= 0)) throw engine::SceneFileError(at + " must be 0 or more");
+    } else if (key == "tap") {
+      if (!value.isString()) throw engine::SceneFileError(at + " must be an object path");
+      p.tap = value.asString();
+    } else {
+      throw engine::SceneFileError(at + " is not a route point field");
+    }
+  }
+  if (!hasAt) throw engine::SceneFileError(where + ": \"at\" is missing");
+  return p;
+}
+
+}  // namespace
+
+RouteBook RouteBook::load(const std::string& path) {
+  const engine::Value root = engine::readDataFile(path);
+  const engine::Value* lessons = root.isObject() ? root.find("lessons") : nullptr;
+  if (!lessons || !lessons->isArray()) throw engine::SceneFileError(path + ": \"lessons\" must be an array");
+  RouteBook book;
+  for (size_t i = 0; i < lessons->items().size(); ++i) {
+    const engine::Value& entry = lessons->items()[i];
+    std::string where = path + ": lessons[" + std::to_string(i) + "]";
+    const engine::Value* n = entry.isObject() ? entry.find("lesson") : nullptr;
+    if (!n || !n->isNumber() || n->asNumber() != std::trunc(n->asNumber()) || n->asNumber() < 0)
+      throw engine::SceneFileError(where + ": \"lesson\" must be a lesson number");
+    const int lesson = static_cast<int>(n->asNumber());
+    where = path + ": lesson " + std::to_string(lesson);
+    for (const auto& [key, value] : entry.members()) {
+      if (key == "lesson") continue;
+      if (key != "left" && key != "right") throw engine::SceneFileError(where + ": \"" + key + "\" is not a route field");
+      const std::string side = where + ": " + key;
+      if (!value.isArray() || value.items().empty()) throw engine::SceneFileError(side + " must be a list of points");
+      Route r;
+      for (size_t k = 0; k < value.items().size(); ++k)
+        r.points.push_back(readPoint(value.items()[k], side + ": point " + std::to_string(k)));
+      if (!book.routes_.emplace(std::make_pair(lesson, key == "right"), std::move(r)).second)
+        throw engine::SceneFileError(side + " is given twice");
+    }
+  }
+  return book;
+}
+
+const Route* RouteBook::find(int lesson, bool rightHand) const {
+  auto it = routes_.find({lesson, rightHand});
+  return it == routes_.end() ? nullptr : &it->second;
+}
+
+Autopilot::Autopilot(engine::Engine& engine, Route route, Say say)
+    : engine_(engine),
+      input_(engine.subsystem<engine::Input>()),
+      ui_(engine.subsystem<engine::UiSystem>()),
+      route_(std::move(route)),
+      say_(std::move(say)) {}
+
+Autopilot::~Autopilot() { stop(); }
+
+void Autopilot::hold(const std::string& key, bool down) {
+  bool& was = held_[key];
+  if (was == down || !input_) return;
+  if (down)
+    input_->pressKey(key);
+  else
+    input_->releaseKey(key);
+  was = down;
+}
+
+void Autopilot::stop() {
+  for (auto& [key, down] : held_)
+    if (down && input_) input_->releaseKey(key);
+  held_.clear();
+}
+
+void Autopilot::beforeFrame() {
+  hold("E", false);  // a key tap lasts one frame
+  engine::VehicleController* car = engine::VehicleSceneManager::playerVehicle();
+  if (gone_) return;
+  if (car_.lifeBlock() && car_.get() != car) {
+    gone_ = done_ = true;
+    stop();
+    say_("autopilot: the car is gone");
+    return;
+  }
+  if (!car) {
+    for (const char* k : {"UpArrow", "DownArrow", "LeftArrow", "RightArrow", "Space"}) hold(k, false);
+    return;
+  }
+  car_ = car;
+  if (!car->engineRunning() && !engineAsked_) {
+    hold("E", true);
+    engineAsked_ = true;
+  }
+  drive(*car);
+}
+
+void Autopilot::drive(engine::VehicleController& car) {
+  const float speed = car.speedKmh();
+  auto brakeToHalt = [&] {
+    hold("UpArrow", false);
+    hold("LeftArrow", false);
+    hold("RightArrow", false);
+    // The brake pedal near a standstill would choose reverse: the handbrake
+    // takes over for the last of the speed and holds the car.
+    hold("DownArrow", speed > kHandbrakeKmh);
+    hold("Space", speed <= kHandbrakeKmh);
+    return speed < kHaltedKmh;
+  };
+  if (done_) {
+    brakeToHalt();
+    return;
+  }
+
+  const engine::Transform& t = car.gameObject().transform();
+  const engine::Vec3 pos = t.position();
+  engine::Vec3 fwd = t.forward();
+  const float flen = std::hypot(fwd.x, fwd.z);
+  if (flen < 1e-4f) return;
+  fwd.x /= flen;
+  fwd.z /= flen;
+
+  const RoutePoint& p = route_.points[next_];
+  const float dx = p.x - pos.x, dz = p.z - pos.z;
+  const float dist = std::hypot(dx, dz);
+  const float ahead = dx * fwd.x + dz * fwd.z;           // along the car's heading
+  const float side = dx * fwd.z - dz * fwd.x;            // to the car's right
+  const bool halt = p.stopSeconds >= 0 || next_ + 1 == route_.points.size();
+
+  auto arrive = [&] {
+    if (!p.tap.empty()) {
+      engine::GameObject* o = engine_.findByPath(p.tap);
+      const bool took = o && ui_ && ui_->tap(*o);
+      say_("autopilot: tap " + p.tap + (o ? (took ? "" : ": not clickable") : ": no such object"));
+    }
+    standUntil_ = -1;
+    if (++next_ == route_.points.size()) {
+      done_ = true;
+      say_("autopilot: route done");
+    }
+  };
+
+  if (standUntil_ >= 0) {  // standing at a stop
+    brakeToHalt();
+    if (engine_.time().time() >= standUntil_) {
+      hold("Space", false);
+      arrive();
+    }
+    return;
+  }
+
+  if (halt) {
+    if (ahead <= kStopRadius) {
+      if (brakeToHalt()) {
+        if (next_ + 1 == route_.points.size()) {
+          arrive();
+        } else {
+          standUntil_ = engine_.time().time() + p.stopSeconds;
+        }
+      }
+      return;
+    }
+  } else if (dist < kPassRadius || ahead <= 0) {
+    arrive();
+    return;
+  }
+
+  // Speed: the point's, less near a halt so the car can stop on it.
+  float target = p.speedKmh;
+  if (halt) {
+    const float room = std::max(0.0f, ahead - kStopRadius);
+    target = std::min(target, std::max(kCrawlKmh, 3.6f * std::sqrt(2 * kDecel * room)));
+  }
+  hold("Space", false);
+  hold("UpArrow", speed < target - 1);
+  hold("DownArrow", speed > target + 3);
+
+  // Steering towards the point, proportional, through the steer keys.
+  float want = 0;
+  if (dist > kNoSteerDistance) {
+    const float angle = std::atan2(side, ahead) * 57.29578f;
+    want = std::clamp(angle / kSteerFullAngle, -1.0f, 1.0f);
+  }
+  hold("RightArrow", car.steerInput < want - 0.05f);
+  hold("LeftArrow", car.steerInput > want + 0.05f);
+}
+
+}  // namespace app
