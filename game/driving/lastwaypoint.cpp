@@ -10,6 +10,7 @@
 #include "engine/vehicle/VehicleSceneManager.h"
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
+#include "game/parking/ArrowDirection.h"
 #include "game/parking/gamemangerparking.h"
 #include "game/shared/PrefKeys.h"
 #include "game/shared/PrefMath.h"
@@ -81,6 +82,7 @@ void lastwaypoint::onTriggerEnter(engine::Collider& other) {
   engine::GameObject& o = other.gameObject();
   if (!o.compareTag("Player")) return;
   player = &o;
+  ArrowDirection::totalwaypoint = 0;  // the guide has nothing left to point at
   const int n = Levelselection::levelnum;
   if (gamemangerparking::parkingmodenew && n >= 1 && n <= kOneTapLevels) oneTapEntry(n);
   if (gamemanger::lernova) lessonEntry(n);

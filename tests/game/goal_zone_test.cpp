@@ -19,6 +19,7 @@
 #include "game/driving/gamemanger.h"
 #include "game/driving/lastwaypoint.h"
 #include "game/frontend/Levelselection.h"
+#include "game/parking/ArrowDirection.h"
 #include "game/parking/gamemangerparking.h"
 #include "game/shared/Statics.h"
 
@@ -175,9 +176,11 @@ TEST_F(GoalZone, EntryWinsAndWritesTheFirstWin) {
     SetUp();
     for (const auto& [k, v] : c.before) prefs().setInt(k, v);
     load(c.mode, c.level);
+    game::ArrowDirection::totalwaypoint = 3;
     EXPECT_FALSE(won());
     enter();
     EXPECT_TRUE(won());
+    EXPECT_EQ(game::ArrowDirection::totalwaypoint, 0) << "the guide has nothing left to point at";
     expectPrefs(c.after);
     if (c.mode == Mode::OneTap) {
       EXPECT_TRUE(body->isKinematic()) << "the car freezes at once";
