@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 
-#include "app/AppTypes.h"
 #include "app/Autopilot.h"
 #include "app/Script.h"
 #include "engine/Platform.h"
@@ -117,7 +116,6 @@ int runSession(const Options& options, std::ostream& out) {
   game::resetStatics();  // a session starts as a fresh run of the game
   engine::Engine e;
   e.seed(options.seed);
-  registerAppTypes();
   game::registerGameTypes();
   try {
     engine::installPlatform(e, settings);

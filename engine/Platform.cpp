@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/RenderState.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene_io/Registry.h"
 #include "engine/services/Device.h"
@@ -30,7 +31,9 @@ void registerEngineTypes() {
 
 void installPlatform(Engine& engine, const Settings& settings) {
   registerEngineTypes();
-  Device::install(engine, settings);
+  Device& device = Device::install(engine, settings);
+  // The screen starts at the device's own resolution; code may change it later.
+  Screen::setResolution(device.screenWidth(), device.screenHeight(), true);
   engine.addSubsystem(std::make_unique<Input>());
   engine.addSubsystem(std::make_unique<UiSystem>());
   engine.addSubsystem(std::make_unique<AudioSystem>());

@@ -14,7 +14,8 @@ class Settings;
 void registerEngineTypes();
 
 // Adds the device (configured by `settings`), input, tap routing, audio and
-// physics subsystems to a fresh engine.
+// physics subsystems to a fresh engine, and sets the screen's resolution to
+// the device's (full screen).
 void installPlatform(Engine& engine, const Settings& settings);
 
 }  // namespace engine

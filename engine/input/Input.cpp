@@ -171,7 +171,11 @@ void Input::snapshotTouches() {
 
 // ---- reading
 
-const Touch& Input::touch(int index) const { return at(touches_, index); }
+const Touch& Input::touch(int index) const {
+  if (!multiTouch_ && index > 0)
+    throw IndexOutOfRange("touch " + std::to_string(index) + " out of range (multi-touch is off)");
+  return at(touches_, index);
+}
 
 float Input::keyAxis(std::size_t plus1, std::size_t plus2, std::size_t minus1, std::size_t minus2) const {
   const auto& h = keys_.held;

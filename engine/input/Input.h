@@ -73,8 +73,16 @@ class Input : public Subsystem {
   bool getKeyDown(std::string_view name) const { return keys_.down[keyIndex(name)]; }
   bool getKeyUp(std::string_view name) const { return keys_.up[keyIndex(name)]; }
 
-  int touchCount() const { return static_cast<int>(touches_.size()); }
+  // With multi-touch off only the first finger down is seen.
+  int touchCount() const {
+    const int n = static_cast<int>(touches_.size());
+    return multiTouch_ || n < 1 ? n : 1;
+  }
   const Touch& touch(int index) const;  // in the order the fingers began; throws IndexOutOfRange
+
+  // Whether more than one finger is read at a time (on by default).
+  bool multiTouchEnabled() const { return multiTouch_; }
+  void setMultiTouchEnabled(bool on) { multiTouch_ = on; }
 
   bool getMouseButton(int button) const { return mouse_.held[buttonIndex(button)]; }
   bool getMouseButtonDown(int button) const { return mouse_.down[buttonIndex(button)]; }
@@ -142,6 +150,7 @@ class Input : public Subsystem {
   bool axesChanged_ = false;
 
   Vec3 fedAcceleration_{0, 0, -1}, acceleration_{0, 0, -1};
+  bool multiTouch_ = true;
 };
 
 }  // namespace engine

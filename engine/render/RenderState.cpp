@@ -34,12 +34,12 @@ QualitySettings::State& QualitySettings::state() {
 }
 
 const std::vector<std::string>& QualitySettings::names() {
-  static const std::vector<std::string> n = {"Low", "Medium", "High", "Ultra"};
+  static const std::vector<std::string> n = {"Low", "Medium", "High", "Ultra"};  // kLevels of them
   return n;
 }
 
-void QualitySettings::setLevel(int level) {
-  state().level = std::clamp(level, 0, static_cast<int>(names().size()) - 1);
+void QualitySettings::setLevel(int level, bool) {
+  state().level = std::clamp(level, 0, kLevels - 1);
 }
 
 RenderSettings::State& RenderSettings::state() {

@@ -54,16 +54,21 @@ class QualitySettings {
   // Level names, lowest first.
   static const std::vector<std::string>& names();
   static int level() { return state().level; }
-  static void setLevel(int level);  // clamped to the named levels
-  // Detail levels below this one are never used (0 uses them all).
-  static int maximumLodLevel() { return state().maximumLodLevel; }
-  static void setMaximumLodLevel(int lod) { state().maximumLodLevel = lod < 0 ? 0 : lod; }
+  // Clamped to the named levels. Headless there is nothing to rebuild, so
+  // applying the expensive changes (anti-aliasing and the like) or not reads
+  // the same.
+  static void setLevel(int level, bool applyExpensiveChanges = true);
+  // Detail levels below this one are never used (0 uses them all). Each
+  // quality level keeps its own: these read and set the current level's.
+  static int maximumLodLevel() { return state().maximumLodLevel[state().level]; }
+  static void setMaximumLodLevel(int lod) { state().maximumLodLevel[state().level] = lod < 0 ? 0 : lod; }
   static void reset() { state() = {}; }
 
  private:
+  static constexpr int kLevels = 4;  // names().size()
   struct State {
     int level = 2;
-    int maximumLodLevel = 0;
+    int maximumLodLevel[kLevels] = {};
   };
   static State& state();
 };

@@ -111,6 +111,11 @@ void Device::vibrate() {
   record("vibrate");
 }
 
+void Device::setBusyIndicatorStyle(BusyIndicatorStyle style) {
+  busyStyle_ = style;
+  record("busy indicator style", style == BusyIndicatorStyle::Small ? "small" : "large");
+}
+
 void Device::startBusyIndicator() {
   busy_ = true;
   record("busy indicator", "start");
@@ -130,6 +135,10 @@ void Device::quit() {
 }
 
 bool Device::isPackageInstalled(const std::string& package) {
+  if (!packageQueryError_.empty()) {
+    record("package check", package + " failed");
+    throw std::runtime_error(packageQueryError_);
+  }
   const bool installed = storeInstalled_ && !package.empty() && package == storePackage_;
   record("package check", package + (installed ? " installed" : " not installed"));
   return installed;

@@ -23,6 +23,11 @@
 //   storePackage    the platform app store's package name       ["com.android.vending"]
 //   storeInstalled  whether that store app is installed         [true]
 //
+// The package check stands for the Android bridge (the player's current
+// activity, its package manager, a launch-intent lookup by package name): it
+// answers for the store's package only. A test can make the bridge fail
+// (failPackageQueries); the check then throws.
+//
 // The device lives with the engine as a subsystem: install() adds one, and
 // current() finds the current engine's.
 
@@ -35,6 +40,8 @@
 namespace engine {
 
 enum class Platform { Android, IOS, Other };
+// The look of the busy indicator (the spinner shown while a scene loads).
+enum class BusyIndicatorStyle { Large, Small };
 enum class Reachability { None, Carrier, Wifi };
 
 // The spellings used in settings: "Android", "iOS", "Other"; "none", "carrier", "wifi".
@@ -71,6 +78,8 @@ class Device : public Subsystem {
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
   const std::string& productName() const { return productName_; }
+  // The package name of the platform's app store (a platform value).
+  const std::string& storePackage() const { return storePackage_; }
   // The folder for saved data, made with its parents when it does not exist
   // (journaled as "create data folder"). Throws std::runtime_error naming the
   // folder when it cannot be made.
@@ -78,13 +87,16 @@ class Device : public Subsystem {
 
   // ---- actions (journaled)
   void vibrate();
+  // Journaled as "busy indicator style: small" (or "large").
+  void setBusyIndicatorStyle(BusyIndicatorStyle style);
   void startBusyIndicator();
   void stopBusyIndicator();
   // Records the link and logs "open link: <url>"; nothing is opened.
   void openUrl(const std::string& url);
   // Records the request and asks the current engine, if any, to quit.
   void quit();
-  // True only for the store's package, when the store is installed.
+  // True only for the store's package, when the store is installed. Throws
+  // std::runtime_error with the message given to failPackageQueries, if any.
   bool isPackageInstalled(const std::string& package);
 
   // ---- what happened
@@ -92,6 +104,7 @@ class Device : public Subsystem {
   void clearJournal() { journal_.clear(); }
   int vibrationCount() const { return vibrations_; }
   bool busyIndicatorShown() const { return busy_; }
+  BusyIndicatorStyle busyIndicatorStyle() const { return busyStyle_; }
   bool quitCalled() const { return quitCalled_; }
 
   // ---- for tests and the app (not journaled)
@@ -105,6 +118,8 @@ class Device : public Subsystem {
   void setProductName(const std::string& name) { productName_ = name; }
   void setDataFolder(const std::string& folder) { dataFolder_ = folder; }
   void setStoreInstalled(bool installed) { storeInstalled_ = installed; }
+  // A non-empty message makes every package check fail with it; "" heals it.
+  void failPackageQueries(const std::string& message) { packageQueryError_ = message; }
 
  private:
   void record(const std::string& what, const std::string& detail = "");
@@ -118,10 +133,12 @@ class Device : public Subsystem {
   std::string dataFolder_;
   std::string storePackage_ = "com.android.vending";
   bool storeInstalled_ = true;
+  std::string packageQueryError_;
 
   std::vector<Event> journal_;
   int vibrations_ = 0;
   bool busy_ = false;
+  BusyIndicatorStyle busyStyle_ = BusyIndicatorStyle::Large;
   bool quitCalled_ = false;
   static constexpr size_t kMaxJournal = 100000;  // a runaway loop must not eat memory
 };

@@ -5,7 +5,7 @@ namespace engine {
 void Log::add(Level level, const std::string& text) {
   if (lines_.size() >= kMaxLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxLines / 2);
   lines_.push_back({level, text});
-  if (echo_) *echo_ << (level == Level::Error ? "[error] " : "[info] ") << text << '\n';
+  if (echo_) *echo_ << (level == Level::Error ? "[error] " : level == Level::Debug ? "[debug] " : "[info] ") << text << '\n';
 }
 
 bool Log::contains(const std::string& fragment) const {

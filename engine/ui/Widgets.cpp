@@ -125,6 +125,32 @@ void Text::setText(const std::string& text) {
   if (UiSystem* ui = engine().subsystem<UiSystem>(); ui && ui->onTextChanged) ui->onTextChanged(gameObject().path(), text_);
 }
 
+Vec2 ScrollView::contentSize() const {
+  const GameObject* c = content_.get();
+  const UiRect* r = c ? c->getComponent<UiRect>() : nullptr;
+  return r ? Vec2(r->rect().z, r->rect().w) : Vec2(0.0f);
+}
+
+Vec2 ScrollView::contentAnchoredPosition() const {
+  const GameObject* c = content_.get();
+  return c ? Vec2(c->transform().localPosition()) : Vec2(0.0f);
+}
+
+void ScrollView::setContentAnchoredPosition(const Vec2& position) {
+  GameObject* c = content_.get();
+  if (!c) return;
+  const Vec3 p = c->transform().localPosition();
+  c->transform().setLocalPosition({position.x, position.y, p.z});
+}
+
+Vec2 ScrollView::screenToContentLocal(Vec2 screenPoint) const {
+  const UiRect* view = getComponent<UiRect>();
+  const Vec2 origin = view ? Vec2(view->rect().x, view->rect().y) : Vec2(0.0f);
+  const Vec2 fromPivot = screenPoint - origin - contentAnchoredPosition();
+  auto unscale = [](float d, float s) { return s == 0 ? 0.0f : d / s; };
+  return {unscale(fromPivot.x, contentScale_.x), unscale(fromPivot.y, contentScale_.y)};
+}
+
 float Image::fillAmount() const { return clampTo(fillAmount_, 0, 1); }
 void Image::setFillAmount(float f) { fillAmount_ = clampTo(f, 0, 1); }
 

@@ -246,6 +246,13 @@ class InputField : public Selectable {
 // A scrolled and zoomed view of a content object. Fields "content" (the
 // object moved inside the view), "contentScale" and "contentPivot" (the point
 // of the content, 0..1 of its size, that scaling keeps in place).
+//
+// Geometry: the content's size is the size of its UiRect (unscaled). Its
+// pivot sits on screen at the view's bottom-left corner (the view's own
+// UiRect; the screen's origin without one) plus the anchored position, which
+// is the content's local position (x, y). The content is drawn scaled by
+// contentScale about that point. Panning goes through
+// setContentAnchoredPosition, which a derived view may refuse.
 class ScrollView : public Component {
  public:
   GameObject* content() const { return content_.get(); }
@@ -254,6 +261,16 @@ class ScrollView : public Component {
   void setContentScale(const Vec3& s) { contentScale_ = s; }
   const Vec2& contentPivot() const { return contentPivot_; }
   void setContentPivot(const Vec2& p) { contentPivot_ = p; }
+
+  // Width and height of the content's UiRect; zero without content or rect.
+  Vec2 contentSize() const;
+  // The content's local position (x, y); zero without content.
+  Vec2 contentAnchoredPosition() const;
+  // Moves the content (nothing without content). What panning calls.
+  virtual void setContentAnchoredPosition(const Vec2& position);
+  // A screen point in the content's local space: from its pivot, in unscaled
+  // units. An axis scaled to zero reads 0.
+  Vec2 screenToContentLocal(Vec2 screenPoint) const;
 
  private:
   friend void registerUiTypes(Registry&);

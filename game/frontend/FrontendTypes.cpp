@@ -1,9 +1,22 @@
 #include "game/frontend/FrontendTypes.h"
 
 #include "engine/scene_io/Registry.h"
+#include "engine/ui/Widgets.h"
 #include "game/frontend/AdsCallerManager.h"
 #include "game/frontend/CustomAnalytics.h"
+#include "game/frontend/Levelselection.h"
+#include "game/frontend/Lowest_Quality_At_Start.h"
+#include "game/frontend/PinchableScrollRect.h"
+#include "game/frontend/PlayservicesChecker.h"
 #include "game/frontend/RectangleBannerAd_aa.h"
+#include "game/frontend/TranslatorController.h"
+#include "game/frontend/activeshiner.h"
+#include "game/frontend/checkarabiclang.h"
+#include "game/frontend/loadmenulevel.h"
+#include "game/frontend/loadnewlevel.h"
+#include "game/frontend/loadscene.h"
+#include "game/frontend/resolutionmanager.h"
+#include "game/frontend/unlockmodes.h"
 
 namespace game {
 
@@ -39,6 +52,60 @@ void registerFrontendTypes() {
         .method("hidebanner", &eventcaller::hidebanner)
         .method("showreward", &eventcaller::showreward);
     r.add<AnalyticsStartup>("AnalyticsStartup");
+
+    r.add<Levelselection>("Levelselection")
+        .field("array", &Levelselection::array)
+        .field("parkinglevels", &Levelselection::parkinglevels)
+        .field("parkinglevels_steering", &Levelselection::parkinglevels_steering)
+        .field("loadingscreen", &Levelselection::loadingscreen)
+        .field("loading", &Levelselection::loading)
+        .field("unlockalllevels", &Levelselection::unlockalllevels)
+        .field("upgradecarpaenl", &Levelselection::upgradecarpaenl)
+        .field("AdCallerScriptComboObj", &Levelselection::AdCallerScriptComboObj)
+        .method("levelselected", &Levelselection::levelselected);
+
+    // Loaders, start-up checks, resolution and quality, mode unlocks, language.
+    r.add<loadmenulevel>("loadmenulevel");
+    r.add<loadnewlevel>("loadnewlevel").method("loadlevel", &loadnewlevel::loadlevel);
+    r.add<loadscene>("loadscene").field("scenename", &loadscene::scenename);
+    r.add<PlayservicesChecker>("PlayservicesChecker").field("serviceavlbl", &PlayservicesChecker::serviceavlbl);
+    r.add<resolutionmanager>("resolutionmanager")
+        .field("screenwidth", &resolutionmanager::screenwidth)
+        .field("screenHeight", &resolutionmanager::screenHeight)
+        .field("RammmSize", &resolutionmanager::RammmSize)
+        .method("res1", &resolutionmanager::res1)
+        .method("res2", &resolutionmanager::res2)
+        .method("lowquality", &resolutionmanager::lowquality)
+        .method("verylowquality", &resolutionmanager::verylowquality);
+    r.add<Lowest_Quality_At_Start>("Lowest_Quality_At_Start");
+    r.add<unlockmodes>("unlockmodes")
+        .field("parkingmode", &unlockmodes::parkingmode)
+        .field("newparkingmode", &unlockmodes::newparkingmode)
+        .field("freemode", &unlockmodes::freemode);
+    r.add<activeshiner>("activeshiner");
+    r.add<checkarabiclang>("checkarabiclang");
+    r.add<TranslatorController>("TranslatorController")
+        .field("NeedsToContain", &TranslatorController::NeedsToContain)
+        .field("TranslatorPrefix", &TranslatorController::TranslatorPrefix)
+        .field("DefaultLanguage", &TranslatorController::DefaultLanguage)
+        .field("SelectedLanguage", &TranslatorController::SelectedLanguage)
+        .field("translateText", &TranslatorController::translateText)
+        .field("Language_EN", &TranslatorController::Language_EN)
+        .field("Language_FI", &TranslatorController::Language_FI)
+        .field("Language_DE", &TranslatorController::Language_DE)
+        .field("Language_SE", &TranslatorController::Language_SE)
+        .field("Language_RU", &TranslatorController::Language_RU)
+        .field("Language_AR", &TranslatorController::Language_AR)
+        .method("SelectLanguage", &TranslatorController::SelectLanguage);
+    // The scroll view's own fields (content, scale, pivot) come with it.
+    engine::registerUiTypes(r);
+    r.add<PinchableScrollRect>("PinchableScrollRect")
+        .inherits<engine::ScrollView>()
+        .field("_minZoom", &PinchableScrollRect::_minZoom)
+        .field("_maxZoom", &PinchableScrollRect::_maxZoom)
+        .field("_zoomLerpSpeed", &PinchableScrollRect::_zoomLerpSpeed)
+        .field("_currentZoom", &PinchableScrollRect::_currentZoom)
+        .field("_mouseWheelSensitivity", &PinchableScrollRect::_mouseWheelSensitivity);
     return true;
   }();
   (void)done;

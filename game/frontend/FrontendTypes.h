@@ -1,6 +1,7 @@
 #pragma once
-// Registers the front end's advertising and analytics components in the
-// global registry. Safe to call more than once.
+// Registers the front end's components (level selection, loaders, start-up
+// checks, advertising and analytics) in the global registry. Safe to call
+// more than once.
 
 namespace game {
 

@@ -1,8 +1,121 @@
 #include "game/frontend/Levelselection.h"
 
+#include <string>
+
+#include "engine/prefs/Prefs.h"
+#include "game/driving/gamemanger.h"
+#include "game/frontend/AdsCallerManager.h"
+#include "game/parking/gamemangerparking.h"
+#include "game/shared/PrefKeys.h"
+
 namespace game {
 
 int Levelselection::levelnum = 0;
 bool Levelselection::loadfromlevelselection = false;
+bool Levelselection::frommenu = false;
+
+namespace {
+
+constexpr int kClassicScene = 7;
+constexpr int kOneTapScene = 8;
+
+// Opens a button: its lock image hidden, the button interactable.
+void open(engine::Button& b) {
+  engine::GameObject& o = b.gameObject();
+  if (o.childCount() > 0) o.child(0)->setActive(false);
+  b.setInteractable(true);
+}
+
+}  // namespace
+
+Levelselection* Levelselection::Instance() {
+  if (Levelselection* l = instance.get()) return l;
+  if (!engine::Engine::exists()) return nullptr;
+  Levelselection* l = engine::Engine::get().findObjectOfType<Levelselection>();
+  instance = l;
+  return l;
+}
+
+void Levelselection::resetStatics() {
+  levelnum = 0;
+  loadfromlevelselection = false;
+  frommenu = false;
+  instance = nullptr;
+}
+
+int Levelselection::lessonScene(int lesson) {
+  if (lesson <= 5) return 2;
+  if (lesson <= 11) return 3;
+  if (lesson <= 17) return 4;
+  if (lesson <= 23) return 5;
+  return 6;
+}
+
+void Levelselection::awake() { AdCallerScriptComboObj = AdsCallerManager::Instance(); }
+
+void Levelselection::start() {
+  engine::Prefs& p = engine().prefs();
+  engine().log().debug("parkinglevelonetap" + std::to_string(p.getInt(keys::parkinglevel)));
+  if (engine::GameObject* panel = upgradecarpaenl.get()) panel->setActive(false);
+  if (unlockalllevels) {
+    p.setInt(keys::level, 30);
+    p.setInt(keys::parkinglevel, 40);
+    p.setInt(keys::parkinglevelonetap, 20);
+  }
+  frommenu = false;
+  checkList(array, "array");
+  checkList(parkinglevels, "parkinglevels");
+  checkList(parkinglevels_steering, "parkinglevels_steering");
+}
+
+// Scene data the screen cannot use is reported once; such entries are skipped.
+void Levelselection::checkList(const std::vector<engine::Handle<engine::Button>>& list, const char* name) {
+  for (size_t k = 0; k < list.size(); ++k) {
+    const std::string where = "Levelselection on " + gameObject().path() + ": " + name + " element " + std::to_string(k);
+    if (!list[k])
+      engine().log().error(where + " is not set");
+    else if (list[k]->gameObject().childCount() == 0)
+      engine().log().error(where + " has no lock image");
+  }
+}
+
+void Levelselection::update() {
+  if (loading && engine().time().frameCount() > loadingAsked_) {
+    if (engine::GameObject* panel = loadingscreen.get()) panel->setActive(true);
+    loading = false;
+  }
+  engine::Prefs& p = engine().prefs();
+  const int lessons = p.getInt(keys::level);
+  for (size_t k = 1; k < array.size(); ++k)
+    if (lessons >= static_cast<long long>(k))
+      if (engine::Button* b = array[k].get()) open(*b);
+  openParking(parkinglevels, p.getInt(keys::parkinglevel), false);
+  openParking(parkinglevels_steering, p.getInt(keys::parkinglevelonetap), true);
+}
+
+// Level k + 1 opens once k levels of the mode are done.
+void Levelselection::openParking(const std::vector<engine::Handle<engine::Button>>& list, int done, bool oneTap) {
+  engine::Log& log = engine().log();
+  const bool debug = log.debugEnabled();
+  for (size_t k = 1; k + 1 < list.size(); ++k) {
+    if (debug) log.debug(std::to_string(done));
+    if (done < static_cast<long long>(k)) continue;
+    if (debug) log.debug(oneTap ? "parkinglevelonetap" + std::to_string(done) : std::string("inder a yara"));
+    if (engine::Button* b = list[k + 1].get()) open(*b);
+  }
+}
+
+void Levelselection::levelselected(int level) {
+  if (pending_ && !pending_->isDone && !pending_->failed) return;  // the chosen level is loading already
+  frommenu = true;
+  loading = true;
+  loadingAsked_ = engine().time().frameCount();
+  levelnum = level;
+  if (AdsCallerManager* ads = AdCallerScriptComboObj.get()) ads->ShowBanner();
+  // The flags are tested one by one; the garage's mode buttons set at most one.
+  if (gamemanger::lernova) pending_ = engine().loadSceneAsync(lessonScene(levelnum));
+  if (gamemangerparking::parkingmode) pending_ = engine().loadSceneAsync(kClassicScene);
+  if (gamemangerparking::parkingmodenew) pending_ = engine().loadSceneAsync(kOneTapScene);
+}
 
 }  // namespace game

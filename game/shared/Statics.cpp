@@ -9,13 +9,13 @@
 #include "game/frontend/AdsCallerManager.h"
 #include "game/frontend/Levelselection.h"
 #include "game/frontend/RectangleBannerAd_aa.h"
+#include "game/parking/ArrowDirection.h"
 #include "game/parking/gamemangerparking.h"
 
 namespace game {
 
 void resetStatics() {
-  Levelselection::levelnum = 0;
-  Levelselection::loadfromlevelselection = false;
+  Levelselection::resetStatics();
 
   gamemanger::instance = nullptr;
   gamemanger::lernova = false;
@@ -29,6 +29,7 @@ void resetStatics() {
   lastwaypoint::p2 = false;
   lastwaypoint::p3 = false;
   lastwaypoint::p4 = false;
+  ArrowDirection::totalwaypoint = 0;
 
   CarController::instance = nullptr;
   DashboardDisplay::instance = nullptr;

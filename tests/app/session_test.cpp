@@ -29,7 +29,9 @@ TEST_F(Session, StartsAtSceneZeroLoadsSceneOneAndKeepsTheStore) {
 
   std::ostringstream prefs;
   ASSERT_EQ(app::printPrefs(options, prefs), 0);
-  EXPECT_EQ(prefs.str(), "Money = 500\nname = \"a b\"\n");
+  // Beside the script's keys, scene 0's start-up writes its two: the store check
+  // clears the advert suppression and the advertising manager the reward report.
+  EXPECT_EQ(prefs.str(), "Money = 500\nPServicesDB = 0\nRewardWacthed = 0\nname = \"a b\"\n");
 }
 
 TEST_F(Session, ScriptErrorsAreReported) {

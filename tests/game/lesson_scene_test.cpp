@@ -12,7 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/AppTypes.h"
 #include "engine/Platform.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
@@ -84,7 +83,6 @@ class LessonScene : public ::testing::Test {
     Settings quiet;
     quiet.applyOverride("analytics.writeFile=false");
     analytics = &AnalyticsStandIn::install(*e, quiet);
-    app::registerAppTypes();
     game::registerGameTypes();
     for (int s = 2; s <= 6; ++s) registerSceneFile(*e, s, scenePath(s));
   }
