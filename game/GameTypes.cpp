@@ -5,6 +5,7 @@
 #include "game/driving/LessonTypes.h"
 #include "game/frontend/FrontendTypes.h"
 #include "game/parking/ParkingTypes.h"
+#include "game/rules/RulesTypes.h"
 
 namespace game {
 
@@ -14,6 +15,7 @@ void registerGameTypes() {
   registerDrivingLessonTypes();
   registerFrontendTypes();
   registerParkingTypes();
+  registerRulesTypes();
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/render/RenderState.h"
 #include "engine/services/Device.h"
 #include "game/driving/Camerarotation.h"
+#include "game/driving/activeparkingareas.h"
 #include "game/frontend/AdsCallerManager.h"
 #include "game/frontend/CustomAnalytics.h"
 #include "game/frontend/Levelselection.h"
@@ -614,6 +615,13 @@ void gamemanger::update() {
       case Outcome::Won: completionSteps(); break;
       case Outcome::Failed: failureSteps(); break;
       case Outcome::None: break;
+    }
+    // The lesson's parking plot was reached: its two reveal objects go.
+    activeparkingareas& reveal = activeparkingareas::Instance();
+    if (reveal.disable) {
+      showAt(disableobjects, 0, false);
+      showAt(disableobjects, 1, false);
+      reveal.disable = false;
     }
   });
 }

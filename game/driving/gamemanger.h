@@ -10,8 +10,9 @@
 // the result flags of the level-manager contract (LevelResult) and runs the
 // result flow once per level: 0.2 s after a win the completion panel pays
 // "TotalScore" + 500 into "Money"; 0.2 s after a failure the failure panel
-// adds "TotalScore". Its handlers serve the control-style buttons, the layout
-// toggles and the pause and result buttons.
+// adds "TotalScore". Once the lesson's parking-plot reveal (activeparkingareas)
+// is raised it hides disableobjects 0 and 1. Its handlers serve the
+// control-style buttons, the layout toggles and the pause and result buttons.
 //
 // Creation (from finding the advertising components on), the first frame and
 // the per-frame result steps drop any error: a missing scene reference, an

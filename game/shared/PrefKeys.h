@@ -59,4 +59,12 @@ inline constexpr const char* level_tutorial = "level_tutorial";
 inline constexpr const char* levelp = "levelp";
 inline constexpr const char* levelpm = "levelpm";
 
+// The lesson hints' first-drive walkthrough. "seatbelt": 0 while the belt step
+// is open in this lesson (reset when the hints start); "engineon", "blinbker"
+// and "gas": 1 once that step was done, never reset (once per installation).
+inline constexpr const char* seatbelt = "seatbelt";
+inline constexpr const char* engineon = "engineon";
+inline constexpr const char* blinbker = "blinbker";
+inline constexpr const char* gas = "gas";
+
 }  // namespace game::keys

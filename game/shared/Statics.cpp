@@ -11,6 +11,13 @@
 #include "game/frontend/RectangleBannerAd_aa.h"
 #include "game/parking/ArrowDirection.h"
 #include "game/parking/gamemangerparking.h"
+#include "game/driving/activeparkingareas.h"
+#include "game/driving/buttonactive_ongameplay.h"
+#include "game/rules/Giveway.h"
+#include "game/rules/Stopsgin.h"
+#include "game/rules/addpoints.h"
+#include "game/rules/leftlanetrigger.h"
+#include "game/rules/signalpoints.h"
 
 namespace game {
 
@@ -38,6 +45,15 @@ void resetStatics() {
 
   AdsCallerManager::resetStatics();
   RectangleBannerAd_aa::resetStatics();
+
+  activeparkingareas::instance = nullptr;
+  buttonactive_ongameplay::rewindPlaying = nullptr;
+  addpoints::instance = nullptr;
+  Stopsgin::checkbool = false;
+  signalpoints::checkbool = false;
+  signalpoints::once = false;
+  Giveway::checkbool = false;
+  leftlanetrigger::leftlane = false;
 }
 
 }  // namespace game

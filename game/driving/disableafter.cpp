@@ -1,0 +1,11 @@
+#include "game/driving/disableafter.h"
+
+#include "engine/core/GameObject.h"
+
+namespace game {
+
+void disableafter::start() { invoke("deactivate", 2); }
+
+void disableafter::deactivate() { gameObject().setActive(false); }
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#include "game/driving/hideafter.h"
+
+#include "engine/core/GameObject.h"
+
+namespace game {
+
+void hideafter::onEnable() {
+  cancelInvoke("deactivate");
+  invoke("deactivate", time);
+}
+
+void hideafter::deactivate() { gameObject().setActive(false); }
+
+}  // namespace game

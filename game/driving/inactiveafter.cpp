@@ -1,0 +1,14 @@
+#include "game/driving/inactiveafter.h"
+
+#include "engine/core/GameObject.h"
+
+namespace game {
+
+void inactiveafter::onEnable() {
+  cancelInvoke("deactivate");
+  invoke("deactivate", 1.5f);
+}
+
+void inactiveafter::deactivate() { gameObject().setActive(false); }
+
+}  // namespace game

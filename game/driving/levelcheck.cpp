@@ -1,0 +1,13 @@
+#include "game/driving/levelcheck.h"
+
+#include "game/driving/ObjectSwitch.h"
+#include "game/frontend/Levelselection.h"
+
+namespace game {
+
+void levelcheck::awake() {
+  levelnum = Levelselection::levelnum;
+  if (levelnum >= 0 && levelnum <= 4) setShownAt(leveobject, levelnum, true);
+}
+
+}  // namespace game
