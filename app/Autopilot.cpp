@@ -46,14 +46,15 @@ RoutePoint readPoint(const engine::Value& v, const std::string& where) {
     } else if (key == "stop") {
       p.stopSeconds = number(value, at);
       if (!(p.stopSeconds >= 0)) throw engine::SceneFileError(at + " must be 0 or more");
-    } else if (key == "tap") {
+    } else if (key == "tap" || key == "until") {
       if (!value.isString()) throw engine::SceneFileError(at + " must be an object path");
-      p.tap = value.asString();
+      (key == "tap" ? p.tap : p.until) = value.asString();
     } else {
       throw engine::SceneFileError(at + " is not a route point field");
     }
   }
   if (!hasAt) throw engine::SceneFileError(where + ": \"at\" is missing");
+  if (!p.until.empty() && p.stopSeconds < 0) throw engine::SceneFileError(where + ": \"until\" needs a \"stop\"");
   return p;
 }
 
@@ -186,7 +187,9 @@ void Autopilot::drive(engine::VehicleController& car) {
 
   if (standUntil_ >= 0) {  // standing at a stop
     brakeToHalt();
-    if (engine_.time().time() >= standUntil_) {
+    const engine::GameObject* wait = p.until.empty() ? nullptr : engine_.findByPath(p.until);
+    const bool released = p.until.empty() || (wait && wait->activeInHierarchy());
+    if (engine_.time().time() >= standUntil_ && released) {
       hold("Space", false);
       arrive();
     }

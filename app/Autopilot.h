@@ -27,6 +27,7 @@ struct RoutePoint {
   float speedKmh = 25;      // the speed to drive towards this point
   float stopSeconds = -1;   // >= 0: come to a halt here and stand that long (game time)
   std::string tap;          // an object path to tap on reaching the point
+  std::string until;        // with a stop: stand, too, until this object is active (a green light)
 };
 
 struct Route {

@@ -41,13 +41,24 @@ FREE_SPAWNS = range(1, 10)  # free driving draws spawn entries 1..9
 BAY_LESSONS = {4, 5, 24}
 
 RIDE_HEIGHT = 0.646  # the car's origin above the road at rest
-APPROACH = 40.0  # metres from a spawn point to its lesson's goal zone
+APPROACH = 40.0  # metres from a spawn point to its lesson's goal zone (most lessons)
 BLOCK_SPACING = 200.0  # between the goal zones of neighbouring lessons
 ROAD_WIDTH = 14.0
 ROAD_BEHIND = 15.0  # road behind a spawn point
 ROAD_PAST = 25.0  # road past the goal zone
 KERB_WIDTH = 0.5
-KERB_END = APPROACH - 10.0  # metres past the spawn point where the kerbs stop
+KERB_SHORT = 10.0  # the kerbs stop this far before the goal, where another approach may cross
+# The rule zones each lesson teaches (and the tests after them): stop signs,
+# give way, traffic signals, and indicator checks before a turn.
+RULES = {
+    0: "turn_right", 1: "giveway", 2: "stop", 3: "signal", 4: "giveway",
+    6: "stop", 7: "turn_left", 9: "turn_left", 10: "turn_right", 12: "stop",
+    18: "stop", 20: "stop", 23: "stop", 27: "signal", 28: "signal", 29: "signal",
+}
+# Give way is judged above 50 km/h, so those approaches are long enough to
+# get there; a signalled junction needs room for its stop line and phases.
+APPROACH_BY_RULE = {"giveway": 90.0, "signal": 60.0}
+SIGNAL_PHASE = 8.0  # seconds of red, then of green, from the lesson's start
 ROUTE_SPEED = 25.0  # km/h the autopilot drives a lesson at
 BAY_SPEED = 15.0
 PAST_GOAL = 6.0  # the autopilot halts this far past the goal zone's centre
@@ -102,6 +113,14 @@ OBJECTIVES = [
 MUSIC_CLIPS = ["music_lesson", "music_free"]
 HORN_CLIPS = ["horn_0", "horn_1", "horn_2"]
 
+# Pop-ups under the HUD: name, text, seconds shown. The first four get their
+# text from the lesson hints.
+POPUPS = [
+    ("Red", "", 1.5), ("Green", "", 1.5), ("SeatBelt", "", 1.5), ("Blinker", "", 1.5),
+    ("StopPlus", "+30XP", 2), ("StopMinus", "-30XP", 2), ("SignalPlus", "+50XP", 2),
+    ("SignalMinus", "-50XP", 2), ("GaveWay", "+30XP", 2), ("TooFast", "SLOW DOWN", 2),
+]
+
 HINTS = ["givewayobject", "orbitcamobject", "stopobject", "trafficsignalobject",
          "RoundAboutObject", "dontpassobj", "passobject"]
 
@@ -153,6 +172,13 @@ def text(value=""):
     return {"type": "Text", "text": value}
 
 
+def rect(x, y, w, h, raycast=True):
+    r = {"type": "UiRect", "rect": [x, y, w, h]}
+    if not raycast:
+        r["raycastTarget"] = False
+    return r
+
+
 def group():
     return {"type": "CanvasGroup"}
 
@@ -191,7 +217,17 @@ def build_car(sc, parent, index):
     return car
 
 
-def build_road(sc, parent, name, spawn, yaw, length_past):
+def approach_of(n):
+    return APPROACH_BY_RULE.get(RULES.get(n), APPROACH)
+
+
+def along(spawn, yaw, distance):
+    """The point `distance` metres down the road from a spawn point."""
+    f = forward(yaw)
+    return [spawn[0] + f[0] * distance, 0.0, spawn[2] + f[2] * distance]
+
+
+def build_road(sc, parent, name, spawn, yaw, length_past, approach=APPROACH):
     f = forward(yaw)
     length = ROAD_BEHIND + length_past
     mid = (length_past - ROAD_BEHIND) / 2.0
@@ -200,8 +236,9 @@ def build_road(sc, parent, name, spawn, yaw, length_past):
            components=[{"type": "BoxCollider", "size": [ROAD_WIDTH, 1, length]}])
     # Kerbs that fail the lesson, from behind the spawn point to short of the
     # junction at the goal, where another approach may cross.
-    kerb_length = ROAD_BEHIND + KERB_END
-    kerb_mid = (KERB_END - ROAD_BEHIND) / 2.0
+    kerb_end = approach - KERB_SHORT
+    kerb_length = ROAD_BEHIND + kerb_end
+    kerb_mid = (kerb_end - ROAD_BEHIND) / 2.0
     right = (f[2], 0.0, -f[0])
     for side, offset in (("L", -1.0), ("R", 1.0)):
         lateral = offset * (ROAD_WIDTH / 2.0 + KERB_WIDTH / 2.0)
@@ -215,22 +252,100 @@ def goal_centre(slot):
     return (slot * BLOCK_SPACING, 0.0, 0.0)
 
 
-def spawn_for(centre, yaw):
+def spawn_for(centre, yaw, approach=APPROACH):
     f = forward(yaw)
-    return [centre[0] - f[0] * APPROACH, RIDE_HEIGHT, centre[2] - f[2] * APPROACH]
+    return [centre[0] - f[0] * approach, RIDE_HEIGHT, centre[2] - f[2] * approach]
 
 
-def route(yaw, centre, bay_pos):
-    """The autopilot's route from a spawn point: through the goal zone to a
-    halt past it, or to a halt in the bay."""
+def point(at, **kw):
+    p = {"at": [round(at[0], 3), round(at[2], 3)]}
+    p.update(kw)
+    return p
+
+
+def route(yaw, centre, bay_pos, rule_points):
+    """The autopilot's route from a spawn point: through the lesson's rule
+    zones as a careful driver takes them, through the goal zone to a halt past
+    it, or to a halt in the bay."""
     if bay_pos is not None:
-        end = bay_pos
-        speed = BAY_SPEED
+        end = point(bay_pos, speed=BAY_SPEED, stop=0)
     else:
         f = forward(yaw)
-        end = [centre[0] + f[0] * PAST_GOAL, 0, centre[2] + f[2] * PAST_GOAL]
-        speed = ROUTE_SPEED
-    return [{"at": [round(end[0], 3), round(end[2], 3)], "speed": speed, "stop": 0}]
+        end = point([centre[0] + f[0] * PAST_GOAL, 0, centre[2] + f[2] * PAST_GOAL], speed=ROUTE_SPEED, stop=0)
+    return rule_points + [end]
+
+
+def trigger(size):
+    return {"type": "BoxCollider", "isTrigger": True, "size": size}
+
+
+def build_rules(sc, parent, path, n, spawn, yaw, approach):
+    """The rule zones of lesson n on one traffic side's road, under `parent`
+    (its object path `path`). Pop-ups are named refs ("@StopPlus"), filled in
+    once the HUD exists. Returns the autopilot's points through them."""
+    rule = RULES.get(n)
+    rot = [0, yaw, 0]
+    width = ROAD_WIDTH
+    if rule == "stop":
+        zone = along(spawn, yaw, approach - 22)
+        line = along(spawn, yaw, approach - 13)
+        line_id = sc.add("StopCheckLine", parent, active=False, position=[line[0], 1, line[2]], rotation=rot,
+                         components=[trigger([width, 4, 1]), {"type": "CHECKSTOPLINE"}])
+        sc.add("StopZone", parent, position=[zone[0], 1, zone[2]], rotation=rot,
+               components=[trigger([width, 4, 6]),
+                           {"type": "Stopsgin", "Stoppointsplus": "@StopPlus", "stoppointMins": "@StopMinus",
+                            "checkline": ref(line_id)}])
+        return [point(zone, speed=ROUTE_SPEED, stop=1)]
+    if rule == "giveway":
+        zone = along(spawn, yaw, approach - 14)
+        line = along(spawn, yaw, approach - 8)
+        line_id = sc.add("GiveWayCheckLine", parent, active=False, position=[line[0], 1, line[2]], rotation=rot,
+                         components=[trigger([width, 4, 1]), {"type": "checkline"}])
+        sc.add("GiveWayZone", parent, position=[zone[0], 1, zone[2]], rotation=rot,
+               components=[trigger([width, 4, 4]),
+                           {"type": "Giveway", "gaveway": "@GaveWay", "giveway": "@TooFast",
+                            "checkline": ref(line_id)}])
+        return [point(along(spawn, yaw, approach - 20), speed=ROUTE_SPEED)]
+    if rule == "signal":
+        stop = along(spawn, yaw, approach - 40)
+        line = along(spawn, yaw, approach - 33)
+        phase = along(spawn, yaw, approach - 24)
+        rearm = along(spawn, yaw, approach - 14)
+        line_id = sc.add("SignalCheckLine", parent, active=False, position=[line[0], 1, line[2]], rotation=rot,
+                         components=[trigger([width, 4, 1]), {"type": "CHECKSTOPLINE1"}])
+        sc.add("SignalStopLine", parent, position=[stop[0], 1, stop[2]], rotation=rot,
+               components=[trigger([width, 4, 4]),
+                           {"type": "signalpoints", "Stoppointsplus": "@SignalPlus", "stoppointMins": "@SignalMinus",
+                            "checkline": ref(line_id)}])
+        red = sc.add("RedPhase", parent, position=[phase[0], 1, phase[2]], rotation=rot,
+                     components=[trigger([width, 4, 8]),
+                                 {"type": "signalpoints", "newgiveway": True, "red": True,
+                                  "Stoppointsplus": "@SignalPlus", "stoppointMins": "@SignalMinus"}])
+        green = sc.add("GreenPhase", parent, position=[phase[0], 1, phase[2]], rotation=rot,
+                       components=[trigger([width, 4, 8]),
+                                   {"type": "signalpoints", "newgiveway": True, "green": True,
+                                    "Stoppointsplus": "@SignalPlus", "stoppointMins": "@SignalMinus"}])
+        f = forward(yaw)
+        light = [phase[0] - f[0] * 4 + f[2] * (width / 2 + 1), 3, phase[2] - f[2] * 4 - f[0] * (width / 2 + 1)]
+        sc.add("TrafficLight", parent, position=light, rotation=rot,
+               components=[{"type": "enableTrafficTriggers1", "Redlight": ref(red), "GreenLight": ref(green)},
+                           {"type": "Animator", "controller": {
+                               "default": "red",
+                               "clips": [
+                                   {"name": "red", "length": SIGNAL_PHASE, "next": "green",
+                                    "events": [{"time": 0, "method": "enabletrigger"}]},
+                                   {"name": "green", "length": SIGNAL_PHASE, "next": "red",
+                                    "events": [{"time": 0, "method": "disabletrigger"}]}]}}])
+        sc.add("SignalReArm", parent, position=[rearm[0], 1, rearm[2]], rotation=rot,
+               components=[trigger([width, 4, 4]), {"type": "enableTrafficTriggers"}])
+        return [point(stop, speed=ROUTE_SPEED, stop=1, until=path + "/GreenPhase")]
+    if rule in ("turn_left", "turn_right"):
+        zone = along(spawn, yaw, approach - 10)
+        sc.add("TurnZone", parent, position=[zone[0], 1, zone[2]], rotation=rot,
+               components=[trigger([width, 4, 4]), {"type": "indicatorController", rule[5:]: True}])
+        button = "Canvas/HUD/DashboardButtons/" + ("LeftIndicator" if rule == "turn_left" else "RightIndicator")
+        return [point(along(spawn, yaw, approach - 25), speed=ROUTE_SPEED, tap=button)]
+    return []
 
 
 def build_scene(index):
@@ -279,13 +394,17 @@ def build_scene(index):
         roots[n] = root
         left_objs[n] = sc.add("LeftHandTraffic", root, active=False)
         right_objs[n] = sc.add("RightHandTraffic", root, active=False)
-        sl = spawn_for(centre, yl)
-        sr = spawn_for(centre, yr)
+        approach = approach_of(n)
+        sl = spawn_for(centre, yl, approach)
+        sr = spawn_for(centre, yr, approach)
         spawn_left[n] = sc.add("SpawnLeft%02d" % n, position=sl, rotation=[0, yl, 0])
         spawn_right[n] = sc.add("SpawnRight%02d" % n, position=sr, rotation=[0, yr, 0])
-        build_road(sc, roads, "RoadLeft%02d" % n, sl, yl, APPROACH + ROAD_PAST)
+        build_road(sc, roads, "RoadLeft%02d" % n, sl, yl, approach + ROAD_PAST, approach)
         if yr != yl:
-            build_road(sc, roads, "RoadRight%02d" % n, sr, yr, APPROACH + ROAD_PAST)
+            build_road(sc, roads, "RoadRight%02d" % n, sr, yr, approach + ROAD_PAST, approach)
+        lesson_path = "Lessons/Lesson%02d/" % n
+        rules_left = build_rules(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, sl, yl, approach)
+        rules_right = build_rules(sc, right_objs[n], lesson_path + "RightHandTraffic", n, sr, yr, approach)
         goal = sc.add("Goal", root, position=[centre[0], 1.0, centre[2]], rotation=[0, yl, 0],
                       components=[{"type": "BoxCollider", "isTrigger": True, "size": [ROAD_WIDTH, 2, 3]},
                                   {"type": "lastwaypoint"}])
@@ -298,7 +417,8 @@ def build_scene(index):
             sc.add("ParkingBay", root, position=bay_pos, rotation=[0, yl, 0],
                    components=[{"type": "BoxCollider", "isTrigger": True, "size": [3.0, 2, 5.4]},
                                {"type": "checkparking"}])
-        sc.routes[n] = {"left": route(yl, centre, bay_pos), "right": route(yr, centre, bay_pos)}
+        sc.routes[n] = {"left": route(yl, centre, bay_pos, rules_left),
+                        "right": route(yr, centre, bay_pos, rules_right)}
 
     # Free driving: entries 1..9 of the left-hand spawn points, for both sides.
     free_root = free_left = free_right = None
@@ -336,6 +456,60 @@ def build_scene(index):
     layout_right = sc.add("ControlsRightHandTraffic", hud, layer="UI", components=[group()])
     american_totalxp = sc.add("TotalXPRight", layout_right, layer="UI", components=[text("0XP")])
     dashboard = sc.add("Dashboard", hud, layer="UI", components=[{"type": "DashboardDisplay"}])
+
+    # ---- the lesson hints and the rule zones' pop-ups; each hides itself again
+    popups_root = sc.add("PopUps", hud, layer="UI", components=[rect(0, 0, 1920, 1080, False)])
+    popups = {}
+    for name, shown, hold in POPUPS:
+        popups[name] = sc.add(name, popups_root, layer="UI", active=False,
+                              components=[rect(760, 700, 400, 80, False), text(shown),
+                                          {"type": "hideafter", "time": hold}])
+    mirrors = {}
+    for layout, prefix in ((layout_left, ""), (layout_right, "US")):
+        for side in ("Left", "Right"):
+            mirrors[prefix + side] = sc.add(side + "Mirror", layout, layer="UI", active=False,
+                                            components=[rect(0, 900, 300, 180, False), {"type": "Image"}])
+    hint_objects = {}
+    for layout, prefix in ((layout_left, ""), (layout_right, "US")):
+        for name in ("BeltHint", "EngineHint", "IndicatorHint", "GasHint"):
+            hint_objects[prefix + name] = sc.add(name, layout, layer="UI", active=name == "BeltHint",
+                                                 components=[rect(600, 300, 300, 120, False)])
+    hints_obj = sc.add("LessonHints")
+    belt_btn = sc.add("SeatBelt", dash_btn, layer="UI",
+                      components=[rect(40, 40, 120, 120), {"type": "Image", "sprite": "belt_off"},
+                                  {"type": "Button", "onClick": [
+                                      {"target": hints_obj, "component": "addpoints", "method": "seatbeltbool"}]}])
+    engine_btn = sc.add("Engine", dash_btn, layer="UI",
+                        components=[rect(180, 40, 120, 120), {"type": "Image", "sprite": "engine_off"},
+                                    {"type": "Button", "onClick": [
+                                        {"target": hints_obj, "component": "addpoints", "method": "startengine"}]}])
+    for name, kind, x, mirror in (("LeftIndicator", 2, 320, "Left"), ("RightIndicator", 3, 460, "Right")):
+        sc.add(name, dash_btn, layer="UI",
+               components=[rect(x, 40, 120, 120), {"type": "Image"},
+                           {"type": "DashboardButton", "buttonType": kind,
+                            "left_mirror": ref(mirrors["Left"]), "right_mirror": ref(mirrors["Right"])}])
+    sc.objects[hints_obj - 1]["components"] = [{
+        "type": "addpoints",
+        "negative": ref(popups["Red"]), "pointtextred": ref(popups["Red"]),
+        "positive": ref(popups["Green"]), "pointtext": ref(popups["Green"]),
+        "seatbeltpoint": ref(popups["SeatBelt"]), "seatbeltpointtext": ref(popups["SeatBelt"]),
+        "blinker": ref(popups["Blinker"]), "blinkertext": ref(popups["Blinker"]),
+        "starttbutton": ref(engine_btn), "texture": "engine_on", "offengine": "engine_off",
+        "seatbeltbtn": ref(belt_btn), "sealtbeltimage": ref(belt_btn), "belton": "belt_on",
+        "left_mirror": ref(mirrors["Left"]), "right_mirror": ref(mirrors["Right"]),
+        "us_left_mirror": ref(mirrors["USLeft"]), "us_right_mirror": ref(mirrors["USRight"]),
+        "beltanimobject": ref(hint_objects["BeltHint"]), "beltanimobjectleft": ref(hint_objects["USBeltHint"]),
+        "engineanimobej": ref(hint_objects["EngineHint"]), "engineanimobejleft": ref(hint_objects["USEngineHint"]),
+        "rightindicatorobjec": ref(hint_objects["IndicatorHint"]),
+        "rightindicatorobjecleft": ref(hint_objects["USIndicatorHint"]),
+        "gasobject": ref(hint_objects["GasHint"]), "gasamerican": ref(hint_objects["USGasHint"]),
+    }]
+    # The zones name their pop-ups; now they exist.
+    for o in sc.objects:
+        for comp in o.get("components", []):
+            for key, value in list(comp.items()):
+                if isinstance(value, str) and value.startswith("@"):
+                    comp[key] = ref(popups[value[1:]])
 
     def picker(name):
         p = sc.add(name, hud, layer="UI")

@@ -699,6 +699,7 @@ void gamemanger::setfunc(const std::string& what) {
     if (AdsCallerManager* ads = AdCallerScriptComboObj.get()) ads->ShowBanner();
     engine().time().setTimeScale(1);
     Levelselection::loadfromlevelselection = false;
+    Levelselection::frommenu = false;
     // One press advances one lesson at most: the first step that runs clears `once`.
     for (int k = 0; k <= kLessons - 2; ++k) {
       if (Levelselection::levelnum == k && once && prefs.getInt("level" + std::to_string(k + 1), 0) == 1) {

@@ -38,6 +38,7 @@ TEST(RouteBook, BadFilesNameThePlace) {
       {R"({"lessons": [{"lesson": 3, "left": [{"at": [0, 0], "speed": 0}]}]})", "point 0: \"speed\" must be above 0"},
       {R"({"lessons": [{"lesson": 3, "left": [{"at": [0, 0], "stop": -1}]}]})", "point 0: \"stop\" must be 0 or more"},
       {R"({"lessons": [{"lesson": 3, "left": [{"at": [0, 0], "wait": 1}]}]})", "point 0: \"wait\" is not a route point field"},
+      {R"({"lessons": [{"lesson": 3, "left": [{"at": [0, 0], "until": "Light/Green"}]}]})", "point 0: \"until\" needs a \"stop\""},
       {R"({"lessons": [{"lesson": 3, "left": [{"at": [0, 0]}]}, {"lesson": 3, "left": [{"at": [1, 1]}]}]})",
        "lesson 3: left is given twice"},
   };

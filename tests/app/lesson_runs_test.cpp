@@ -55,7 +55,8 @@ TEST_F(LessonRun, LessonZeroWonWithTheAutopilotPaysAndOpensTheNextLesson) {
                           "wait 12\n";
   ASSERT_EQ(run(win), 0) << out.str();
   const double cleared = stampOf("Analytics: driving_level_clear_0");
-  const double paid = stampOf("text Canvas/LessonComplete/Body/Reward: Reward=530");
+  // 500, the 30 points written before the drive and 30 for the right indicator at the turn.
+  const double paid = stampOf("text Canvas/LessonComplete/Body/Reward: Reward=560");
   ASSERT_GT(cleared, 0) << out.str();
   ASSERT_GT(paid, 0) << out.str();
   EXPECT_NEAR(paid - cleared, 0.2, 0.02) << "the payout comes a fifth of a second after the win";
@@ -64,19 +65,19 @@ TEST_F(LessonRun, LessonZeroWonWithTheAutopilotPaysAndOpensTheNextLesson) {
   EXPECT_EQ(keys["level1"], "1");
   EXPECT_EQ(keys["level"], "1");
   EXPECT_EQ(keys["level_tutorial"], "1");
-  EXPECT_EQ(keys["Reward"], "530");
-  EXPECT_EQ(keys["Money"], "630");
+  EXPECT_EQ(keys["Reward"], "560");
+  EXPECT_EQ(keys["Money"], "660");
   EXPECT_EQ(analytics(), (std::vector<std::string>{"driving_level_start_0", "driving_level_clear_0"}));
 
   // Won again: paid again, but the progression keys stay as they were.
   ASSERT_EQ(run("scene 2\nautopilot\nwait 12\n"), 0) << out.str();
-  EXPECT_TRUE(printed("Reward=500")) << out.str();
+  EXPECT_TRUE(printed("Reward=530")) << out.str();
   keys = store();
   EXPECT_EQ(keys["level1"], "1");
   EXPECT_EQ(keys["level"], "1");
   EXPECT_EQ(keys["level_tutorial"], "1");
   EXPECT_EQ(keys.count("level2"), 0u);
-  EXPECT_EQ(keys["Money"], "1130");
+  EXPECT_EQ(keys["Money"], "1190");
 }
 
 TEST_F(LessonRun, DrivingIntoAKerbFailsTheLessonAndPaysTheScore) {

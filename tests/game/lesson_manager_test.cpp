@@ -1104,6 +1104,7 @@ TEST_F(LessonResult, NextLevelAdvancesOneUnlockedLesson) {
     SCOPED_TRACE("from lesson " + std::to_string(c.lesson));
     makeEngine();
     Levelselection::loadfromlevelselection = true;
+    Levelselection::frommenu = true;
     for (int k : ids(c.unlocked)) prefs().setInt("level" + std::to_string(k), 1);
     startLesson(c.lesson);
     gamemanger* before = scene.gm;
@@ -1111,6 +1112,7 @@ TEST_F(LessonResult, NextLevelAdvancesOneUnlockedLesson) {
     scene.gm->setfunc("menu");
     EXPECT_EQ(e->time().timeScale(), 1.0f);
     EXPECT_FALSE(Levelselection::loadfromlevelselection);
+    EXPECT_FALSE(Levelselection::frommenu);
     e->runFrames(3);
     if (c.next < 0) {
       EXPECT_EQ(gamemanger::instance.get(), before) << "nothing loads";
