@@ -1,0 +1,143 @@
+// The road rules judged in headless lesson runs from a fresh data folder:
+// each zone kind driven well (the autopilot) and badly (the keys held down),
+// with the points and pop-ups of each verdict, and the first-drive
+// walkthrough of the HUD, which runs once per installation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/SessionFixture.h"
+
+namespace {
+
+constexpr const char* kSide =
+    "set int pakistani_style 1\n"
+    "set int chooseside 1\n"
+    "set int control_pakistani_style 1\n";
+
+// Drives on with the gas held and no indicator, brake or stop.
+std::string floorIt(int scene, double seconds, const std::string& before = "") {
+  return std::string(kSide) + "scene " + std::to_string(scene) + "\n" + before +
+         "key tap E\nkey hold UpArrow\nwait " + std::to_string(seconds) + "\nprint TotalScore\n";
+}
+
+std::string autopilot(int scene, double seconds, const std::string& before = "") {
+  return std::string(kSide) + before + "scene " + std::to_string(scene) + "\nautopilot\nwait " +
+         std::to_string(seconds) + "\nprint TotalScore\n";
+}
+
+struct Verdict {
+  const char* name;
+  int lesson, scene;
+  std::string script;
+  int score;                           // "TotalScore" at the end
+  std::vector<std::string> printed;    // lines that must appear, in this order
+  std::vector<std::string> notPrinted;
+};
+
+class RuleRun : public SessionTest {};
+
+TEST_F(RuleRun, EachZoneKindJudgesGoodAndBadDriving) {
+  const std::string pops = "shown: Canvas/HUD/PopUps/";
+  const std::string texts = "text Canvas/HUD/PopUps/";
+  const Verdict cases[] = {
+      {"stopping at the stop sign", 2, 2, autopilot(2, 14), 30,
+       {pops + "StopPlus", "driving_level_clear_2", "Reward=530"}, {pops + "StopMinus"}},
+      {"rolling through the stop sign", 2, 2, floorIt(2, 7), -30,
+       {pops + "StopMinus", "driving_level_clear_2", "Reward=470"}, {pops + "StopPlus"}},
+      {"giving way", 1, 2, autopilot(2, 20), 30,
+       {pops + "GaveWay", "driving_level_clear_1", "Reward=530"}, {pops + "TooFast"}},
+      {"speeding over the give-way line", 1, 2, floorIt(2, 11), -30,
+       {pops + "TooFast", "driving_level_clear_1", "Reward=470"}, {pops + "GaveWay"}},
+      // The stop line pays for braking there, the green phase for going on green.
+      {"waiting at red", 3, 2, autopilot(2, 20), 100,
+       {pops + "SignalPlus", "hidden: Canvas/HUD/PopUps/SignalPlus", pops + "SignalPlus", "Reward=600"},
+       {pops + "SignalMinus"}},
+      // The red phase and the armed check line behind the stop line.
+      {"running the red light", 3, 2, floorIt(2, 7), -100, {pops + "SignalMinus", "Reward=400"},
+       {pops + "SignalPlus"}},
+      {"right indicator before a right turn", 10, 3, autopilot(3, 12, "set int level 1\n"), 30,
+       {"autopilot: tap Canvas/HUD/DashboardButtons/RightIndicator", texts + "Green: Right Indicator +30XP!",
+        "Reward=530"},
+       {}},
+      {"left indicator before a right turn", 10, 3,
+       floorIt(3, 7, "set int level 1\ntap Canvas/HUD/DashboardButtons/LeftIndicator\n"), -30,
+       {texts + "Red: Wrong blinker -30xp!", "Reward=470"}, {texts + "Green: Right Indicator"}},
+      {"no indicator before a right turn", 10, 3, floorIt(3, 7, "set int level 1\n"), 0,
+       {texts + "Red: TURN ON BLINKER on Turning", "Reward=500"}, {}},
+  };
+  for (const Verdict& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    options.level = c.lesson;
+    options.mode = "lesson";
+    ASSERT_EQ(run(c.script), 0) << out.str();
+    EXPECT_TRUE(printed("scene loaded: " + std::to_string(c.scene))) << out.str();
+    EXPECT_TRUE(printed("TotalScore = " + std::to_string(c.score))) << out.str();
+    size_t from = 0;
+    for (const std::string& line : c.printed) {
+      const size_t at = out.str().find(line, from);
+      EXPECT_NE(at, std::string::npos) << "missing, or out of order: " << line << "\n" << out.str();
+      if (at != std::string::npos) from = at + line.size();
+    }
+    for (const std::string& line : c.notPrinted) EXPECT_FALSE(printed(line)) << line << "\n" << out.str();
+  }
+}
+
+TEST_F(RuleRun, TheAutopilotWaitsAtRedForTheGreenPhase) {
+  options.level = 3;
+  options.mode = "lesson";
+  ASSERT_EQ(run(autopilot(2, 20)), 0) << out.str();
+  // Red for the first 8 s of the lesson: the car stands at the stop line until then.
+  const double stopLine = stampOf("shown: Canvas/HUD/PopUps/SignalPlus");
+  const size_t second = out.str().find("shown: Canvas/HUD/PopUps/SignalPlus", out.str().find("hidden: Canvas/HUD/PopUps/SignalPlus"));
+  ASSERT_NE(second, std::string::npos) << out.str();
+  const double green = std::stod(out.str().substr(out.str().rfind('[', second) + 1, 8));
+  EXPECT_LT(stopLine, 8.0);
+  EXPECT_GT(green, 8.0) << "through the junction on green only";
+}
+
+TEST_F(RuleRun, TheFirstDriveWalkthroughRunsOncePerInstallation) {
+  options.level = 0;
+  options.mode = "lesson";
+  const std::string walk = std::string(kSide) +
+                           "scene 2\n"
+                           "wait 0.5\n"
+                           "tap Canvas/HUD/DashboardButtons/SeatBelt\n"
+                           "wait 0.5\n"
+                           "tap Canvas/HUD/DashboardButtons/Engine\n"
+                           "wait 0.5\n"
+                           "tap Canvas/HUD/DashboardButtons/LeftIndicator\n"
+                           "wait 0.5\n";
+  const std::string layout = "Canvas/HUD/ControlsLeftHandTraffic/";
+  ASSERT_EQ(run(walk), 0) << out.str();
+  // Belt, then engine, then indicator, then gas, each hint following the last step.
+  const std::vector<std::string> steps = {
+      "text Canvas/HUD/PopUps/SeatBelt: SEAT BELT +50XP", "hidden: " + layout + "BeltHint",
+      "shown: " + layout + "EngineHint",                  "text Canvas/HUD/PopUps/Green: Engine Start",
+      "hidden: " + layout + "EngineHint",                 "shown: " + layout + "IndicatorHint",
+      "text Canvas/HUD/PopUps/Blinker: Left Indicator",   "shown: " + layout + "GasHint",
+  };
+  size_t from = 0;
+  for (const std::string& step : steps) {
+    const size_t at = out.str().find(step, from);
+    ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out.str();
+    from = at;
+  }
+  auto keys = store();
+  EXPECT_EQ(keys["engineon"], "1");
+  EXPECT_EQ(keys["blinbker"], "1");
+  EXPECT_EQ(keys["gas"], "1");
+  EXPECT_EQ(keys["tutorial"], "1");
+
+  // The next launch: the belt is asked for again, the walkthrough's later steps are not.
+  ASSERT_EQ(run(walk), 0) << out.str();
+  EXPECT_TRUE(printed("text Canvas/HUD/PopUps/SeatBelt: SEAT BELT +50XP")) << out.str();
+  EXPECT_FALSE(printed("shown: " + layout + "IndicatorHint")) << out.str();
+  EXPECT_FALSE(printed("shown: " + layout + "GasHint")) << out.str();
+  EXPECT_FALSE(printed("text Canvas/HUD/PopUps/Blinker: Left Indicator")) << out.str();
+}
+
+}  // namespace
