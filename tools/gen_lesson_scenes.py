@@ -9,6 +9,14 @@ Every scene holds one lesson manager (`gamemanger`) wired to:
   - the switchable objects, the HUD, the result panels, the intro camera and
     the audio sources.
 
+The HUD carries the lesson hints (`addpoints`) with their pop-ups and the
+seat-belt, engine and indicator buttons; the lessons that teach a rule get its
+zones on their approach road (see RULES), with the autopilot's route taking
+them as a careful driver would. The scenes also hold the small props: the
+world variant per traffic side, street lights, the welcome panels of lesson
+0, the cockpit props, guide arrows before a turn and the bay lessons' plot
+reveal.
+
 Each lesson of the scene gets a goal zone (`lastwaypoint`) where the two
 traffic sides' approach roads meet: the spawn point of each side lies
 kApproach metres before the zone, against that side's heading. The lessons
@@ -343,6 +351,14 @@ def build_rules(sc, parent, path, n, spawn, yaw, approach):
         zone = along(spawn, yaw, approach - 10)
         sc.add("TurnZone", parent, position=[zone[0], 1, zone[2]], rotation=rot,
                components=[trigger([width, 4, 4]), {"type": "indicatorController", rule[5:]: True}])
+        # Guide arrows chase towards the turn while the car drives past them.
+        arrows_at = along(spawn, yaw, approach - 16)
+        arrows = sc.add("GuideArrows", parent, position=[arrows_at[0], 1, arrows_at[2]], rotation=rot)
+        states = []
+        for k in range(5):
+            states.append(sc.add("Arrow%dOff" % k, arrows, position=[0, 0, k * 1.5 - 3]))
+            states.append(sc.add("Arrow%dOn" % k, arrows, active=False, position=[0, 0, k * 1.5 - 3]))
+        sc.objects[arrows - 1]["components"] = [trigger([width, 4, 8]), {"type": "arrowsGlow", "array": refs(states)}]
         button = "Canvas/HUD/DashboardButtons/" + ("LeftIndicator" if rule == "turn_left" else "RightIndicator")
         return [point(along(spawn, yaw, approach - 25), speed=ROUTE_SPEED, tap=button)]
     return []
@@ -417,6 +433,12 @@ def build_scene(index):
             sc.add("ParkingBay", root, position=bay_pos, rotation=[0, yl, 0],
                    components=[{"type": "BoxCollider", "isTrigger": True, "size": [3.0, 2, 5.4]},
                                {"type": "checkparking"}])
+            # The plot's markings show as the car comes near; the manager then
+            # hides its first two switchable objects.
+            plot = sc.add("ParkingPlot", root, active=False, position=bay_pos, rotation=[0, yl, 0])
+            near = [centre[0] - f[0] * 8.0, 1.0, centre[2] - f[2] * 8.0]
+            sc.add("ParkingPlotReveal", root, position=near, rotation=[0, yl, 0],
+                   components=[trigger([ROAD_WIDTH, 4, 4]), {"type": "activeparkingareas", "parkingplot": ref(plot)}])
         sc.routes[n] = {"left": route(yl, centre, bay_pos, rules_left),
                         "right": route(yr, centre, bay_pos, rules_right)}
 
@@ -443,6 +465,21 @@ def build_scene(index):
     enable = [sc.add("Extra%02d" % i, switch_root, active=False) for i in range(ENABLE_OBJECTS)]
     hints = {h: sc.add("Hint_" + h, switch_root, active=False) for h in HINTS}
     city = sc.add("City")
+    city_left = sc.add("LeftHandCity", city)
+    city_right = sc.add("RightHandCity", city, active=False)
+    bridge_left = sc.add("LeftHandBridge", city, active=False)
+    bridge_right = sc.add("RightHandBridge", city, active=False)
+    sc.add("WorldVariant", city, components=[{
+        "type": "scenemanager", "Pakistani_style": ref(city_left), "american_style": ref(city_right),
+        "pakbridge": ref(bridge_left), "AmericanBridge": ref(bridge_right)}])
+    # Street lights that light up with the car's low beam.
+    sc.add("StreetLights", city, components=[
+        {"type": "Animator", "controller": {"default": "idle", "clips": [{"name": "idle", "length": 1}]}},
+        {"type": "movelightobjects"}])
+    if index == 2:
+        # Props of the first five lessons, one shown per lesson.
+        props = [sc.add("LessonProp%d" % k, city, active=False) for k in range(5)]
+        sc.add("LessonProps", city, components=[{"type": "levelcheck", "leveobject": refs(props)}])
     levels_disable = sc.add("LevelDecor")
 
     # ---- interface
@@ -451,7 +488,7 @@ def build_scene(index):
     totalxp = sc.add("TotalXP", hud, layer="UI", components=[text("0XP")])
     objective = sc.add("Objective", hud, layer="UI", components=[text(), {"type": "LocalizedText"}])
     sign = sc.add("SignPicture", hud, layer="UI", components=[{"type": "Image"}])
-    dash_btn = sc.add("DashboardButtons", hud, layer="UI", components=[group()])
+    dash_btn = sc.add("DashboardButtons", hud, layer="UI", components=[group(), {"type": "buttonactive_ongameplay"}])
     layout_left = sc.add("ControlsLeftHandTraffic", hud, layer="UI", components=[group()])
     layout_right = sc.add("ControlsRightHandTraffic", hud, layer="UI", components=[group()])
     american_totalxp = sc.add("TotalXPRight", layout_right, layer="UI", components=[text("0XP")])
@@ -528,6 +565,30 @@ def build_scene(index):
                  for i in range(2)]
     controlstext = sc.add("ControlsText", hud, layer="UI", components=[text(), {"type": "LocalizedText"}])
     tut_left = sc.add("TutorialPanel", hud, layer="UI", active=False)
+    welcome = sc.add("Welcome", tut_left, layer="UI")
+    welcome_panels = [sc.add(name, welcome, layer="UI", active=k == 0, components=[rect(560, 240, 800, 600, False)])
+                      for k, name in enumerate(("Opening", "WelcomePanel", "EnginePanel", "BeltPanel", "IndicatorPanel"))]
+    welcome_anims = []
+    for k, panel in enumerate(welcome_panels[1:]):
+        welcome_anims.append(panel)
+        sc.objects[panel - 1]["components"].append(
+            {"type": "Animator", "enabled": k != 0,
+             "controller": {"default": "show", "clips": [{"name": "show", "length": 0.5}]}})
+    sc.objects[welcome - 1]["components"] = [{
+        "type": "animatorevent", "panels": refs(welcome_panels),
+        "anim": [{"ref": a, "component": "Animator"} for a in welcome_anims]}]
+    for panel, method in zip(welcome_panels, ("welcomanim", "next", "next1", "next2", "finishtut")):
+        sc.add("Next", panel, layer="UI", components=[
+            rect(1160, 260, 180, 80),
+            {"type": "Button", "onClick": [{"target": welcome, "component": "animatorevent", "method": method}]}])
+    cockpit = sc.add("Cockpit", hud, layer="UI")
+    hood_props = sc.add("HoodView", cockpit, layer="UI", active=False)
+    normal_props = sc.add("NormalView", cockpit, layer="UI")
+    mirror_lights = sc.add("MirrorLights", cockpit, layer="UI")
+    for name in ("Frame", "Left", "Right"):
+        sc.add(name, mirror_lights, layer="UI", active=name == "Frame")
+    sc.objects[cockpit - 1]["components"] = [{
+        "type": "activedriverhands", "objects": refs([hood_props, normal_props]), "mirrors": ref(mirror_lights)}]
     tut_right = sc.add("TutorialPanelRight", hud, layer="UI", active=False)
     hid = sc.add("Instructor", hud, layer="UI")
 

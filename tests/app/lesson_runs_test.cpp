@@ -219,3 +219,33 @@ TEST_F(LessonRun, FreeDrivingStartsAtASeededSpawnPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every lesson's route, for the side it is driven on, ends in a win: the
+// routes, the zones on them and the goal zones agree. Both sides where their
+// headings differ.
+TEST_F(LessonRun, TheAutopilotWinsEveryLesson) {
+  std::vector<std::pair<int, bool>> runs;
+  for (int lesson = 0; lesson < 30; ++lesson) {
+    runs.push_back({lesson, false});
+    if (lesson == 8 || lesson == 11 || lesson == 16 || lesson == 21) runs.push_back({lesson, true});
+  }
+  for (const auto& [lesson, rightHand] : runs) {
+    SCOPED_TRACE("lesson " + std::to_string(lesson) + (rightHand ? ", right-hand traffic" : ""));
+    TearDown();
+    SetUp();
+    options.level = lesson;
+    const std::string side = rightHand ? "set int american_style 1\n" : "set int pakistani_style 1\n";
+    // Long enough for the route: the give-way approaches are long, a signal may hold the car.
+    const int seconds = lesson == 1 || lesson == 4 ? 24 : lesson == 3 || lesson >= 27 ? 18 : 14;
+    ASSERT_EQ(run(side + "set int chooseside 1\nscene " + std::to_string(lesson / 6 + 2) + "\nautopilot\nwait " +
+                  std::to_string(seconds) + "\n"),
+              0)
+        << out.str();
+    EXPECT_TRUE(printed("Analytics: driving_level_clear_" + std::to_string(lesson))) << out.str();
+    EXPECT_FALSE(printed("driving_level_fail_")) << out.str();
+  }
+}
+
+}  // namespace
