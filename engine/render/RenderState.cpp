@@ -34,7 +34,7 @@ QualitySettings::State& QualitySettings::state() {
 }
 
 const std::vector<std::string>& QualitySettings::names() {
-  static const std::vector<std::string> n = {"Low", "Medium", "High", "Ultra"};  // kLevels of them
+  static const std::vector<std::string> n = {"Low", "Medium", "High", "Very High", "Ultra"};  // kLevels of them
   return n;
 }
 

@@ -65,7 +65,7 @@ class QualitySettings {
   static void reset() { state() = {}; }
 
  private:
-  static constexpr int kLevels = 4;  // names().size()
+  static constexpr int kLevels = 5;  // names().size()
   struct State {
     int level = 2;
     int maximumLodLevel[kLevels] = {};

@@ -117,14 +117,15 @@ TEST(PlatformQuality, EachLevelKeepsItsOwnDetailLimit) {
   QualitySettings::setMaximumLodLevel(1);
   QualitySettings::setLevel(0);
   QualitySettings::setMaximumLodLevel(2);
-  const int want[] = {2, 1, 0, 0};
-  for (int level = 3; level >= 0; --level) {
+  const int want[] = {2, 1, 0, 0, 0};
+  ASSERT_EQ(QualitySettings::names().size(), std::size(want));
+  for (int level = 4; level >= 0; --level) {
     QualitySettings::setLevel(level);
     EXPECT_EQ(QualitySettings::maximumLodLevel(), want[level]) << level;
   }
   QualitySettings::setLevel(42);
   QualitySettings::setMaximumLodLevel(5);
-  EXPECT_EQ(QualitySettings::level(), 3);
+  EXPECT_EQ(QualitySettings::level(), 4) << "the highest level";
   QualitySettings::setLevel(-1);
   EXPECT_EQ(QualitySettings::maximumLodLevel(), 2) << "level 0's own limit";
   resetRenderState();
