@@ -159,12 +159,17 @@ int runSession(const Options& options, std::ostream& out) {
   }
   print.drainLog();
 
+  auto* adStandIn = dynamic_cast<engine::AdServiceStandIn*>(engine::AdService::find());
   std::unique_ptr<Autopilot> autopilot;
   std::unique_ptr<RouteBook> routes;
   auto frames = [&](long long n) {
     for (long long i = 0; i < n && !e.quitRequested(); ++i) {
       if (autopilot) autopilot->beforeFrame();
       e.frame(options.frameMicros);
+      // Frames here take far less than their real time: events the advertising
+      // stand-in hands to its worker thread are let through before the next
+      // frame, as a device's frame would leave them time to, so runs repeat.
+      if (adStandIn) adStandIn->waitIdle();
       print.drainLog();
     }
   };

@@ -52,7 +52,7 @@ TEST_F(AdvertRun, OnA1024MegabyteDeviceTheMailboxKeysStay) {
 }
 
 TEST_F(AdvertRun, ARewardRaisedOnAWorkerThreadIsWrittenOnTheMainThread) {
-  options.overrides = {"standIn.eventThread=worker", "standIn.latency=2", "standIn.latencyUnit=frames"};
+  options.overrides = {"standIn.eventThread=worker"};
   ASSERT_EQ(run("wait 1\n"
                 "set int RewardAdCallDB 1\n"
                 "wait 0.5\n"
