@@ -36,13 +36,6 @@ void Giveway::onTriggerEnter(engine::Collider& other) {
   invoke("expire", kLife);
 }
 
-void Giveway::expire() {
-  const engine::GameObject* line = checkline.get();
-  if (line && line->activeSelf()) {
-    retired_ = true;
-    return;
-  }
-  engine().destroy(&gameObject());
-}
+void Giveway::expire() { rules::expireUnlessArmed(*this, checkline, retired_); }
 
 }  // namespace game

@@ -20,6 +20,18 @@ inline engine::VehicleController* carOf(const engine::Collider& other) {
   return other.gameObject().getComponentInParent<engine::VehicleController>();
 }
 
+// When a zone's time is up: it goes, unless its check line is still armed;
+// then it stays, judging nothing (`retired` set), so the line still charges.
+inline void expireUnlessArmed(engine::Component& zone, const engine::Handle<engine::GameObject>& checkline,
+                              bool& retired) {
+  const engine::GameObject* line = checkline.get();
+  if (line && line->activeSelf()) {
+    retired = true;
+    return;
+  }
+  zone.engine().destroy(&zone.gameObject());
+}
+
 // "TotalScore" += points (negative to take points away).
 inline void addScore(int points) { addToInt(engine::Engine::get().prefs(), keys::TotalScore, points); }
 

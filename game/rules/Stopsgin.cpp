@@ -68,13 +68,6 @@ void Stopsgin::endIn3s() {
   invoke("expire", kLife);
 }
 
-void Stopsgin::expire() {
-  const engine::GameObject* line = checkline.get();
-  if (line && line->activeSelf()) {
-    retired_ = true;
-    return;
-  }
-  engine().destroy(&gameObject());
-}
+void Stopsgin::expire() { rules::expireUnlessArmed(*this, checkline, retired_); }
 
 }  // namespace game

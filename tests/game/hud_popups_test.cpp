@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/game/GameWorld.h"
 #include "engine/Platform.h"
 #include "engine/core/Engine.h"
 #include "game/GameTypes.h"
@@ -24,18 +25,9 @@ namespace {
 
 constexpr Micros kStep = Time::kFixedStep;
 
-class PopUps : public ::testing::Test {
+class PopUps : public GameWorld {
  protected:
-  void SetUp() override {
-    registerEngineTypes();
-    registerGameTypes();
-    resetStatics();
-    e = std::make_unique<Engine>();
-  }
-  void TearDown() override {
-    e.reset();
-    resetStatics();
-  }
+  PopUps() : GameWorld(false) {}
   GameObject* load(int index, const std::function<void(GameObject&)>& add, bool active) {
     GameObject* popUp = nullptr;
     e->registerScene({index, "scene", [&](Engine& en) {
@@ -49,7 +41,6 @@ class PopUps : public ::testing::Test {
   }
   void run(double seconds) { e->runSeconds(seconds, kStep); }
 
-  std::unique_ptr<Engine> e;
 };
 
 struct Hider {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/GameWorld.h"
 #include "engine/Platform.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
@@ -43,20 +44,8 @@ namespace {
 constexpr Micros kStep = Time::kFixedStep;
 constexpr Micros k60fps = 16667;
 
-class Props : public ::testing::Test {
+class Props : public GameWorld {
  protected:
-  void SetUp() override {
-    registerEngineTypes();
-    registerGameTypes();
-    resetStatics();
-    e = std::make_unique<Engine>();
-    PhysicsWorld::install(*e).setGravity(Vec3(0));
-  }
-  void TearDown() override {
-    buttonactive_ongameplay::rewindPlaying = nullptr;
-    e.reset();
-    resetStatics();
-  }
   // Loads a scene made by `build` as build index `index`; no frame yet.
   void loadScene(int index, std::function<void(Engine&)> build) {
     e->registerScene({index, "scene" + std::to_string(index), std::move(build)});
@@ -85,7 +74,6 @@ class Props : public ::testing::Test {
     return o;
   }
 
-  std::unique_ptr<Engine> e;
 };
 
 // ---------------------------------------------------------------------------

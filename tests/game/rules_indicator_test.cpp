@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/game/GameWorld.h"
 #include "engine/Platform.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
@@ -28,19 +29,8 @@ namespace {
 constexpr Micros kStep = Time::kFixedStep;
 using Ind = IndicatorState;
 
-class TurnZones : public ::testing::Test {
+class TurnZones : public GameWorld {
  protected:
-  void SetUp() override {
-    registerEngineTypes();
-    registerGameTypes();
-    resetStatics();
-    e = std::make_unique<Engine>();
-    PhysicsWorld::install(*e).setGravity(Vec3(0));
-  }
-  void TearDown() override {
-    e.reset();
-    resetStatics();
-  }
 
   // A turn zone 20 m ahead (left turn, right turn or both), the hints with
   // their red and green pop-ups and mirror highlights, and the car.
@@ -100,7 +90,6 @@ class TurnZones : public ::testing::Test {
   }
   int score() const { return e->prefs().getInt("TotalScore", 0); }
 
-  std::unique_ptr<Engine> e;
   addpoints* hints = nullptr;
   Text *red = nullptr, *green = nullptr;
   Rigidbody* body = nullptr;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/game/GameWorld.h"
 #include "engine/Platform.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
@@ -35,19 +36,8 @@ constexpr Micros kStep = Time::kFixedStep;  // one physics step per frame
 
 std::string fixture(const std::string& name) { return std::string(DS_SOURCE_DIR) + "/tests/fixtures/scenes/" + name; }
 
-class ZoneWorld : public ::testing::Test {
+class ZoneWorld : public GameWorld {
  protected:
-  void SetUp() override {
-    registerEngineTypes();
-    registerGameTypes();
-    resetStatics();
-    e = std::make_unique<Engine>();
-    PhysicsWorld::install(*e).setGravity(Vec3(0));
-  }
-  void TearDown() override {
-    e.reset();
-    resetStatics();
-  }
 
   // Loads a fixture with the player's car at (x, 0, z) facing +z, and runs
   // the first frame.
@@ -99,7 +89,6 @@ class ZoneWorld : public ::testing::Test {
     return o && o->activeSelf();
   }
 
-  std::unique_ptr<Engine> e;
   Rigidbody* body = nullptr;
   CarController* car = nullptr;
 };
