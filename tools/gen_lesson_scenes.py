@@ -187,6 +187,11 @@ def rect(x, y, w, h, raycast=True):
     return r
 
 
+def panel_rect():
+    """A full-screen panel's rectangle; its own area takes no taps."""
+    return rect(0, 0, 1920, 1080, False)
+
+
 def group():
     return {"type": "CanvasGroup"}
 
@@ -564,7 +569,7 @@ def build_scene(index):
     indicator = [sc.add("Indicator%d" % i, (layout_left, layout_right)[i], layer="UI", active=False)
                  for i in range(2)]
     controlstext = sc.add("ControlsText", hud, layer="UI", components=[text(), {"type": "LocalizedText"}])
-    tut_left = sc.add("TutorialPanel", hud, layer="UI", active=False)
+    tut_left = sc.add("TutorialPanel", hud, layer="UI", active=False, components=[panel_rect()])
     welcome = sc.add("Welcome", tut_left, layer="UI")
     welcome_panels = [sc.add(name, welcome, layer="UI", active=k == 0, components=[rect(560, 240, 800, 600, False)])
                       for k, name in enumerate(("Opening", "WelcomePanel", "EnginePanel", "BeltPanel", "IndicatorPanel"))]
@@ -589,17 +594,17 @@ def build_scene(index):
         sc.add(name, mirror_lights, layer="UI", active=name == "Frame")
     sc.objects[cockpit - 1]["components"] = [{
         "type": "activedriverhands", "objects": refs([hood_props, normal_props]), "mirrors": ref(mirror_lights)}]
-    tut_right = sc.add("TutorialPanelRight", hud, layer="UI", active=False)
+    tut_right = sc.add("TutorialPanelRight", hud, layer="UI", active=False, components=[panel_rect()])
     hid = sc.add("Instructor", hud, layer="UI")
 
-    complete = sc.add("LessonComplete", canvas, layer="UI", active=False)
+    complete = sc.add("LessonComplete", canvas, layer="UI", active=False, components=[panel_rect()])
     sc.add("Title", complete, layer="UI", components=[text("Lesson passed!")])
     sc.add("Stars", complete, layer="UI")
     body = sc.add("Body", complete, layer="UI")
     sc.add("Home", body, layer="UI", components=[button(manager, "setfunc", "home")])
     sc.add("Next", body, layer="UI", components=[button(manager, "setfunc", "menu")])
     sc.add("Reward", body, layer="UI", components=[text()])
-    fail = sc.add("LessonFailed", canvas, layer="UI", active=False)
+    fail = sc.add("LessonFailed", canvas, layer="UI", active=False, components=[panel_rect()])
     failed_title = sc.add("Title", fail, layer="UI", components=[text()])
     for o in sc.objects:
         if o["id"] in cars:
@@ -608,7 +613,7 @@ def build_scene(index):
                     comp["leveltext"] = ref(failed_title)
     sc.add("Retry", fail, layer="UI", components=[button(manager, "setfunc", "rest")])
     sc.add("Home", fail, layer="UI", components=[button(manager, "setfunc", "home")])
-    pause = sc.add("PausePanel", canvas, layer="UI", active=False)
+    pause = sc.add("PausePanel", canvas, layer="UI", active=False, components=[panel_rect()])
     pausetext = sc.add("PauseObjective", pause, layer="UI", components=[text()])
     pausenumber = sc.add("PauseLessonNumber", pause, layer="UI", components=[text()])
     sc.add("Resume", pause, layer="UI",

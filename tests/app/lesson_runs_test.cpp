@@ -60,6 +60,7 @@ TEST_F(LessonRun, LessonZeroWonWithTheAutopilotPaysAndOpensTheNextLesson) {
   ASSERT_GT(cleared, 0) << out.str();
   ASSERT_GT(paid, 0) << out.str();
   EXPECT_NEAR(paid - cleared, 0.2, 0.02) << "the payout comes a fifth of a second after the win";
+  EXPECT_EQ(stampOf("shown: Canvas/LessonComplete"), paid) << "the result panel comes with the payout";
 
   auto keys = store();
   EXPECT_EQ(keys["level1"], "1");
@@ -95,6 +96,7 @@ TEST_F(LessonRun, DrivingIntoAKerbFailsTheLessonAndPaysTheScore) {
   ASSERT_GT(hit, 0) << out.str();
   ASSERT_GT(failed, 0) << out.str();
   EXPECT_NEAR(failed - hit, 0.5, 0.02) << "the lesson fails half a second after the kerb";
+  EXPECT_NEAR(stampOf("shown: Canvas/LessonFailed") - failed, 0.2, 0.02) << "the failure panel follows";
   auto keys = store();
   EXPECT_EQ(keys["Money"], "140");
   EXPECT_EQ(keys.count("level1"), 0u);
@@ -166,6 +168,8 @@ TEST_F(LessonRun, PauseHoldsTheCarAndTheHandOver) {
   ASSERT_EQ(run(pause), 0) << out.str();
   EXPECT_TRUE(printed("text Canvas/PausePanel/PauseObjective: Start Engine, Put Seatbelt , Right Indicator")) << out.str();
   EXPECT_FALSE(printed("tap Canvas/PausePanel/Resume: not clickable")) << out.str();
+  EXPECT_GT(stampOf("hidden: Canvas/PausePanel"), stampOf("shown: Canvas/PausePanel")) << out.str();
+  EXPECT_GT(stampOf("shown: Canvas/PausePanel"), 0);
 
   std::vector<std::string> car, camera;
   std::istringstream lines(out.str());
