@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/TempDir.h"
 #include "engine/core/Engine.h"
 #include "engine/scene_io/Registry.h"
 #include "engine/scene_io/SceneFile.h"
@@ -73,29 +74,6 @@ void registerTypes() {
   (void)done;
 }
 
-// A fresh folder per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "scene_file_XXXXXX").string();
-    if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  std::string path(const std::string& relative) const { return (root_ / relative).string(); }
-  std::string write(const std::string& relative, const std::string& text) const {
-    const fs::path p = root_ / relative;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-    return p.string();
-  }
-
- private:
-  fs::path root_;
-};
 
 std::string fixture(const std::string& name) { return std::string(DS_SOURCE_DIR) + "/tests/fixtures/scenes/" + name; }
 
@@ -118,7 +96,7 @@ class SceneFileTest : public ::testing::Test {
   }
 
   Engine engine;
-  TempDir dir;
+  TempDir dir{"scene_file"};
 };
 
 class SceneFileLoad : public SceneFileTest {};

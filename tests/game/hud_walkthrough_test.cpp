@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "tests/TempDir.h"
 #include "engine/Platform.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
@@ -33,22 +34,6 @@ namespace {
 
 constexpr Micros kStep = Time::kFixedStep;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "hud_walkthrough_XXXXXX").string();
-    if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  std::string path(const std::string& relative) const { return (root_ / relative).string(); }
-
- private:
-  fs::path root_;
-};
 
 // The layouts: "control_pakistani_style" picks the first object of each
 // hint pair, "control_american_style" the second.
@@ -163,7 +148,7 @@ class Walkthrough : public ::testing::Test {
   void hideRed() { red->gameObject().setActive(false); }
   bool redShows(const std::string& text) const { return red->gameObject().activeSelf() && red->text() == text; }
 
-  TempDir dir;
+  TempDir dir{"hud_walkthrough"};
   std::unique_ptr<Engine> e;
   std::set<std::string> everShown;
   addpoints* hints = nullptr;
