@@ -120,11 +120,7 @@ void registerZones(engine::Registry& r) {
       .field("GreenLight", &enableTrafficTriggers1::GreenLight)
       .method("enabletrigger", &enableTrafficTriggers1::enabletrigger)
       .method("disabletrigger", &enableTrafficTriggers1::disabletrigger);
-  r.add<enableTrafficTriggers2>("enableTrafficTriggers2")
-      .field("Redlight", &enableTrafficTriggers2::Redlight)
-      .field("GreenLight", &enableTrafficTriggers2::GreenLight)
-      .method("enabletrigger", &enableTrafficTriggers2::enabletrigger)
-      .method("disabletrigger", &enableTrafficTriggers2::disabletrigger);
+  r.add<enableTrafficTriggers2>("enableTrafficTriggers2").inherits<enableTrafficTriggers1>();
 }
 
 void registerHudAndProps(engine::Registry& r) {

@@ -1,21 +1,11 @@
 #pragma once
-// The twin of enableTrafficTriggers1, for a second light of a junction:
-// `enabletrigger` shows `Redlight` and hides `GreenLight`, `disabletrigger`
-// the reverse. Unset objects are left alone.
+// The twin of enableTrafficTriggers1, for a second light of a junction: the
+// same switch under its own name.
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Handle.h"
+#include "game/rules/enableTrafficTriggers1.h"
 
 namespace game {
 
-class enableTrafficTriggers2 : public engine::Component {
- public:
-  engine::Handle<engine::GameObject> Redlight;
-  engine::Handle<engine::GameObject> GreenLight;
-
-  void enabletrigger();
-  void disabletrigger();
-};
+class enableTrafficTriggers2 : public enableTrafficTriggers1 {};
 
 }  // namespace game

@@ -32,6 +32,18 @@ using Ind = IndicatorState;
 class TurnZones : public GameWorld {
  protected:
 
+  // The player's car at the origin, free of drag, on no ground.
+  void makeCar(Engine& en) {
+    GameObject* o = en.createObject("Car");
+    o->setTag("Player");
+    body = o->addComponent<Rigidbody>();
+    body->setUseGravity(false);
+    o->addComponent<BoxCollider>()->setSize(Vec3(2, 1, 4));
+    car = o->addComponent<CarController>();
+    car->airDrag = 0;
+    car->rollingResistance = 0;
+  }
+
   // A turn zone 20 m ahead (left turn, right turn or both), the hints with
   // their red and green pop-ups and mirror highlights, and the car.
   void load(bool leftTurn, bool rightTurn, bool withHints = true) {
@@ -64,14 +76,7 @@ class TurnZones : public GameWorld {
                         turn->left = leftTurn;
                         turn->right = rightTurn;
 
-                        GameObject* o = en.createObject("Car");
-                        o->setTag("Player");
-                        body = o->addComponent<Rigidbody>();
-                        body->setUseGravity(false);
-                        o->addComponent<BoxCollider>()->setSize(Vec3(2, 1, 4));
-                        car = o->addComponent<CarController>();
-                        car->airDrag = 0;
-                        car->rollingResistance = 0;
+                        makeCar(en);
                       }});
     e->loadSceneNow(2);
     e->frame(kStep);
@@ -213,14 +218,7 @@ TEST_F(TurnZones, FixtureSceneJudgesBothTurnsAndItsPopUpsHide) {
   const SceneFile scene = SceneFile::parse(std::string(DS_SOURCE_DIR) + "/tests/fixtures/scenes/rules_turn.json");
   e->registerScene({3, scene.name(), [&scene, this](Engine& en) {
                       scene.build(en);
-                      GameObject* o = en.createObject("Car");
-                      o->setTag("Player");
-                      body = o->addComponent<Rigidbody>();
-                      body->setUseGravity(false);
-                      o->addComponent<BoxCollider>()->setSize(Vec3(2, 1, 4));
-                      car = o->addComponent<CarController>();
-                      car->airDrag = 0;
-                      car->rollingResistance = 0;
+                      makeCar(en);
                     }});
   e->loadSceneNow(3);
   e->frame(kStep);
