@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/services/WallClock.h"
+
 namespace app {
 
 namespace {
@@ -119,6 +121,12 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
     } else if (op == "prefs") {
       need(1);
       c.kind = Command::Kind::Prefs;
+    } else if (op == "clock") {
+      c.kind = Command::Kind::Clock;
+      c.text = afterWords(raw, 1);
+      if (!c.text.empty() && !engine::LocalDateTime::parse(c.text))
+        throw ScriptError(where + "\"clock\" takes a local date and time \"YYYY-MM-DD HH:MM:SS\", found \"" + c.text +
+                          "\"");
     } else if (op == "quit") {
       need(1);
       c.kind = Command::Kind::Quit;
