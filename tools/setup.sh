@@ -3,7 +3,9 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libstb-dev
-          fonts-dejavu-core libcli11-dev)
+          fonts-dejavu-core libcli11-dev
+          libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev
+          xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
