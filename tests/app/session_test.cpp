@@ -98,3 +98,24 @@ TEST_F(Session, StartsALessonOrFreeDrivingDirectly) {
     EXPECT_EQ(out.str().find("error"), std::string::npos) << out.str();
   }
 }
+
+TEST_F(Session, TheWallClockIsSetFromTheCommandLineOrTheScriptAndRunsWithTheSession) {
+  options.clock = "2026-12-31 23:59:58";
+  ASSERT_EQ(run("clock\nwait 3\nclock\nclock 2027-03-01 08:00:00\nwait 1\nclock\n"), 0) << out.str();
+  EXPECT_TRUE(printed("clock: 2026-12-31 23:59:58")) << out.str();
+  EXPECT_TRUE(printed("clock: 2027-01-01 00:00:01")) << out.str();
+  EXPECT_TRUE(printed("clock: 2027-03-01 08:00:00")) << out.str();
+  EXPECT_TRUE(printed("clock: 2027-03-01 08:00:01")) << out.str();
+
+  options.clock.clear();
+  options.overrides = {"localTime=2026-06-01"};
+  ASSERT_EQ(run("clock\n"), 0) << out.str();
+  EXPECT_TRUE(printed("clock: 2026-06-01 00:00:00")) << out.str();
+
+  options.overrides = {"localTime=soon"};
+  EXPECT_EQ(run("clock\n"), 1);
+  EXPECT_TRUE(printed("--set localTime=soon: setting 'localTime'")) << out.str();
+  options.overrides.clear();
+  EXPECT_EQ(run("clock 2026-02-30\n"), 1);
+  EXPECT_TRUE(printed("script.txt:1: \"clock\" takes a local date and time")) << out.str();
+}
