@@ -13,6 +13,7 @@
 #include "engine/services/Device.h"
 #include "engine/services/Localization.h"
 #include "engine/services/Settings.h"
+#include "engine/services/WallClock.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/Vehicle.h"
@@ -33,6 +34,7 @@ void registerEngineTypes() {
 void installPlatform(Engine& engine, const Settings& settings) {
   registerEngineTypes();
   Device& device = Device::install(engine, settings);
+  WallClock::install(engine, settings);
   // The screen starts at the device's own resolution; code may change it later.
   Screen::setResolution(device.screenWidth(), device.screenHeight(), true);
   engine.addSubsystem(std::make_unique<Input>());
