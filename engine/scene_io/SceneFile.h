@@ -47,7 +47,8 @@ class SceneFile {
  public:
   // Reads and checks the file: JSON syntax, ids and parents, layers and
   // transforms, component types and field names. Component types must be
-  // registered before. Throws SceneFileError.
+  // registered before, in the registry of the engine that exists now.
+  // Throws SceneFileError.
   static SceneFile parse(const std::string& path);
 
   // Creates the objects and their components, then assigns every field.

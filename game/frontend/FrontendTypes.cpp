@@ -20,95 +20,91 @@
 
 namespace game {
 
-void registerFrontendTypes() {
-  static const bool done = [] {
-    engine::Registry& r = engine::Registry::global();
-    r.add<AdsCallerManager>("AdsCallerManager")
-        .field("EnableTestAds", &AdsCallerManager::EnableTestAds)
-        .field("UseBanner", &AdsCallerManager::UseBanner)
-        .field("RammmSize", &AdsCallerManager::RammmSize)
-        .method("ShowBanner", &AdsCallerManager::ShowBanner)
-        .method("HideBanner", &AdsCallerManager::HideBanner)
-        .method("LevelCompleteAdCall", &AdsCallerManager::LevelCompleteAdCall)
-        .method("PauseAdCall", &AdsCallerManager::PauseAdCall)
-        .method("LevelFailedAdCall", &AdsCallerManager::LevelFailedAdCall)
-        .method("RewardedAdShowMultiple", &AdsCallerManager::RewardedAdShowMultiple)
-        .method("IntestritialAdCall", &AdsCallerManager::IntestritialAdCall)
-        .method("ShowInterstitial", &AdsCallerManager::ShowInterstitial)
-        .method("ShowRewardBasedVideo", &AdsCallerManager::ShowRewardBasedVideo)
-        .method("InitBanner", &AdsCallerManager::InitBanner)
-        .method("RequestInterstitial", &AdsCallerManager::RequestInterstitial)
-        .method("RequestRewardBasedVideo", &AdsCallerManager::RequestRewardBasedVideo);
-    r.add<RectangleBannerAd_aa>("RectangleBannerAd_aa")
-        .field("adUnitId", &RectangleBannerAd_aa::adUnitId)
-        .method("ShowBanner", &RectangleBannerAd_aa::ShowBanner)
-        .method("HideBanner", &RectangleBannerAd_aa::HideBanner)
-        .method("RequestBanner", &RectangleBannerAd_aa::RequestBanner);
-    r.add<eventcaller>("eventcaller")
-        .method("start", &eventcaller::levelStart)
-        .method("restart", &eventcaller::restart)
-        .method("showinterstaial", &eventcaller::showinterstaial)
-        .method("showbanner", &eventcaller::showbanner)
-        .method("hidebanner", &eventcaller::hidebanner)
-        .method("showreward", &eventcaller::showreward);
-    r.add<AnalyticsStartup>("AnalyticsStartup");
+void registerFrontendTypes(engine::Registry& r) {
+  if (!r.once(registerFrontendTypes)) return;
+  r.add<AdsCallerManager>("AdsCallerManager")
+      .field("EnableTestAds", &AdsCallerManager::EnableTestAds)
+      .field("UseBanner", &AdsCallerManager::UseBanner)
+      .field("RammmSize", &AdsCallerManager::RammmSize)
+      .method("ShowBanner", &AdsCallerManager::ShowBanner)
+      .method("HideBanner", &AdsCallerManager::HideBanner)
+      .method("LevelCompleteAdCall", &AdsCallerManager::LevelCompleteAdCall)
+      .method("PauseAdCall", &AdsCallerManager::PauseAdCall)
+      .method("LevelFailedAdCall", &AdsCallerManager::LevelFailedAdCall)
+      .method("RewardedAdShowMultiple", &AdsCallerManager::RewardedAdShowMultiple)
+      .method("IntestritialAdCall", &AdsCallerManager::IntestritialAdCall)
+      .method("ShowInterstitial", &AdsCallerManager::ShowInterstitial)
+      .method("ShowRewardBasedVideo", &AdsCallerManager::ShowRewardBasedVideo)
+      .method("InitBanner", &AdsCallerManager::InitBanner)
+      .method("RequestInterstitial", &AdsCallerManager::RequestInterstitial)
+      .method("RequestRewardBasedVideo", &AdsCallerManager::RequestRewardBasedVideo);
+  r.add<RectangleBannerAd_aa>("RectangleBannerAd_aa")
+      .field("adUnitId", &RectangleBannerAd_aa::adUnitId)
+      .method("ShowBanner", &RectangleBannerAd_aa::ShowBanner)
+      .method("HideBanner", &RectangleBannerAd_aa::HideBanner)
+      .method("RequestBanner", &RectangleBannerAd_aa::RequestBanner);
+  r.add<eventcaller>("eventcaller")
+      .method("start", &eventcaller::levelStart)
+      .method("restart", &eventcaller::restart)
+      .method("showinterstaial", &eventcaller::showinterstaial)
+      .method("showbanner", &eventcaller::showbanner)
+      .method("hidebanner", &eventcaller::hidebanner)
+      .method("showreward", &eventcaller::showreward);
+  r.add<AnalyticsStartup>("AnalyticsStartup");
 
-    r.add<Levelselection>("Levelselection")
-        .field("array", &Levelselection::array)
-        .field("parkinglevels", &Levelselection::parkinglevels)
-        .field("parkinglevels_steering", &Levelselection::parkinglevels_steering)
-        .field("loadingscreen", &Levelselection::loadingscreen)
-        .field("loading", &Levelselection::loading)
-        .field("unlockalllevels", &Levelselection::unlockalllevels)
-        .field("upgradecarpaenl", &Levelselection::upgradecarpaenl)
-        .field("AdCallerScriptComboObj", &Levelselection::AdCallerScriptComboObj)
-        .method("levelselected", &Levelselection::levelselected);
+  r.add<Levelselection>("Levelselection")
+      .field("array", &Levelselection::array)
+      .field("parkinglevels", &Levelselection::parkinglevels)
+      .field("parkinglevels_steering", &Levelselection::parkinglevels_steering)
+      .field("loadingscreen", &Levelselection::loadingscreen)
+      .field("loading", &Levelselection::loading)
+      .field("unlockalllevels", &Levelselection::unlockalllevels)
+      .field("upgradecarpaenl", &Levelselection::upgradecarpaenl)
+      .field("AdCallerScriptComboObj", &Levelselection::AdCallerScriptComboObj)
+      .method("levelselected", &Levelselection::levelselected);
 
-    // Loaders, start-up checks, resolution and quality, mode unlocks, language.
-    r.add<loadmenulevel>("loadmenulevel");
-    r.add<loadnewlevel>("loadnewlevel").method("loadlevel", &loadnewlevel::loadlevel);
-    r.add<loadscene>("loadscene").field("scenename", &loadscene::scenename);
-    r.add<PlayservicesChecker>("PlayservicesChecker").field("serviceavlbl", &PlayservicesChecker::serviceavlbl);
-    r.add<resolutionmanager>("resolutionmanager")
-        .field("screenwidth", &resolutionmanager::screenwidth)
-        .field("screenHeight", &resolutionmanager::screenHeight)
-        .field("RammmSize", &resolutionmanager::RammmSize)
-        .method("res1", &resolutionmanager::res1)
-        .method("res2", &resolutionmanager::res2)
-        .method("lowquality", &resolutionmanager::lowquality)
-        .method("verylowquality", &resolutionmanager::verylowquality);
-    r.add<Lowest_Quality_At_Start>("Lowest_Quality_At_Start");
-    r.add<unlockmodes>("unlockmodes")
-        .field("parkingmode", &unlockmodes::parkingmode)
-        .field("newparkingmode", &unlockmodes::newparkingmode)
-        .field("freemode", &unlockmodes::freemode);
-    r.add<activeshiner>("activeshiner");
-    r.add<checkarabiclang>("checkarabiclang");
-    r.add<TranslatorController>("TranslatorController")
-        .field("NeedsToContain", &TranslatorController::NeedsToContain)
-        .field("TranslatorPrefix", &TranslatorController::TranslatorPrefix)
-        .field("DefaultLanguage", &TranslatorController::DefaultLanguage)
-        .field("SelectedLanguage", &TranslatorController::SelectedLanguage)
-        .field("translateText", &TranslatorController::translateText)
-        .field("Language_EN", &TranslatorController::Language_EN)
-        .field("Language_FI", &TranslatorController::Language_FI)
-        .field("Language_DE", &TranslatorController::Language_DE)
-        .field("Language_SE", &TranslatorController::Language_SE)
-        .field("Language_RU", &TranslatorController::Language_RU)
-        .field("Language_AR", &TranslatorController::Language_AR)
-        .method("SelectLanguage", &TranslatorController::SelectLanguage);
-    // The scroll view's own fields (content, scale, pivot) come with it.
-    engine::registerUiTypes(r);
-    r.add<PinchableScrollRect>("PinchableScrollRect")
-        .inherits<engine::ScrollView>()
-        .field("_minZoom", &PinchableScrollRect::_minZoom)
-        .field("_maxZoom", &PinchableScrollRect::_maxZoom)
-        .field("_zoomLerpSpeed", &PinchableScrollRect::_zoomLerpSpeed)
-        .field("_currentZoom", &PinchableScrollRect::_currentZoom)
-        .field("_mouseWheelSensitivity", &PinchableScrollRect::_mouseWheelSensitivity);
-    return true;
-  }();
-  (void)done;
+  // Loaders, start-up checks, resolution and quality, mode unlocks, language.
+  r.add<loadmenulevel>("loadmenulevel");
+  r.add<loadnewlevel>("loadnewlevel").method("loadlevel", &loadnewlevel::loadlevel);
+  r.add<loadscene>("loadscene").field("scenename", &loadscene::scenename);
+  r.add<PlayservicesChecker>("PlayservicesChecker").field("serviceavlbl", &PlayservicesChecker::serviceavlbl);
+  r.add<resolutionmanager>("resolutionmanager")
+      .field("screenwidth", &resolutionmanager::screenwidth)
+      .field("screenHeight", &resolutionmanager::screenHeight)
+      .field("RammmSize", &resolutionmanager::RammmSize)
+      .method("res1", &resolutionmanager::res1)
+      .method("res2", &resolutionmanager::res2)
+      .method("lowquality", &resolutionmanager::lowquality)
+      .method("verylowquality", &resolutionmanager::verylowquality);
+  r.add<Lowest_Quality_At_Start>("Lowest_Quality_At_Start");
+  r.add<unlockmodes>("unlockmodes")
+      .field("parkingmode", &unlockmodes::parkingmode)
+      .field("newparkingmode", &unlockmodes::newparkingmode)
+      .field("freemode", &unlockmodes::freemode);
+  r.add<activeshiner>("activeshiner");
+  r.add<checkarabiclang>("checkarabiclang");
+  r.add<TranslatorController>("TranslatorController")
+      .field("NeedsToContain", &TranslatorController::NeedsToContain)
+      .field("TranslatorPrefix", &TranslatorController::TranslatorPrefix)
+      .field("DefaultLanguage", &TranslatorController::DefaultLanguage)
+      .field("SelectedLanguage", &TranslatorController::SelectedLanguage)
+      .field("translateText", &TranslatorController::translateText)
+      .field("Language_EN", &TranslatorController::Language_EN)
+      .field("Language_FI", &TranslatorController::Language_FI)
+      .field("Language_DE", &TranslatorController::Language_DE)
+      .field("Language_SE", &TranslatorController::Language_SE)
+      .field("Language_RU", &TranslatorController::Language_RU)
+      .field("Language_AR", &TranslatorController::Language_AR)
+      .method("SelectLanguage", &TranslatorController::SelectLanguage);
+  // The scroll view's own fields (content, scale, pivot) come with it.
+  engine::registerUiTypes(r);
+  r.add<PinchableScrollRect>("PinchableScrollRect")
+      .inherits<engine::ScrollView>()
+      .field("_minZoom", &PinchableScrollRect::_minZoom)
+      .field("_maxZoom", &PinchableScrollRect::_maxZoom)
+      .field("_zoomLerpSpeed", &PinchableScrollRect::_zoomLerpSpeed)
+      .field("_currentZoom", &PinchableScrollRect::_currentZoom)
+      .field("_mouseWheelSensitivity", &PinchableScrollRect::_mouseWheelSensitivity);
 }
 
 }  // namespace game
