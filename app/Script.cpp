@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
+
+#include "engine/services/WallClock.h"
 
 namespace app {
 
@@ -16,6 +19,21 @@ double toNumber(const std::string& word, const std::string& where) {
   } catch (const std::exception&) {
   }
   throw ScriptError(where + "expected a number, found \"" + word + "\"");
+}
+
+// The longest run a script may ask for at once: about 11 days of frames at 60
+// per second, far beyond any test, and well inside the frame counter.
+constexpr double kMaxSeconds = 1e6;
+constexpr double kMaxFrames = 6e7;
+// The largest tilt component, in g; a device reports a few.
+constexpr double kMaxTilt = 100;
+
+// A number from lo to hi; `what` says what the command needs.
+double boundedNumber(const std::string& word, const std::string& where, double lo, double hi,
+                     const std::string& what) {
+  const double v = toNumber(word, where);
+  if (v < lo || v > hi) throw ScriptError(where + what + ", found \"" + word + "\"");
+  return v;
 }
 
 // The rest of a line after its first n words, without surrounding blanks.
@@ -56,9 +74,13 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
     if (op == "wait" || op == "frames") {
       need(2);
       c.kind = op == "wait" ? Command::Kind::Wait : Command::Kind::Frames;
-      c.number = toNumber(w[1], where);
-      if (c.number < 0 || (op == "frames" && c.number != std::floor(c.number)))
-        throw ScriptError(where + "\"" + op + "\" needs a non-negative " + (op == "frames" ? "whole number" : "number"));
+      if (op == "wait") {
+        c.number = boundedNumber(w[1], where, 0, kMaxSeconds, "\"wait\" needs a non-negative number of seconds up to 1000000");
+      } else {
+        c.number = boundedNumber(w[1], where, 0, kMaxFrames, "\"frames\" needs a non-negative whole number up to 60000000");
+        if (c.number != std::floor(c.number))
+          throw ScriptError(where + "\"frames\" needs a non-negative whole number up to 60000000, found \"" + w[1] + "\"");
+      }
     } else if (op == "tap" || op == "press" || op == "release" || op == "object") {
       need(2);
       c.kind = op == "tap"     ? Command::Kind::Tap
@@ -76,9 +98,10 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
     } else if (op == "tilt") {
       need(4);
       c.kind = Command::Kind::Tilt;
-      c.x = toNumber(w[1], where);
-      c.y = toNumber(w[2], where);
-      c.z = toNumber(w[3], where);
+      const std::string tiltRange = "\"tilt\" needs numbers from -100 to 100";
+      c.x = boundedNumber(w[1], where, -kMaxTilt, kMaxTilt, tiltRange);
+      c.y = boundedNumber(w[2], where, -kMaxTilt, kMaxTilt, tiltRange);
+      c.z = boundedNumber(w[3], where, -kMaxTilt, kMaxTilt, tiltRange);
     } else if (op == "set") {
       if (w.size() < 4) throw ScriptError(where + "\"set\" takes a type (int, float, string), a key and a value");
       c.text = w[2];
@@ -91,7 +114,8 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
       } else if (w[1] == "float") {
         need(4);
         c.kind = Command::Kind::SetFloat;
-        c.number = toNumber(w[3], where);
+        const double most = std::numeric_limits<float>::max();
+        c.number = boundedNumber(w[3], where, -most, most, "\"set float\" needs a number a float can hold");
       } else if (w[1] == "string") {
         c.kind = Command::Kind::SetString;
         // The rest of the line, as written.
@@ -119,6 +143,12 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
     } else if (op == "prefs") {
       need(1);
       c.kind = Command::Kind::Prefs;
+    } else if (op == "clock") {
+      c.kind = Command::Kind::Clock;
+      c.text = afterWords(raw, 1);
+      if (!c.text.empty() && !engine::LocalDateTime::parse(c.text))
+        throw ScriptError(where + "\"clock\" takes a local date and time \"YYYY-MM-DD HH:MM:SS\", found \"" + c.text +
+                          "\"");
     } else if (op == "quit") {
       need(1);
       c.kind = Command::Kind::Quit;

@@ -33,6 +33,7 @@ struct Command {
     Scene,      // load a scene by build index now
     Autopilot,  // drive the route of the lesson being played
     AutopilotOff,
+    Clock,      // print the wall clock, or set it when text holds a date and time
     Quit,
   };
   Kind kind = Kind::Quit;

@@ -22,6 +22,7 @@
 #include "engine/services/Device.h"
 #include "engine/services/Localization.h"
 #include "engine/services/Settings.h"
+#include "engine/services/WallClock.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/Vehicle.h"
@@ -47,6 +48,7 @@ engine::Settings deviceSettings(const Options& o) {
   engine::Settings s = engine::Settings::fromFile(contentDir(o) + "/settings/device.json");
   s.applyOverrides(o.overrides);
   if (!o.dataDir.empty()) s.applyOverride("dataFolder=" + o.dataDir);
+  if (!o.clock.empty()) s.applyOverride("localTime=" + o.clock);
   return s;
 }
 
@@ -287,6 +289,10 @@ int runSession(const Options& options, std::ostream& out) {
         case Command::Kind::AutopilotOff:
           autopilot.reset();
           print.line("autopilot: off");
+          break;
+        case Command::Kind::Clock:
+          if (!c.text.empty()) engine::WallClock::current().set(*engine::LocalDateTime::parse(c.text));
+          print.line("clock: " + engine::WallClock::current().now().text());
           break;
         case Command::Kind::Quit: e.quit(); break;
       }

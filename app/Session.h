@@ -20,6 +20,7 @@ struct Options {
   bool intro = false;      // the intro flag, as the garage sets it when the car's look changed
   std::uint32_t seed = 1;
   std::vector<std::string> overrides;  // device settings, "key=value"
+  std::string clock;                   // the wall clock's start, "YYYY-MM-DD HH:MM:SS"; empty: the machine's
   std::int64_t frameMicros = 16667;    // 60 frames per second
 };
 

@@ -12,6 +12,7 @@
 #include "engine/services/Device.h"
 #include "engine/services/Localization.h"
 #include "engine/services/Settings.h"
+#include "engine/services/WallClock.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/Vehicle.h"
@@ -31,6 +32,7 @@ void registerEngineTypes(Registry& r) {
 void installPlatform(Engine& engine, const Settings& settings) {
   registerEngineTypes(engine.registry());
   Device& device = Device::install(engine, settings);
+  WallClock::install(engine, settings);
   // The screen starts at the device's own resolution; code may change it later.
   Screen::setResolution(device.screenWidth(), device.screenHeight(), true);
   engine.addSubsystem(std::make_unique<Input>());

@@ -15,9 +15,9 @@ class Settings;
 void registerEngineTypes(Registry& registry);
 
 // Registers the engine's component types in the engine's registry, adds the
-// device (configured by `settings`), input, tap routing, audio and physics
-// subsystems to a fresh engine, and sets the screen's resolution to the
-// device's (full screen).
+// device and its wall clock (configured by `settings`), input, tap routing,
+// audio and physics subsystems to a fresh engine, and sets the screen's
+// resolution to the device's (full screen).
 void installPlatform(Engine& engine, const Settings& settings);
 
 }  // namespace engine

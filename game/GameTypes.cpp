@@ -3,6 +3,7 @@
 #include "engine/scene_io/Registry.h"
 #include "game/driving/DrivingTypes.h"
 #include "game/frontend/FrontendTypes.h"
+#include "game/garage/GarageTypes.h"
 #include "game/parking/ParkingTypes.h"
 #include "game/rules/RulesTypes.h"
 
@@ -12,6 +13,7 @@ void registerGameTypes(engine::Registry& r) {
   if (!r.once(registerGameTypes)) return;
   registerDrivingTypes(r);
   registerFrontendTypes(r);
+  registerGarageTypes(r);
   registerParkingTypes(r);
   registerRulesTypes(r);
 }

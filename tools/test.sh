@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test (DS_SANITIZE and DS_VARIANT as for build.sh).
+# Arguments go to ctest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh"
-dir="$root/build"
-[ "${DS_SANITIZE:-0}" = 1 ] && dir="$root/build-sanitize"
-cd "$dir" && ctest --output-on-failure -j "$(nproc)"
+variant=${DS_VARIANT:-}
+[ "${DS_SANITIZE:-0}" = 1 ] && variant=sanitize
+cd "$root/build${variant:+-$variant}" && ctest --output-on-failure -j "$(nproc)" "$@"

@@ -33,9 +33,11 @@ namespace {
 
 void checkKeys(const Value& v, std::initializer_list<const char*> allowed) {
   expectKind(v, Value::Kind::Object);
-  for (const auto& [key, value] : v.members())
+  for (const auto& member : v.members()) {
+    const std::string& key = member.first;
     if (std::none_of(allowed.begin(), allowed.end(), [&key](const char* a) { return key == a; }))
       throw FieldError("unknown key \"" + key + "\"");
+  }
 }
 
 std::string readString(const Value& v, const char* key, bool required) {

@@ -1,5 +1,5 @@
 // The physics components' plain parts: ids, meshes and scene-file fields.
-// What touches the simulation is in PhysicsWorld.cpp.
+// What touches the simulation is in the world's own sources (PhysicsWorldImpl.h).
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"

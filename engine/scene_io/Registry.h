@@ -167,7 +167,7 @@ struct FieldTraits<bool> {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>>> {
   static void assign(T& d, const Value& v, const RefResolver&) {
-    using Int = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+    using Int = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
     d = static_cast<T>(static_cast<Int>(wholeNumber(v, static_cast<double>(std::numeric_limits<Int>::min()),
                                                     static_cast<double>(std::numeric_limits<Int>::max()))));
   }

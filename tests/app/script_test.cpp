@@ -49,6 +49,16 @@ TEST(Script, ErrorsNameFileAndLine) {
       {"set int level 1.5\n", "s.txt:1: \"set int\" needs a whole number"},
       {"set bool a 1\n", "s.txt:1: \"set\" takes int, float or string"},
       {"wait nan\n", "s.txt:1: expected a number"},
+      // Numbers past what a command can carry out are errors, not a cast out of range
+      // or a wait of no frame at all.
+      {"frames 1e19\n", "s.txt:1: \"frames\" needs a non-negative whole number up to 60000000, found \"1e19\""},
+      {"frames 60000001\n", "s.txt:1: \"frames\" needs a non-negative whole number"},
+      {"wait 1e300\n", "s.txt:1: \"wait\" needs a non-negative number of seconds up to 1000000, found \"1e300\""},
+      {"wait 1000001\n", "s.txt:1: \"wait\" needs a non-negative number"},
+      {"wait 1e400\n", "s.txt:1: expected a number, found \"1e400\""},
+      {"tilt 0 1e39 0\n", "s.txt:1: \"tilt\" needs numbers from -100 to 100, found \"1e39\""},
+      {"set float f 1e39\n", "s.txt:1: \"set float\" needs a number a float can hold, found \"1e39\""},
+      {"set float f -1e39\n", "s.txt:1: \"set float\" needs a number a float can hold"},
   };
   for (const Case& c : cases) {
     try {
@@ -58,4 +68,13 @@ TEST(Script, ErrorsNameFileAndLine) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(Script, NumbersAtTheirBoundsAreAccepted) {
+  auto cmds = app::parseScript("frames 60000000\nwait 1000000\ntilt -100 100 0\nset float f 3.4e38\n", "b.txt");
+  ASSERT_EQ(cmds.size(), 4u);
+  EXPECT_DOUBLE_EQ(cmds[0].number, 6e7);
+  EXPECT_DOUBLE_EQ(cmds[1].number, 1e6);
+  EXPECT_DOUBLE_EQ(cmds[2].x, -100);
+  EXPECT_DOUBLE_EQ(cmds[3].number, 3.4e38);
 }

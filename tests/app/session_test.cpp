@@ -17,7 +17,7 @@ class Session : public SessionTest {};
 }  // namespace
 
 TEST_F(Session, StartsAtSceneZeroLoadsSceneOneAndKeepsTheStore) {
-  ASSERT_EQ(run("wait 1\nset int Money 500\nset string name a b\nwait 2\nprint Money\n"), 0) << out.str();
+  ASSERT_EQ(run("wait 1\nset int Money 500\nset string name a b\nprint Money\nwait 2\n"), 0) << out.str();
   const std::string s = out.str();
   const size_t first = s.find("scene loaded: 0 loading");
   const size_t second = s.find("scene loaded: 1 menu");
@@ -27,11 +27,14 @@ TEST_F(Session, StartsAtSceneZeroLoadsSceneOneAndKeepsTheStore) {
   EXPECT_NE(s.find("[   2.017] scene loaded: 1 menu"), std::string::npos) << "after the loader's 2 s delay:\n" << s;
   EXPECT_NE(s.find("Money = 500"), std::string::npos);
 
-  std::ostringstream prefs;
-  ASSERT_EQ(app::printPrefs(options, prefs), 0);
-  // Beside the script's keys, scene 0's start-up writes its two: the store check
-  // clears the advert suppression and the advertising manager the reward report.
-  EXPECT_EQ(prefs.str(), "Money = 500\nPServicesDB = 0\nRewardWacthed = 0\nname = \"a b\"\n");
+  // The script's keys are kept. Scene 0's start-up writes its two (the store
+  // check clears the advert suppression, the advertising manager the reward
+  // report); the menu's first run adds the starting coins and day 1's reward.
+  auto keys = store();
+  EXPECT_EQ(keys["name"], "\"a b\"");
+  EXPECT_EQ(keys["Money"], "1100");
+  EXPECT_EQ(keys["PServicesDB"], "0");
+  EXPECT_EQ(keys["RewardWacthed"], "0");
 }
 
 TEST_F(Session, ScriptErrorsAreReported) {
@@ -94,4 +97,25 @@ TEST_F(Session, StartsALessonOrFreeDrivingDirectly) {
     EXPECT_NE(out.str().find(std::string("Analytics: ") + c.event), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find("error"), std::string::npos) << out.str();
   }
+}
+
+TEST_F(Session, TheWallClockIsSetFromTheCommandLineOrTheScriptAndRunsWithTheSession) {
+  options.clock = "2026-12-31 23:59:58";
+  ASSERT_EQ(run("clock\nwait 3\nclock\nclock 2027-03-01 08:00:00\nwait 1\nclock\n"), 0) << out.str();
+  EXPECT_TRUE(printed("clock: 2026-12-31 23:59:58")) << out.str();
+  EXPECT_TRUE(printed("clock: 2027-01-01 00:00:01")) << out.str();
+  EXPECT_TRUE(printed("clock: 2027-03-01 08:00:00")) << out.str();
+  EXPECT_TRUE(printed("clock: 2027-03-01 08:00:01")) << out.str();
+
+  options.clock.clear();
+  options.overrides = {"localTime=2026-06-01"};
+  ASSERT_EQ(run("clock\n"), 0) << out.str();
+  EXPECT_TRUE(printed("clock: 2026-06-01 00:00:00")) << out.str();
+
+  options.overrides = {"localTime=soon"};
+  EXPECT_EQ(run("clock\n"), 1);
+  EXPECT_TRUE(printed("--set localTime=soon: setting 'localTime'")) << out.str();
+  options.overrides.clear();
+  EXPECT_EQ(run("clock 2026-02-30\n"), 1);
+  EXPECT_TRUE(printed("script.txt:1: \"clock\" takes a local date and time")) << out.str();
 }

@@ -1,0 +1,291 @@
+// Contacts and events: which pairs the narrow phase tests and how, the
+// overlapping collider pairs after a step, and the trigger and collision
+// events made from them.
+//
+// Pairs no solver needs (trigger pairs, and pairs without a dynamic body) are
+// tested by ProbeContact: a fresh answer each step and no more work than the
+// events need.
+
+#include "engine/physics/PhysicsWorldImpl.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+// Pairs that matter for events only (a trigger on either side, or no dynamic
+// body on either side) need no manifold the solver could rest on: one point at
+// the shapes' closest features does. GJK on the shapes' cores, margins added;
+// penetration depth (EPA) only for collision pairs whose cores overlap; nothing
+// kept from earlier steps, so every step's answer is exact.
+class ProbeContact final : public btCollisionAlgorithm {
+ public:
+  ProbeContact(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObject* a, const btCollisionObject* b,
+               bool trigger)
+      : btCollisionAlgorithm(ci), manifold_(ci.m_manifold), own_(!ci.m_manifold), trigger_(trigger) {
+    if (own_) manifold_ = m_dispatcher->getNewManifold(a, b);
+  }
+  ~ProbeContact() override {
+    if (own_) m_dispatcher->releaseManifold(manifold_);
+  }
+  void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1, const btDispatcherInfo&,
+                        btManifoldResult* out) override {
+    out->setPersistentManifold(manifold_);
+    if (own_) manifold_->clearManifold();
+    const auto* s0 = static_cast<const btConvexShape*>(w0->getCollisionShape());
+    const auto* s1 = static_cast<const btConvexShape*>(w1->getCollisionShape());
+    const btTransform& t0 = w0->getWorldTransform();
+    const btTransform& t1 = w1->getWorldTransform();
+    const btScalar m0 = s0->getMarginNonVirtual(), m1 = s1->getMarginNonVirtual();
+    btGjkEpaSolver2::sResults r;
+    // GJK starts from the last step's separating direction: shapes move little
+    // between steps, so it usually needs an iteration or two.
+    if (axis_.fuzzyZero()) axis_ = t0.getOrigin() - t1.getOrigin();
+    if (axis_.fuzzyZero()) axis_.setValue(0, 1, 0);
+    const btVector3 guess = axis_;
+    if (btGjkEpaSolver2::Distance(s0, t0, s1, t1, guess, r)) {  // the cores are apart
+      axis_ = r.witnesses[0] - r.witnesses[1];
+      const btScalar gap = r.distance - m0 - m1;
+      if (gap > (trigger_ ? btScalar(0) : btScalar(kContactOffset))) return;
+      out->addContactPoint(r.normal, r.witnesses[1] + r.normal * m1, gap);
+    } else if (trigger_) {
+      out->addContactPoint(btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
+    } else if (btGjkEpaSolver2::Penetration(s0, t0, s1, t1, guess, r)) {
+      out->addContactPoint(r.normal, r.witnesses[1], r.distance);
+    } else {
+      out->addContactPoint(btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
+    }
+  }
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;
+  }
+  void getAllContactManifolds(btManifoldArray& out) override { out.push_back(manifold_); }
+
+ private:
+  btPersistentManifold* manifold_;
+  bool own_;
+  bool trigger_;
+  btVector3 axis_{0, 0, 0};
+};
+
+}  // namespace
+
+btCollisionAlgorithm* detail::ProbeAwareCreate::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                                       const btCollisionObjectWrapper* a,
+                                                                       const btCollisionObjectWrapper* b) {
+  const int fa = a->getCollisionObject()->getCollisionFlags();
+  const int fb = b->getCollisionObject()->getCollisionFlags();
+  constexpr int kNotDynamic = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT;
+  const bool trigger = (fa | fb) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (!trigger && (!(fa & kNotDynamic) || !(fb & kNotDynamic))) return fallback->CreateCollisionAlgorithm(ci, a, b);
+  void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(ProbeContact));
+  return new (mem) ProbeContact(ci, a->getCollisionObject(), b->getCollisionObject(), trigger);
+}
+
+// Bullet asks this before testing two child shapes of compounds: children on
+// layers that ignore each other never touch.
+bool detail::childShapesMayCollide(const btCollisionShape* a, const btCollisionShape* b) {
+  auto* sa = static_cast<const ColliderSlot*>(a->getUserPointer());
+  auto* sb = static_cast<const ColliderSlot*>(b->getUserPointer());
+  if (!sa || !sb) return true;
+  return sa->world->layersCollide(sa->layer(), sb->layer());
+}
+
+bool PhysicsWorld::Impl::wantsNarrowPhase(Proxy* a, Proxy* b) const {
+  if (!a || !b) return false;
+  if (stepping) {
+    auto dynamicBody = [](Proxy* p) { return p->kind == Kind::Body && !static_cast<BodySlot*>(p)->kinematic; };
+    auto trigger = [](Proxy* p) { return p->kind != Kind::Body && static_cast<ColliderSlot*>(p)->trigger; };
+    if (!dynamicBody(a) && !dynamicBody(b)) return false;
+    if (trigger(a) || trigger(b)) return false;
+  }
+  // Bodies' children are checked one by one in childShapesMayCollide.
+  ColliderSlot* sa = singleOf(a);
+  ColliderSlot* sb = singleOf(b);
+  return !sa || !sb || layersCollide(sa->layer(), sb->layer());
+}
+
+ColliderSlot* PhysicsWorld::Impl::colliderAt(const btCollisionObject* co, int index) const {
+  Proxy* p = proxyOf(co);
+  if (!p) return nullptr;
+  if (p->kind != Kind::Body) return static_cast<ColliderSlot*>(p);
+  const auto* b = static_cast<BodySlot*>(p);
+  if (b->direct) return b->children.front();
+  const auto& c = b->children;
+  return index >= 0 && static_cast<size_t>(index) < c.size() ? c[static_cast<size_t>(index)] : nullptr;
+}
+
+void PhysicsWorld::Impl::forgetPairs(std::uint32_t id) {
+  pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [id](const PairState& p) { return p.a == id || p.b == id; }),
+              pairs.end());
+}
+
+ColliderSlot* PhysicsWorld::Impl::alive(std::uint32_t id, std::uint64_t serial) const {
+  auto it = std::lower_bound(colliders.begin(), colliders.end(), id,
+                             [](const std::unique_ptr<ColliderSlot>& x, std::uint32_t v) { return x->id < v; });
+  ColliderSlot* s = it != colliders.end() && (*it)->id == id && (*it)->serial == serial ? it->get() : nullptr;
+  return s && !doomed(s->go) ? s : nullptr;
+}
+
+// The collider pairs that touch now, from Bullet's contact manifolds, then the
+// events from comparing them with the previous step's.
+void PhysicsWorld::Impl::findPairs() {
+  raw.clear();
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int n = m->getNumContacts();
+    if (n == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    const size_t first = raw.size();
+    for (int j = 0; j < n; ++j) {
+      const btManifoldPoint& cp = m->getContactPoint(j);
+      ColliderSlot* c0 = colliderAt(o0, cp.m_index0);
+      ColliderSlot* c1 = colliderAt(o1, cp.m_index1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      const bool trigger = c0->trigger || c1->trigger;
+      if (cp.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
+      const bool swap = c1->id < c0->id;
+      ColliderSlot* a = swap ? c1 : c0;
+      ColliderSlot* b = swap ? c0 : c1;
+      const std::uint64_t key = (std::uint64_t(a->id) << 32) | b->id;
+      // A trigger pair needs one point only.
+      if (trigger && raw.size() > first && raw.back().key == key) continue;
+      if (!layersCollide(a->layer(), b->layer())) continue;
+      const btVector3 normal = swap ? -cp.m_normalWorldOnB : cp.m_normalWorldOnB;  // toward a
+      const Vec3 point = vec((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * btScalar(0.5));
+      raw.push_back({key, a, b, trigger, {point, vec(normal), cp.getDistance()}});
+    }
+  }
+  std::stable_sort(raw.begin(), raw.end(), [](const RawContact& x, const RawContact& y) { return x.key < y.key; });
+
+  // Group by pair; a side waiting to be destroyed takes its pairs with it.
+  current.clear();
+  ranges.clear();
+  contacts.clear();
+  slots.clear();
+  for (size_t i = 0; i < raw.size();) {
+    size_t j = i;
+    while (j < raw.size() && raw[j].key == raw[i].key) ++j;
+    const RawContact& r = raw[i];
+    if (!doomed(r.a->go) && !doomed(r.b->go)) {
+      current.push_back({r.key, r.a->id, r.b->id, r.a->serial, r.b->serial, r.trigger});
+      slots.emplace_back(r.a, r.b);
+      ranges.emplace_back(static_cast<std::uint32_t>(contacts.size()), static_cast<std::uint32_t>(j - i));
+      for (size_t k = i; k < j; ++k) contacts.push_back(raw[k].c);
+    }
+    i = j;
+  }
+
+  events.clear();
+  auto exit = [this](const PairState& old) {
+    ColliderSlot* a = alive(old.a, old.serialA);
+    ColliderSlot* b = alive(old.b, old.serialB);
+    if (a && b) events.push_back({EventType::Exit, old.trigger, a, b, 0, 0});
+  };
+  auto now = [&](EventType type, size_t c) {
+    events.push_back({type, current[c].trigger, slots[c].first, slots[c].second, ranges[c].first, ranges[c].second});
+  };
+  size_t p = 0, c = 0;
+  while (p < pairs.size() || c < current.size()) {
+    if (c == current.size() || (p < pairs.size() && pairs[p].key < current[c].key)) {
+      exit(pairs[p++]);
+    } else if (p == pairs.size() || current[c].key < pairs[p].key) {
+      now(EventType::Enter, c++);
+    } else {
+      const PairState& old = pairs[p++];
+      if (old.trigger == current[c].trigger && old.serialA == current[c].serialA && old.serialB == current[c].serialB) {
+        now(EventType::Stay, c++);
+      } else {  // a collider turned trigger (or back) while touching
+        exit(old);
+        now(EventType::Enter, c++);
+      }
+    }
+  }
+  pairs.swap(current);
+}
+
+void PhysicsWorld::Impl::fillCollision(Collision& col, const Event& ev, const ColliderSlot& self,
+                                       const ColliderSlot& other, bool selfIsA) const {
+  col.collider = other.comp;
+  col.gameObject = other.go;
+  col.rigidbody = other.owner ? other.owner->comp : nullptr;
+  col.thisCollider = self.comp;
+  col.contacts.clear();
+  const float sign = selfIsA ? 1.0f : -1.0f;
+  Vec3 sum(0.0f);
+  for (std::uint32_t i = 0; i < ev.count; ++i) {
+    const Contact& c = contacts[ev.first + i];
+    col.contacts.push_back({c.point, c.normal * sign, c.separation, self.comp, other.comp});
+    sum += c.normal * sign;
+  }
+  col.normal = glm::dot(sum, sum) > 0 ? glm::normalize(sum) : Vec3(0.0f);
+  const Vec3 vSelf = self.owner ? vec(self.owner->velocityBefore) : Vec3(0.0f);
+  const Vec3 vOther = other.owner ? vec(other.owner->velocityBefore) : Vec3(0.0f);
+  col.relativeVelocity = vOther - vSelf;
+}
+
+// Calls `call` on each live component of `receiver` while the pair still
+// stands: an earlier callback may have disabled or destroyed either side.
+template <class F>
+void PhysicsWorld::Impl::deliver(GameObject& receiver, const Event& ev, const char* what, F&& call) {
+  for (size_t k = 0;; ++k) {
+    // First the pair: if it has gone, the receiver may have gone with it.
+    if (!stands(ev) || k >= receiver.components().size()) return;
+    Component* c = receiver.components()[k].get();
+    if (!c->isActiveAndEnabled() || c->destroyRequested()) continue;
+    try {
+      call(*c);
+    } catch (const std::exception& e) {
+      engine.log().error(c->typeName() + "." + what + " on '" + receiver.path() + "' failed: " + e.what());
+    }
+  }
+}
+
+void PhysicsWorld::Impl::dispatch() {
+  dispatching = true;
+  static constexpr const char* kTriggerNames[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit"};
+  static constexpr const char* kCollisionNames[] = {"onCollisionEnter", "onCollisionStay", "onCollisionExit"};
+  for (const Event& ev : events) {
+    const int type = static_cast<int>(ev.type);
+    for (int side = 0; side < 2; ++side) {
+      if (!stands(ev)) break;
+      const bool selfIsA = side == 0;
+      ColliderSlot& self = selfIsA ? *ev.a : *ev.b;
+      ColliderSlot& other = selfIsA ? *ev.b : *ev.a;
+      Collider& otherCollider = *other.comp;
+      Collision& col = scratch[side];
+      if (!ev.trigger) fillCollision(col, ev, self, other, selfIsA);
+      auto toComponent = [&](Component& c) {
+        if (ev.trigger) {
+          switch (ev.type) {
+            case EventType::Enter: c.onTriggerEnter(otherCollider); break;
+            case EventType::Stay: c.onTriggerStay(otherCollider); break;
+            case EventType::Exit: c.onTriggerExit(otherCollider); break;
+          }
+        } else {
+          switch (ev.type) {
+            case EventType::Enter: c.onCollisionEnter(col); break;
+            case EventType::Stay: c.onCollisionStay(col); break;
+            case EventType::Exit: c.onCollisionExit(col); break;
+          }
+        }
+      };
+      const char* what = ev.trigger ? kTriggerNames[type] : kCollisionNames[type];
+      deliver(*self.go, ev, what, toComponent);
+      // Then the body's object, when the collider sits on a descendant of it.
+      if (stands(ev) && self.owner && self.owner->go != self.go) deliver(*self.owner->go, ev, what, toComponent);
+    }
+  }
+  dispatching = false;
+  retired.clear();
+}
+
+}  // namespace engine
