@@ -156,7 +156,7 @@ int runSession(const Options& options, std::ostream& out) {
   game::resetStatics();  // a session starts as a fresh run of the game
   engine::Engine e;
   e.seed(options.seed);
-  game::registerGameTypes();
+  game::registerGameTypes(e.registry());
   try {
     engine::installPlatform(e, settings);
     engine::AdServiceStandIn::install(e, ads);
@@ -185,6 +185,7 @@ int runSession(const Options& options, std::ostream& out) {
 
   try {
     engine::Localization::setContentDir(contentDir(options) + "/texts");
+    engine::Localization::load();
     engine::AudioLibrary::loadCatalogue(contentDir(options) + "/audio/clips.json");
     engine::registerContent(e, contentDir(options));
     // A direct start sets what the level selection and the garage's mode buttons would.
