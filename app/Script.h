@@ -34,6 +34,7 @@ struct Command {
     Autopilot,  // drive the route of the lesson being played
     AutopilotOff,
     Clock,      // print the wall clock, or set it when text holds a date and time
+    Screenshot, // write the current frame as a PNG file
     Quit,
   };
   Kind kind = Kind::Quit;

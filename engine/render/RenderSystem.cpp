@@ -974,7 +974,9 @@ void RenderSystem::drawFrame() {
   if (context_ && !context_->headless()) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, im.screen.readFbo());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_->screenFramebuffer());
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    int dw = w, dh = h;
+    context_->drawableSize(dw, dh);  // code may have set another resolution for this frame
+    glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, dw == w && dh == h ? GL_NEAREST : GL_LINEAR);
     context_->present();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
