@@ -151,6 +151,11 @@ int runSession(const Options& options, std::ostream& out) {
     }
     renderer->setContext(window.get());
   }
+  // The renderer lets go of the window's resources before the window closes.
+  struct Detach {
+    engine::RenderSystem* renderer;
+    ~Detach() { renderer->setContext(nullptr); }
+  } detach{renderer};
   renderer->setDrawEveryFrame(options.window || options.render);
 
   Printer print(e, out);
