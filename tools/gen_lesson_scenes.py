@@ -36,6 +36,8 @@ import math
 import os
 import sys
 
+import scenery
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "content", "scenes")
 ROUTES_DIR = os.path.join(ROOT, "content", "routes")
@@ -855,6 +857,7 @@ def build_scene(index):
                        "freemodelevel": ref(stand_in)})
     sc.objects[0]["components"] = [fields]
 
+    scenery.add(sc)  # the visible geometry, appended so no id above changes
     return sc
 
 
