@@ -42,7 +42,6 @@ class Cameras : public ::testing::Test {
   void SetUp() override {
     game::registerDrivingLessonTypes();
     game::resetStatics();
-    resetRenderState();
     e = std::make_unique<Engine>();
     in = &static_cast<Input&>(e->addSubsystem(std::make_unique<Input>()));
     Device::install(*e);

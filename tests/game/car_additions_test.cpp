@@ -38,7 +38,6 @@ struct Scene {
   Scene()
       : in(static_cast<Input&>(e.addSubsystem(std::make_unique<Input>()))),
         ui(static_cast<UiSystem&>(e.addSubsystem(std::make_unique<UiSystem>()))) {
-    VehicleSettings::reset();
     registerDrivingTypes(Registry::global());
     PhysicsWorld::install(e);
     GameObject* o = e.createObject("Car");
@@ -46,7 +45,6 @@ struct Scene {
     car = o->addComponent<CarController>();
     e.frame(kStep);
   }
-  ~Scene() { VehicleSettings::reset(); }
   Prefs& prefs() { return e.prefs(); }
 
   // Holds the car at `kmh` along its heading for the frames that follow,
