@@ -13,6 +13,7 @@ struct Options {
   std::string script;      // empty: run `seconds` without input
   std::string dataDir;     // empty: the device's data folder
   std::string contentDir;  // empty: the checkout's content folder
+  std::string routes;      // the autopilot's route file; empty: the content's routes/lessons.json
   double seconds = 5;
   int scene = 0;           // the scene to start in; the game starts in 0
   int level = -1;          // the chosen level for a direct start, as the level selection sets it

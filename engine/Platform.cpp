@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderState.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene_io/Registry.h"
 #include "engine/services/Device.h"
@@ -40,6 +41,7 @@ void installPlatform(Engine& engine, const Settings& settings) {
   engine.addSubsystem(std::make_unique<UiSystem>());
   engine.addSubsystem(std::make_unique<AudioSystem>());
   PhysicsWorld::install(engine);
+  RenderSystem::install(engine);
 }
 
 }  // namespace engine

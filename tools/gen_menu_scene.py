@@ -455,8 +455,8 @@ def build():
         "parkinglevelsteeringnumber_text": ref(prog["OneTapText"]),
         "levels": ref(prog["LessonsBar"]), "parkinglevels_progress": ref(prog["ClassicBar"]),
         "parkinglevels_steeringProgess": ref(prog["OneTapBar"]), "scoretext": ref(score),
-        "menuobj": ref(menu), "quitdialog": ref(quit_dialog), "VideoAdNotAvailbleMsg": ref(no_video),
-        "rewardbtn": [ref(video), ref(coin_video)], "buybtn": [ref(buy)], "pricetag": [ref(price_panel)],
+        "menuobj": ref(menu_buttons), "quitdialog": ref(quit_dialog), "VideoAdNotAvailbleMsg": ref(no_video),
+        "rewardbtn": [ref(video)], "buybtn": [ref(buy)], "pricetag": [ref(price_panel)],
     })
     sc.component(car_screen, {
         "type": "carselection",

@@ -529,6 +529,7 @@ void Engine::processLoads() {
     } catch (const std::exception& e) {
       log_.error(std::string("scene load failed: ") + e.what());
       if (r.async) r.async->failed = true;
+      if (onSceneLoadFailed) onSceneLoadFailed(r.additiveName.empty() ? r.buildIndex : -1, e.what());
     }
   }
 }

@@ -143,6 +143,9 @@ class Engine {
   void unloadUnusedAssets() {}
   // Called after every completed load, for printing and tests.
   std::function<void(int buildIndex, const std::string& name)> onSceneLoaded;
+  // Called when a load asked in the frame loop fails to build its scene (the
+  // scene that was loaded stays), with the error; for the app and tests.
+  std::function<void(int buildIndex, const std::string& error)> onSceneLoadFailed;
   // Called when code switches an object on or off with setActive, for printing.
   std::function<void(GameObject& o, bool active)> onSetActive;
 

@@ -1,17 +1,32 @@
 #include "game/frontend/DailyRewardCheck.h"
 
+#include <optional>
+
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
-#include "game/frontend/LocalClock.h"
+#include "engine/services/WallClock.h"
 #include "game/shared/PrefKeys.h"
 #include "game/shared/PrefMath.h"
 
 namespace game {
 
+namespace {
+
+// Now on the device's clock; without a clock, nothing is paid.
+std::optional<engine::LocalDateTime> localNow(engine::Engine& e) {
+  if (engine::WallClock* c = e.subsystem<engine::WallClock>()) return c->now();
+  e.log().error("DailyRewardCheck: no wall clock; no daily reward");
+  return std::nullopt;
+}
+
+}  // namespace
+
 void DailyRewardCheck::start() {
   engine::Prefs& p = engine().prefs();
+  const auto now = localNow(engine());
+  if (!now) return;
   if (p.getInt(keys::FTime) == 0) {
-    p.setString(keys::PlayDate, formatDateTime(localNow()));
+    p.setString(keys::PlayDate, now->text());
     due_ = true;
     BtnCheckkCall();
     p.setInt(keys::FTime, 1);
@@ -21,22 +36,24 @@ void DailyRewardCheck::start() {
 
 void DailyRewardCheck::dayCheck() {
   engine::Prefs& p = engine().prefs();
-  const LocalDateTime now = localNow();
+  const auto clock = localNow(engine());
+  if (!clock) return;
+  const engine::LocalDateTime now = *clock;
   const std::string stored = p.getString(keys::PlayDate);
-  const auto last = parseDateTime(stored);
+  const auto last = engine::LocalDateTime::parse(stored);
   if (!last) {
     engine().log().info("DailyRewardCheck: \"PlayDate\" \"" + stored + "\" is not a date; it restarts from now");
-    p.setString(keys::PlayDate, formatDateTime(now));
+    p.setString(keys::PlayDate, now.text());
     return;
   }
-  const long long passed = secondsBetween(*last, now);
+  const long long passed = now.secondsSinceEpoch() - last->secondsSinceEpoch();
   if (passed < 0) {
     engine().log().info("DailyRewardCheck: \"PlayDate\" " + stored + " is in the future; it restarts from now");
-    p.setString(keys::PlayDate, formatDateTime(now));
+    p.setString(keys::PlayDate, now.text());
     return;
   }
   if (passed >= kDaySeconds) {
-    p.setString(keys::PlayDate, formatDateTime(now));
+    p.setString(keys::PlayDate, now.text());
     due_ = true;
     BtnCheckkCall();
   }

@@ -32,19 +32,8 @@ engine::Toggle* styleToggle(const engine::Handle<engine::GameObject>& panel, int
 }
 
 // Switches a toggle; a real change runs its change bindings, as a tap would.
-// TOGGLE-NOTIFY: until the engine's setter notifies by itself.
 void switchToggle(engine::Toggle* t, bool on) {
-  if (!t || t->isOn() == on) return;
-  t->setIsOn(on);
-  const engine::MethodArg value = engine::MethodArg::of(on);
-  const std::vector<engine::MethodBinding> calls = t->onValueChanged();
-  for (const engine::MethodBinding& b : calls) {
-    try {
-      b.call(&value);
-    } catch (const std::exception& e) {
-      t->engine().log().error("Toggle.onValueChanged on '" + t->gameObject().path() + "': " + e.what());
-    }
-  }
+  if (t) t->setIsOn(on);
 }
 
 bool isOn(engine::Toggle* t) { return t && t->isOn(); }
