@@ -16,7 +16,9 @@ std::atomic<std::size_t> g_stateIds{0};
 }  // namespace
 
 Engine::Engine()
-    : layerNames_{"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"}, prefs_(std::make_unique<Prefs>()) {
+    : registry_(std::make_unique<Registry>()),
+      layerNames_{"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"},
+      prefs_(std::make_unique<Prefs>()) {
   if (g_current) throw std::logic_error("an engine exists already");
   g_current = this;
 }
@@ -164,7 +166,7 @@ GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
 }
 
 Component* Engine::addComponent(GameObject& o, const std::string& typeName) {
-  const TypeInfo* t = Registry::global().find(typeName);
+  const TypeInfo* t = registry_->find(typeName);
   if (!t) throw std::invalid_argument("unknown component type '" + typeName + "'");
   if (!t->create) throw std::invalid_argument("component type '" + typeName + "' cannot be created");
   return o.attach(t->create(), t, t->callbacks);

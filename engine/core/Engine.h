@@ -50,6 +50,7 @@
 namespace engine {
 
 class Prefs;
+class Registry;
 
 // A part of the platform layer that takes part in the frame loop.
 class Subsystem {
@@ -163,6 +164,9 @@ class Engine {
   template <class T> static T& currentState() { return get().state<T>(); }
 
   // ---- services
+  // The component types this engine knows. It starts empty: the platform and
+  // the game register their types into it, once per engine.
+  Registry& registry() const { return *registry_; }
   Log& log() { return log_; }
   Prefs& prefs() { return *prefs_; }
   void setPrefs(std::unique_ptr<Prefs> prefs);
@@ -204,6 +208,9 @@ class Engine {
   const SceneInfo* sceneByIndex(int i) const;
   const SceneInfo* sceneByName(const std::string& n) const;
 
+  // First, so it outlives every component, delayed call and binding that
+  // points at the types and methods it holds.
+  std::unique_ptr<Registry> registry_;
   struct StateSlot {
     virtual ~StateSlot() = default;
   };
@@ -215,7 +222,7 @@ class Engine {
     static const std::size_t id = nextStateId();  // one per type, the same for every engine
     return id;
   }
-  // Declared first so that they go last, after every object.
+  // Before the objects, so that they go after them.
   std::vector<StateSlot*> states_;                     // by state id, null until made
   std::vector<std::unique_ptr<StateSlot>> stateOrder_;  // in the order made
   std::array<std::string, 32> layerNames_;

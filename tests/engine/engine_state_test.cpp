@@ -23,7 +23,7 @@ namespace {
 // A session that changes every kind of state a game session can change.
 void playFirstSession() {
   Engine e;
-  registerVehicleTypes(Registry::global());
+  registerVehicleTypes(e.registry());
   PhysicsWorld::install(e);
 
   QualitySettings::setLevel(0);

@@ -28,7 +28,7 @@
 #include "engine/vehicle/VehicleDashboard.h"
 #include "engine/vehicle/VehicleSettings.h"
 #include "game/driving/Camerarotation.h"
-#include "game/driving/LessonTypes.h"
+#include "game/driving/DrivingTypes.h"
 #include "game/driving/disableLaodingScreen.h"
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
@@ -282,7 +282,6 @@ enum class Side { Left, Right };
 class LessonWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::registerDrivingLessonTypes();
     game::resetStatics();
     makeEngine();
   }
@@ -294,6 +293,7 @@ class LessonWorld : public ::testing::Test {
   void makeEngine() {
     e.reset();
     e = std::make_unique<Engine>();
+    game::registerDrivingTypes(e->registry());
     std::unordered_map<std::string, std::string> texts{{"buttons", "Buttons"}, {"Tilt", "Tilt"}, {"steering", "Wheel"}};
     for (int i = 0; i < kLessons; ++i) texts["level" + std::to_string(i)] = "translated " + std::to_string(i);
     Localization::setTable("English", texts);
