@@ -70,6 +70,30 @@ TEST_F(Startup, AFirstLaunchGoesFromSceneZeroToTheMenuAfterTheLoadersDelay) {
   EXPECT_NE(at("session ended in scene 1"), std::string::npos) << s;
 }
 
+TEST_F(Startup, ABrokenContentFileStopsTheStartNamingItsPlace) {
+  // A copy of the content with one file broken at a time.
+  const struct {
+    const char* file;
+    const char* text;
+    const char* error;  // after "error: <content>/"
+  } cases[] = {
+      {"texts/English.json", "{\"level0\": \"Start\",\n \"level0\": \"Again\"}",
+       "texts/English.json: line 2, column 2: key \"level0\" appears twice"},
+      {"audio/clips.json", "{\"clips\": {\"horn\": 1,}}", "audio/clips.json: line 1, column 22: expected a key in double quotes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path content = dir / "content";
+    fs::remove_all(content);
+    fs::copy(kContent, content, fs::copy_options::recursive);
+    std::ofstream(content / c.file) << c.text;
+    options.contentDir = content.string();
+    EXPECT_EQ(run("wait 1\n"), 1) << out.str();
+    EXPECT_NE(at("error: " + (content / c.error).string()), std::string::npos) << out.str();
+    EXPECT_EQ(at("scene loaded"), std::string::npos) << out.str();
+  }
+}
+
 TEST_F(Startup, AScriptTapsALessonButtonOfTheMenu) {
   ASSERT_EQ(run("set int level 7\n"
                 "wait 2.5\n"
