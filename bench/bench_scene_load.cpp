@@ -56,18 +56,22 @@ std::string generateScene() {
   return s + "]}\n";
 }
 
+// The scene's types, in the engine's registry (files are checked against the
+// registry of the engine that exists).
+void registerBenchTypes(Engine& engine) {
+  Registry& r = engine.registry();
+  r.add<BenchProp>("BenchProp")
+      .field("speed", &BenchProp::speed)
+      .field("count", &BenchProp::count)
+      .field("offset", &BenchProp::offset)
+      .field("target", &BenchProp::target);
+  r.add<BenchLink>("BenchLink").field("tint", &BenchLink::tint).field("prop", &BenchLink::prop);
+}
+
 class SceneFixture {
  public:
-  // Registers the scene's types in the engine's registry (files are checked
-  // against the registry of the engine that exists).
   explicit SceneFixture(Engine& engine) {
-    Registry& r = engine.registry();
-    r.add<BenchProp>("BenchProp")
-        .field("speed", &BenchProp::speed)
-        .field("count", &BenchProp::count)
-        .field("offset", &BenchProp::offset)
-        .field("target", &BenchProp::target);
-    r.add<BenchLink>("BenchLink").field("tint", &BenchLink::tint).field("prop", &BenchLink::prop);
+    registerBenchTypes(engine);
     std::string dir = (std::filesystem::temp_directory_path() / "bench_scene_XXXXXX").string();
     if (!mkdtemp(dir.data())) throw std::runtime_error("mkdtemp failed");
     dir_ = dir;
@@ -130,7 +134,8 @@ std::string readText(const std::string& path) {
 
 // The file read and parsed by the general library into its own tree, nothing more.
 void BM_BareJsonParse(benchmark::State& state) {
-  SceneFixture fixture;
+  Engine engine;
+  SceneFixture fixture(engine);
   for (auto _ : state) {
     nlohmann::json j = nlohmann::json::parse(readText(fixture.path()));
     benchmark::DoNotOptimize(j.size());
@@ -141,12 +146,13 @@ BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
 // A cold load: a fresh engine reads, parses, builds and activates the scene.
 // Making and ending the engine is not counted.
 void BM_ColdLoad(benchmark::State& state) {
-  SceneFixture fixture;
-  std::optional<Engine> engine;
+  std::optional<Engine> engine(std::in_place);
+  SceneFixture fixture(*engine);
   for (auto _ : state) {
     state.PauseTiming();
     engine.reset();
     engine.emplace();
+    registerBenchTypes(*engine);
     state.ResumeTiming();
     registerSceneFile(*engine, 0, fixture.path());
     engine->loadSceneNow(0);
@@ -157,13 +163,14 @@ BENCHMARK(BM_ColdLoad)->Unit(benchmark::kMillisecond);
 
 // Both, alternating, and the ratio of their totals (the goal: under 3).
 void BM_ColdLoadOverBareParse(benchmark::State& state) {
-  SceneFixture fixture;
   using Clock = std::chrono::steady_clock;
-  std::optional<Engine> engine;
+  std::optional<Engine> engine(std::in_place);
+  SceneFixture fixture(*engine);
   Clock::duration cold{}, bare{};
   for (auto _ : state) {
     engine.reset();
     engine.emplace();
+    registerBenchTypes(*engine);
     Clock::time_point t0 = Clock::now();
     registerSceneFile(*engine, 0, fixture.path());
     engine->loadSceneNow(0);
