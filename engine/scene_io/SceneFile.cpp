@@ -1,5 +1,7 @@
 #include "engine/scene_io/SceneFile.h"
 
+#include "engine/render/MaterialCatalogue.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -429,7 +431,20 @@ struct SceneFile::Parser {
 };
 
 SceneFile SceneFile::parse(const std::string& path, const TemplateLookup& templates) {
-  Value root = readJson(path);
+  return fromValue(readJson(path), path, templates);
+}
+
+SceneFile SceneFile::parseText(std::string_view text, const std::string& path, const TemplateLookup& templates) {
+  Value root;
+  try {
+    root = parseJson(text, path);
+  } catch (const JsonError& e) {
+    throw SceneFileError(e.what());
+  }
+  return fromValue(std::move(root), path, templates);
+}
+
+SceneFile SceneFile::fromValue(Value root, const std::string& path, const TemplateLookup& templates) {
   SceneFile file;
   file.path_ = path;
   Parser{file, templates, {}, {}}.parseRoot(root);
@@ -615,6 +630,8 @@ class ContentTemplates {
 }  // namespace
 
 void registerContent(Engine& engine, const std::string& contentDir) {
+  if (const fs::path materials = fs::path(contentDir) / "materials.json"; fs::exists(materials))
+    loadMaterialCatalogue(materials.string());
   const fs::path scenesDir = fs::path(contentDir) / "scenes";
   const std::string listPath = (scenesDir / "scenes.json").string();
   auto fail = [&](const std::string& what) { throw SceneFileError(listPath + ": " + what); };
