@@ -28,7 +28,9 @@ It also writes the app autopilot's route of every lesson and side
 zone, or in the bay.
 
 Python 3 standard library only. Usage: tools/gen_lesson_scenes.py [scene ...]
-(default: all of 2..6). The files are committed; nothing runs this in CI.
+(default: all of 2..6). The files are committed; the test
+Structure.GeneratedContentMatchesItsGenerators (tools/check_generated.py)
+fails when they differ from what this writes.
 """
 
 import json
