@@ -134,6 +134,21 @@ int runSession(const Options& options, std::ostream& out) {
   }
 
   Printer print(e, out);
+  if (const auto& r = e.prefs().recovery()) {
+    e.log().error("preferences: " + e.prefs().path() + " was damaged (" + r->damage + "); kept as " + r->movedTo +
+                  ", " + std::to_string(r->salvaged) + " keys saved into a fresh store");
+    print.drainLog();
+    print.line("notice: your saved game was damaged; " + std::to_string(r->salvaged) +
+               " values were recovered and the damaged file was kept");
+  }
+  // The player sees when the game stops saving and when it saves again.
+  bool storeNotice = false;
+  auto noticeStore = [&] {
+    if (e.prefsFailing() == storeNotice) return;
+    storeNotice = e.prefsFailing();
+    print.line(storeNotice ? "notice: the game cannot save your progress: " + e.prefsError()
+                           : "notice: the game saves your progress again");
+  };
   auto* ui = e.subsystem<engine::UiSystem>();
   auto* input = e.subsystem<engine::Input>();
   ui->onTextChanged = [&](const std::string& path, const std::string& text) { print.line("text " + path + ": " + text); };
@@ -171,6 +186,7 @@ int runSession(const Options& options, std::ostream& out) {
       // frame, as a device's frame would leave them time to, so runs repeat.
       if (adStandIn) adStandIn->waitIdle();
       print.drainLog();
+      noticeStore();
     }
   };
   auto framesFor = [&](double seconds) {
@@ -297,7 +313,13 @@ int runSession(const Options& options, std::ostream& out) {
   }
   e.quit();
   print.drainLog();
+  noticeStore();
   print.line("session ended in scene " + std::to_string(e.activeSceneBuildIndex()));
+  if (e.prefsFailures() > 0) {
+    print.line(std::string("error: the store failed to save ") + std::to_string(e.prefsFailures()) +
+               " time(s) during the session" + (e.prefs().dirty() ? "; the last changes are not saved" : ""));
+    return 3;
+  }
   return status;
 }
 
@@ -305,6 +327,9 @@ int printPrefs(const Options& options, std::ostream& out) {
   try {
     engine::Device device(deviceSettings(options));
     engine::Prefs prefs(prefsPath(device));
+    if (const auto& r = prefs.recovery())
+      out << "notice: " << prefs.path() << " was damaged (" << r->damage << "); kept as " << r->movedTo << ", "
+          << r->salvaged << " keys saved into a fresh store\n";
     for (const auto& entry : prefs.entries()) out << entry.key << " = " << engine::Prefs::formatValue(entry) << '\n';
     return 0;
   } catch (const engine::PrefsError& ex) {
