@@ -4,6 +4,9 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <utility>
+
+#include "engine/services/WallClock.h"
 
 namespace app {
 
@@ -25,6 +28,8 @@ constexpr double kMaxSeconds = 1e6;
 constexpr double kMaxFrames = 6e7;
 // The largest tilt component, in g; a device reports a few.
 constexpr double kMaxTilt = 100;
+// How long "wait until" waits when the script does not say.
+constexpr double kDefaultWaitUntil = 60;
 
 // A number from lo to hi; `what` says what the command needs.
 double boundedNumber(const std::string& word, const std::string& where, double lo, double hi,
@@ -48,6 +53,38 @@ std::string afterWords(const std::string& line, int n) {
   return line.substr(b, e - b + 1);
 }
 
+// Splits a line into words; a word in double quotes may hold blanks and '#'.
+// A '#' outside quotes starts a comment, which is cut from `line` too.
+std::vector<std::string> splitWords(std::string& line, const std::string& where) {
+  std::vector<std::string> out;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char ch = line[i];
+    if (quoted) {
+      if (ch == '"') {
+        quoted = false;
+      } else {
+        word += ch;
+      }
+    } else if (ch == '#') {
+      line.erase(i);
+      break;
+    } else if (ch == '"') {
+      quoted = inWord = true;
+    } else if (ch == ' ' || ch == '\t' || ch == '\r') {
+      if (inWord) out.push_back(std::exchange(word, {}));
+      inWord = false;
+    } else {
+      word += ch;
+      inWord = true;
+    }
+  }
+  if (quoted) throw ScriptError(where + "a quote is not closed");
+  if (inWord) out.push_back(word);
+  return out;
+}
+
 }  // namespace
 
 std::vector<Command> parseScript(const std::string& text, const std::string& fileName) {
@@ -57,19 +94,26 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
   int lineNo = 0;
   while (std::getline(in, raw)) {
     ++lineNo;
-    if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
-    std::istringstream words(raw);
-    std::vector<std::string> w;
-    for (std::string s; words >> s;) w.push_back(s);
-    if (w.empty()) continue;
     const std::string where = fileName + ":" + std::to_string(lineNo) + ": ";
+    const std::vector<std::string> w = splitWords(raw, where);
+    if (w.empty()) continue;
     auto need = [&](size_t n) {
       if (w.size() != n) throw ScriptError(where + "\"" + w[0] + "\" takes " + std::to_string(n - 1) + " argument(s)");
     };
     Command c;
     c.line = lineNo;
     const std::string& op = w[0];
-    if (op == "wait" || op == "frames") {
+    if (op == "wait" && w.size() >= 2 && w[1] == "until") {
+      // wait until PATH active|inactive [TIMEOUT]
+      if (w.size() < 4 || w.size() > 5 || (w[3] != "active" && w[3] != "inactive"))
+        throw ScriptError(where + "\"wait until\" takes a path, active or inactive, and an optional timeout in seconds");
+      c.kind = Command::Kind::WaitUntil;
+      c.text = w[2];
+      c.value = w[3];
+      c.number = w.size() == 5 ? boundedNumber(w[4], where, 0, kMaxSeconds,
+                                               "\"wait until\" needs a timeout of 0 to 1000000 seconds")
+                               : kDefaultWaitUntil;
+    } else if (op == "wait" || op == "frames") {
       need(2);
       c.kind = op == "wait" ? Command::Kind::Wait : Command::Kind::Frames;
       if (op == "wait") {
@@ -141,6 +185,30 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
     } else if (op == "prefs") {
       need(1);
       c.kind = Command::Kind::Prefs;
+    } else if (op == "get") {
+      need(3);
+      c.kind = w[1] == "static" ? Command::Kind::GetStatic : Command::Kind::Get;
+      c.text = w[1];
+      c.value = w[2];
+    } else if (op == "call") {
+      if (w.size() < 3 || w.size() > 4)
+        throw ScriptError(where + "\"call\" takes a path, Component.method and an optional argument");
+      c.kind = Command::Kind::Call;
+      c.text = w[1];
+      c.value = w[2];
+      if (w.size() == 4) {
+        c.arg = w[3];
+        c.hasArg = true;
+      }
+    } else if (op == "ads") {
+      need(1);
+      c.kind = Command::Kind::Ads;
+    } else if (op == "clock") {
+      c.kind = Command::Kind::Clock;
+      for (size_t i = 1; i < w.size(); ++i) c.text += (i > 1 ? " " : "") + w[i];
+      if (!c.text.empty() && !engine::LocalDateTime::parse(c.text))
+        throw ScriptError(where + "\"clock\" takes a local date and time \"YYYY-MM-DD HH:MM:SS\", found \"" + c.text +
+                          "\"");
     } else if (op == "quit") {
       need(1);
       c.kind = Command::Kind::Quit;

@@ -33,12 +33,20 @@ struct Command {
     Scene,      // load a scene by build index now
     Autopilot,  // drive the route of the lesson being played
     AutopilotOff,
+    WaitUntil,  // run frames until the object at text is active (value "active") or not, for at most number s
+    Get,        // print value ("Type.field") of the first component of that type on the object at text
+    GetStatic,  // print value ("Class.field"), a static of the game's shared state
+    Call,       // run value ("Type.method") on the object at text, with arg
+    Ads,        // print the advertising stand-in's journal
+    Clock,      // print the wall clock, or set it when text holds a date and time
     Quit,
   };
   Kind kind = Kind::Quit;
   int line = 0;
   std::string text;      // path, key name or preference key
-  std::string value;     // string value
+  std::string value;     // string value; Component.field or .method; active or inactive
+  std::string arg;       // the argument of a call
+  bool hasArg = false;   // a call with an argument (which may be "")
   double number = 0;     // seconds, frames, int or float value
   double x = 0, y = 0, z = 0;
 };

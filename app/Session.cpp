@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "app/Autopilot.h"
+#include "app/Inspect.h"
 #include "app/Script.h"
 #include "engine/Platform.h"
 #include "engine/audio/AudioClip.h"
@@ -22,6 +24,7 @@
 #include "engine/services/Device.h"
 #include "engine/services/Localization.h"
 #include "engine/services/Settings.h"
+#include "engine/services/WallClock.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/Vehicle.h"
@@ -47,7 +50,40 @@ engine::Settings deviceSettings(const Options& o) {
   engine::Settings s = engine::Settings::fromFile(contentDir(o) + "/settings/device.json");
   s.applyOverrides(o.overrides);
   if (!o.dataDir.empty()) s.applyOverride("dataFolder=" + o.dataDir);
+  if (!o.clock.empty()) s.applyOverride("localTime=" + o.clock);
   return s;
+}
+
+// Settings a --set may change: those of the shipped settings files, and those
+// that have a default in code and need not stand in a file.
+std::vector<std::string> knownSettings(const Options& o) {
+  std::vector<std::string> known = {"dataFolder",
+                                    "localTime",
+                                    "analytics.writeFile",
+                                    "analytics.dependencyStatus",
+                                    "analytics.checkDelay",
+                                    "standIn.fill.banner",
+                                    "standIn.fill.interstitial",
+                                    "standIn.fill.rewarded"};
+  for (const char* file : {"/settings/device.json", "/settings/ads.json"})
+    for (const std::string& k : engine::Settings::fromFile(contentDir(o) + file).keys()) known.push_back(k);
+  std::sort(known.begin(), known.end());
+  known.erase(std::unique(known.begin(), known.end()), known.end());
+  return known;
+}
+
+// A --set of a key that nothing reads would leave the run on the wrong device
+// without a word: refused, with the keys that are known.
+std::string unknownOverride(const Options& o) {
+  const std::vector<std::string> known = knownSettings(o);
+  for (const std::string& a : o.overrides) {
+    const std::string key = a.substr(0, a.find('='));
+    if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+    std::string list;
+    for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
+    return "--set " + a + ": unknown setting '" + key + "'; known settings: " + list;
+  }
+  return "";
 }
 
 std::string prefsPath(engine::Device& d) { return d.dataFolder() + "/prefs.db"; }
@@ -108,6 +144,10 @@ int runSession(const Options& options, std::ostream& out) {
     if (!options.script.empty()) script = loadScript(options.script);
     settings = deviceSettings(options);
     ads = adSettings(options);
+    if (const std::string bad = unknownOverride(options); !bad.empty()) {
+      out << "error: " << bad << '\n';
+      return 2;
+    }
   } catch (const std::exception& ex) {
     out << "error: " << ex.what() << '\n';
     return 1;
@@ -160,6 +200,7 @@ int runSession(const Options& options, std::ostream& out) {
 
   try {
     engine::Localization::setContentDir(contentDir(options) + "/texts");
+    engine::Localization::load();
     engine::AudioLibrary::loadCatalogue(contentDir(options) + "/audio/clips.json");
     engine::registerContent(e, contentDir(options));
     // A direct start sets what the level selection and the garage's mode buttons would.
@@ -174,17 +215,26 @@ int runSession(const Options& options, std::ostream& out) {
   }
   print.drainLog();
 
+  // A scene that fails to build ends the run: the game would sit on its
+  // loading screen for ever.
+  std::string failedLoad;
+  e.onSceneLoadFailed = [&](int buildIndex, const std::string& error) {
+    if (failedLoad.empty()) failedLoad = "scene " + std::to_string(buildIndex) + " failed to load: " + error;
+  };
   auto* adStandIn = dynamic_cast<engine::AdServiceStandIn*>(engine::AdService::find());
+  auto* analytics = e.subsystem<engine::AnalyticsStandIn>();
   std::unique_ptr<Autopilot> autopilot;
   std::unique_ptr<RouteBook> routes;
   auto frames = [&](long long n) {
-    for (long long i = 0; i < n && !e.quitRequested(); ++i) {
+    for (long long i = 0; i < n && !e.quitRequested() && failedLoad.empty(); ++i) {
       if (autopilot) autopilot->beforeFrame();
       e.frame(options.frameMicros);
       // Frames here take far less than their real time: events the advertising
       // stand-in hands to its worker thread are let through before the next
       // frame, as a device's frame would leave them time to, so runs repeat.
       if (adStandIn) adStandIn->waitIdle();
+      // Likewise the analytics start-up check: its lines show on the next frame.
+      if (analytics) analytics->waitIdle();
       print.drainLog();
       noticeStore();
     }
@@ -198,7 +248,7 @@ int runSession(const Options& options, std::ostream& out) {
   int status = 0;
   if (script.empty()) frames(framesFor(options.seconds));
   for (const Command& c : script) {
-    if (e.quitRequested()) break;
+    if (e.quitRequested() || !failedLoad.empty()) break;
     const std::string where = options.script + ":" + std::to_string(c.line) + ": ";
     auto object = [&]() -> engine::GameObject* {
       engine::GameObject* o = e.findByPath(c.text);
@@ -275,7 +325,9 @@ int runSession(const Options& options, std::ostream& out) {
           }
           break;
         case Command::Kind::Autopilot: {
-          if (!routes) routes = std::make_unique<RouteBook>(RouteBook::load(contentDir(options) + "/routes/lessons.json"));
+          if (!routes)
+            routes = std::make_unique<RouteBook>(
+                RouteBook::load(options.routes.empty() ? contentDir(options) + "/routes/lessons.json" : options.routes));
           const int lesson = game::Levelselection::levelnum;
           const bool rightHand = e.prefs().getInt(game::keys::american_style, 0) == 1;
           const std::string which = "lesson " + std::to_string(lesson) + (rightHand ? ", right-hand" : ", left-hand") + " traffic";
@@ -304,6 +356,56 @@ int runSession(const Options& options, std::ostream& out) {
           autopilot.reset();
           print.line("autopilot: off");
           break;
+        case Command::Kind::WaitUntil:
+          if (engine::GameObject* o = object()) {
+            const bool wantActive = c.value == "active";
+            const long long most = framesFor(c.number);
+            engine::Handle<engine::GameObject> h(o);
+            long long n = 0;
+            auto reached = [&] { return h.get() && h->activeInHierarchy() == wantActive; };
+            while (!reached() && n < most && !e.quitRequested() && failedLoad.empty()) {
+              frames(1);
+              ++n;
+            }
+            char after[48];
+            std::snprintf(after, sizeof after, "%.3f s", static_cast<double>(n) * static_cast<double>(options.frameMicros) / 1e6);
+            if (reached()) {
+              print.line("wait until " + c.text + " " + c.value + ": after " + after);
+            } else {
+              print.line("error: " + where + c.text + (h.get() ? " not " + c.value : std::string(" is gone")) + " after " + after);
+              status = 1;
+            }
+          } else {
+            status = 1;
+          }
+          break;
+        case Command::Kind::Get:
+          if (engine::GameObject* o = object()) print.line("get " + c.text + " " + c.value + " = " + readProperty(*o, c.value));
+          else status = 1;
+          break;
+        case Command::Kind::GetStatic: print.line("get static " + c.value + " = " + readStatic(c.value)); break;
+        case Command::Kind::Call:
+          if (engine::GameObject* o = object()) {
+            print.line("call " + c.text + " " + c.value + (c.arg.empty() ? "" : " " + c.arg));
+            callMethod(*o, c.value, c.hasArg ? std::optional<std::string>(c.arg) : std::nullopt);
+            print.drainLog();
+          } else {
+            status = 1;
+          }
+          break;
+        case Command::Kind::Ads:
+          if (adStandIn) {
+            for (const auto& entry : adStandIn->journal())
+              print.line("ads: frame " + std::to_string(entry.frame) + (entry.event ? " event " : " call ") + entry.text() +
+                         (entry.unitId.empty() ? "" : " [" + entry.unitId + "]"));
+          } else {
+            print.line("ads: no advertising stand-in");
+          }
+          break;
+        case Command::Kind::Clock:
+          if (!c.text.empty()) engine::WallClock::current().set(*engine::LocalDateTime::parse(c.text));
+          print.line("clock: " + engine::WallClock::current().now().text());
+          break;
         case Command::Kind::Quit: e.quit(); break;
       }
     } catch (const std::exception& ex) {
@@ -314,6 +416,10 @@ int runSession(const Options& options, std::ostream& out) {
   e.quit();
   print.drainLog();
   noticeStore();
+  if (!failedLoad.empty()) {
+    print.line("error: " + failedLoad);
+    status = 1;
+  }
   print.line("session ended in scene " + std::to_string(e.activeSceneBuildIndex()));
   if (e.prefsFailures() > 0) {
     print.line(std::string("error: the store failed to save ") + std::to_string(e.prefsFailures()) +

@@ -13,6 +13,7 @@ struct Options {
   std::string script;      // empty: run `seconds` without input
   std::string dataDir;     // empty: the device's data folder
   std::string contentDir;  // empty: the checkout's content folder
+  std::string routes;      // the autopilot's route file; empty: the content's routes/lessons.json
   double seconds = 5;
   int scene = 0;           // the scene to start in; the game starts in 0
   int level = -1;          // the chosen level for a direct start, as the level selection sets it
@@ -20,6 +21,7 @@ struct Options {
   bool intro = false;      // the intro flag, as the garage sets it when the car's look changed
   std::uint32_t seed = 1;
   std::vector<std::string> overrides;  // device settings, "key=value"
+  std::string clock;                   // the wall clock's start, "YYYY-MM-DD HH:MM:SS"; empty: the machine's
   std::int64_t frameMicros = 16667;    // 60 frames per second
 };
 

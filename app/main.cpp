@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   addCommon(cli);
   cli.add_option("--script", o.script, "script of timed input (docs/script-format.md)");
   cli.add_option("--seconds", o.seconds, "seconds to run without a script")->check(CLI::Range(0.0, 1e6));
+  cli.add_option("--clock", o.clock, "local date and time the device's clock starts at, \"YYYY-MM-DD HH:MM:SS\"");
+  cli.add_option("--routes", o.routes, "the autopilot's route file (default: the content's routes/lessons.json)");
   cli.add_option("--seed", o.seed, "seed of the random generator");
   cli.add_option("--scene", o.scene, "start in this scene instead of scene 0 (for testing)");
   cli.add_option("--level", o.level, "the chosen level for a direct start")->check(CLI::NonNegativeNumber);

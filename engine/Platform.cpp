@@ -7,11 +7,13 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderState.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene_io/Registry.h"
 #include "engine/services/Device.h"
 #include "engine/services/Localization.h"
 #include "engine/services/Settings.h"
+#include "engine/services/WallClock.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/Vehicle.h"
@@ -32,12 +34,14 @@ void registerEngineTypes() {
 void installPlatform(Engine& engine, const Settings& settings) {
   registerEngineTypes();
   Device& device = Device::install(engine, settings);
+  WallClock::install(engine, settings);
   // The screen starts at the device's own resolution; code may change it later.
   Screen::setResolution(device.screenWidth(), device.screenHeight(), true);
   engine.addSubsystem(std::make_unique<Input>());
   engine.addSubsystem(std::make_unique<UiSystem>());
   engine.addSubsystem(std::make_unique<AudioSystem>());
   PhysicsWorld::install(engine);
+  RenderSystem::install(engine);
 }
 
 }  // namespace engine

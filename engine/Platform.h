@@ -13,7 +13,7 @@ class Settings;
 // Registers every engine component type in the global registry, once per process.
 void registerEngineTypes();
 
-// Adds the device (configured by `settings`), input, tap routing, audio and
+// Adds the device and its wall clock (configured by `settings`), input, tap routing, audio and
 // physics subsystems to a fresh engine, and sets the screen's resolution to
 // the device's (full screen).
 void installPlatform(Engine& engine, const Settings& settings);

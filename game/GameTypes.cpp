@@ -4,6 +4,7 @@
 #include "game/driving/Driving.h"
 #include "game/driving/LessonTypes.h"
 #include "game/frontend/FrontendTypes.h"
+#include "game/garage/carselection.h"
 #include "game/parking/ParkingTypes.h"
 #include "game/rules/RulesTypes.h"
 
@@ -14,6 +15,7 @@ void registerGameTypes() {
   registerDrivingTypes(r);
   registerDrivingLessonTypes();
   registerFrontendTypes();
+  registerGarageTypes(r);
   registerParkingTypes();
   registerRulesTypes();
 }

@@ -1,21 +1,34 @@
 #!/usr/bin/env python3
-"""Writes the menu scene (content/scenes/scene1.json).
+"""Writes the menu scene (content/scenes/scene1.json) from content/garage/cars.json.
 
-For now the menu holds the level selection and the mode buttons:
-  - `Levelselection` on Canvas/LevelSelection with its three lists of level
-    buttons: 30 lessons (element k = lesson k), 41 classic parking entries
-    (element k = level k, element 0 an inactive placeholder) and 21 one-tap
-    entries (element k = level k, element 0 the how-to-drive set-up, level 0);
-  - every level button has its lock image as its first child and calls
-    `levelselected` with its level number;
-  - the scene leaves open lesson 0 and elements 0 and 1 of both parking
-    lists; the other buttons start locked (lock shown, not interactable);
-  - `unlockmodes` on Canvas/Modes with the classic, one-tap and free-driving
-    buttons (their actions come with the garage and the menu);
-  - the loading panel, hidden, last on the canvas so that it covers the rest.
+What the player meets, by object path:
+  - `Main Camera`: the menu camera with `MenuManager`, orbiting the showroom
+    car (`Showroom/Turntable`); `Showroom/Cars/Car00..Car20` are the garage's
+    cars, inactive (the car screen switches on the one on show);
+  - `Canvas/Menu` (its image the menu background, its first child `Buttons`):
+    Play, Garage, Options, Controls, DailyReward, Privacy, Quit; the progress
+    of the three modes and the score label;
+  - `Canvas/Coins`: the balance; `Canvas/Modes`: the four mode buttons
+    (`unlockmodes` opens the parking and free-driving ones by progress) and
+    the traffic-side buttons;
+  - `Canvas/Garage` (driven by `carselection` on `CarSelection`): browse, buy, rewarded unlock and coins,
+    the stat bars, the tuning panel, the entry buttons of the later screens
+    (their panels empty), and `Select`, whose child for the way in shows:
+    `ForLessons` opens the lesson list, `ForClassic` and `ForOneTap` their
+    lists, `ForFree` starts free driving, `ForGarage` only chooses the car;
+  - `Canvas/LevelSelection` (`Levelselection`) with `Lessons`, `Classic` and
+    `OneTap`, each hidden until its mode chose a car;
+  - `Canvas/Controls` (the control screen), `Canvas/Options` (`options`),
+    `Canvas/DailyReward` (`DailyRewardCheck`; the panel with its seven days),
+    `Canvas/PrivacyPolicy` (the first-run privacy step), `Canvas/QuitDialog`,
+    `Canvas/NoVideo` (the no-video panel), `Canvas/LoadingScreen` last.
+
+The level buttons are as before: element k of a list is level k, each with
+its lock image first; lesson 0 and elements 0 and 1 of the parking lists are
+open, the code opens the rest by progress.
 
 Python 3 standard library only. Usage: tools/gen_menu_scene.py. The file is
-committed; nothing runs this in CI.
+committed.
 """
 
 import json
@@ -23,11 +36,13 @@ import os
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "content", "scenes", "scene1.json")
+CARS = os.path.join(ROOT, "content", "garage", "cars.json")
 
 LESSONS = 30
 CLASSIC = 40
 ONE_TAP = 20
 SCREEN = (1920, 1080)
+RIDE_HEIGHT = 0.646  # the car's origin above the floor at rest
 
 
 class Scene:
@@ -87,62 +102,429 @@ def level_button(sc, parent, name, rect, level, selection, is_open, active=True)
     return bid
 
 
+def on(target, component, method, arg=None, dynamic=False):
+    b = {"target": target, "component": component, "method": method}
+    if arg is not None:
+        b["arg"] = arg
+    if dynamic:
+        b["dynamic"] = True
+    return b
+
+
+def show(target, is_on=True):
+    return {"target": target, "component": "GameObject", "method": "SetActive", "arg": is_on}
+
+
+def ref(oid):
+    return {"ref": oid}
+
+
+class Ui:
+    """Widgets on a scene, with clicks wired once every object has its id."""
+
+    def __init__(self, sc):
+        self.sc = sc
+        self.clicks = []
+
+    def panel(self, name, parent, rect, sprite=None, active=True, raycast=True):
+        comps = [{"type": "Image", "sprite": sprite}] if sprite else []
+        return self.sc.ui(name, parent, rect, comps, active=active, raycast=raycast and sprite is not None)
+
+    def text(self, name, parent, rect, value="", active=True):
+        return self.sc.ui(name, parent, rect, [{"type": "Text", "text": value}], active=active, raycast=False)
+
+    def button(self, name, parent, rect, label, clicks=(), active=True, interactable=True, sprite="button"):
+        bid = self.sc.ui(name, parent, rect, [{"type": "Image", "sprite": sprite}], active=active)
+        if label is not None:
+            self.text("Label", bid, rect, label)
+        self.clicks.append((bid, list(clicks), interactable))
+        return bid
+
+    def wire(self, bid, *bindings):
+        for entry in self.clicks:
+            if entry[0] == bid:
+                entry[1].extend(bindings)
+                return
+        raise KeyError(bid)
+
+    def finish(self):
+        for bid, clicks, interactable in self.clicks:
+            button = {"type": "Button", "onClick": clicks}
+            if not interactable:
+                button["interactable"] = False
+            self.sc.component(bid, button)
+
+
+def build_car(sc, parent, car):
+    """A garage car: the body, its controller and four wheels, and the
+    sticker collider the livery painter's ray hits (hidden)."""
+    oid = sc.add(car["name"], parent, active=False, position=[0, RIDE_HEIGHT, 0], components=[
+        {"type": "Rigidbody", "mass": 1200, "isKinematic": True},
+        {"type": "BoxCollider", "size": [1.8, 0.8, 4.2], "center": [0, 0.2, 0]},
+        {"type": "CarController"},
+    ])
+    for name, x, z in (("FrontLeft", -0.8, 1.35), ("FrontRight", 0.8, 1.35),
+                       ("RearLeft", -0.8, -1.35), ("RearRight", 0.8, -1.35)):
+        sc.add(name, oid, position=[x, -0.2, z], components=[{"type": "VehicleWheel"}])
+    sticker = sc.add("StickerMesh", oid, active=False, components=[
+        {"type": "BoxCollider", "size": [1.8, 1.2, 4.2], "center": [0, 0.3, 0]}])
+    return oid, sticker
+
+
+def stat_panel(ui, name, parent, x, y):
+    """Three stat bars; bar k is child k, its frame child 0, the fill its child 0."""
+    pid = ui.panel(name, parent, [x, y, 420, 150], raycast=False)
+    for k, label in enumerate(("Speed", "Handling", "Braking")):
+        row = [x, y + 100 - 50 * k, 420, 40]
+        bar = ui.panel(label, pid, row, raycast=False)
+        frame = ui.panel("Frame", bar, [x + 160, row[1], 260, 40], "bar_frame", raycast=False)
+        ui.sc.ui("Fill", frame, [x + 160, row[1], 260, 40], [{"type": "Image", "sprite": "bar_fill", "fillAmount": 0}],
+                 raycast=False)
+        ui.text("Name", bar, [x, row[1], 150, 40], label)
+    return pid
+
+
 def build():
+    with open(CARS, encoding="utf-8") as f:
+        garage = json.load(f)
+    cars_data = garage["cars"]
+    tuning = garage["tuning"]
+    assert len(cars_data) == 21, "the garage has 21 cars"
+
     sc = Scene("menu")
-    sc.add("Main Camera", tag="MainCamera", position=[0, 1, -10], components=[{"type": "Camera"}])
+    ui = Ui(sc)
+    camera = sc.add("Main Camera", tag="MainCamera", position=[0, 2, -7], components=[{"type": "Camera"}])
+
+    # ---- the showroom
+    showroom = sc.add("Showroom")
+    turntable = sc.add("Turntable", showroom, position=[0, 0, 0])
+    cars_root = sc.add("Cars", showroom)
+    built = [build_car(sc, cars_root, c) for c in cars_data]
+    car_ids = [c[0] for c in built]
+    stickers = [c[1] for c in built]
+
+    # The car screen's component runs from the menu's start (first-run coins,
+    # the privacy step, rewarded grants), whether or not the garage shows.
+    car_screen = sc.add("CarSelection")
+
     canvas = sc.add("Canvas", layer="UI", components=[
         {"type": "Canvas"}, {"type": "UiRect", "rect": [0, 0, *SCREEN], "raycastTarget": False}])
-    sc.ui("Title", canvas, [660, 960, 600, 100], [{"type": "Text", "text": "Driving School"}], raycast=False)
 
-    # The mode buttons that open by progress.
-    modes = sc.ui("Modes", canvas, [0, 860, SCREEN[0], 80], raycast=False)
-    mode_ids = {}
-    for i, (field, name, label) in enumerate([("parkingmode", "ClassicParking", "Classic parking"),
-                                               ("newparkingmode", "OneTapParking", "One-tap parking"),
-                                               ("freemode", "FreeDriving", "Free driving")]):
-        rect = [460 + i * 350, 860, 300, 80]
-        bid = sc.ui(name, modes, rect, [{"type": "Image", "sprite": "mode_button"},
-                                        {"type": "Button", "interactable": False}])
-        sc.ui("Label", bid, rect, [{"type": "Text", "text": label}], raycast=False)
-        mode_ids[field] = bid
-    sc.component(modes, {"type": "unlockmodes", **{f: {"ref": i} for f, i in mode_ids.items()}})
+    # ---- the main menu
+    menu = ui.panel("Menu", canvas, [0, 0, *SCREEN], "menu_background")
+    menu_buttons = ui.panel("Buttons", menu, [660, 200, 600, 600], raycast=False)
+    ui.text("Title", menu_buttons, [660, 820, 600, 100], "Driving School")
+    play = ui.button("Play", menu_buttons, [760, 680, 400, 90], "Play")
+    garage_btn = ui.button("Garage", menu_buttons, [760, 570, 400, 90], "Garage")
+    options_btn = ui.button("Options", menu_buttons, [760, 460, 400, 90], "Options")
+    controls_btn = ui.button("Controls", menu_buttons, [760, 350, 400, 90], "Controls")
+    daily_btn = ui.button("DailyReward", menu_buttons, [760, 240, 400, 90], "Daily reward")
+    privacy_btn = ui.button("Privacy", menu_buttons, [1500, 40, 380, 70], "Privacy policy")
+    quit_btn = ui.button("Quit", menu_buttons, [40, 40, 200, 70], "Quit")
+    progress = ui.panel("Progress", menu, [40, 720, 560, 280], raycast=False)
+    prog = {}
+    for i, (name, label) in enumerate((("Lessons", "Lessons"), ("Classic", "Classic parking"),
+                                       ("OneTap", "One-tap parking"))):
+        y = 920 - 90 * i
+        ui.text(name + "Title", progress, [40, y, 260, 60], label)
+        prog[name + "Text"] = ui.text(name + "Text", progress, [300, y, 120, 60], "0")
+        prog[name + "Bar"] = sc.ui(name + "Bar", progress, [420, y + 10, 180, 40],
+                                   [{"type": "Image", "sprite": "progress_bar", "fillAmount": 0}], raycast=False)
+    score = ui.text("Score", menu, [1500, 980, 380, 60], "0")
+    coins = ui.text("Coins", canvas, [1600, 1010, 300, 60], "0")
 
-    # The level selection and its three lists.
-    selection = sc.ui("LevelSelection", canvas, [0, 0, SCREEN[0], 840], raycast=False)
+    # ---- the mode buttons
+    modes = ui.panel("Modes", canvas, [0, 0, *SCREEN], "panel_background", active=False)
+    ui.text("Title", modes, [660, 900, 600, 100], "Choose a mode")
+    lessons_mode = ui.button("Lessons", modes, [110, 560, 400, 120], "Driving lessons")
+    classic_mode = ui.button("ClassicParking", modes, [560, 560, 400, 120], "Classic parking", interactable=False)
+    onetap_mode = ui.button("OneTapParking", modes, [1010, 560, 400, 120], "One-tap parking", interactable=False)
+    free_mode = ui.button("FreeDriving", modes, [1460, 560, 400, 120], "Free driving", interactable=False)
+    ui.text("TrafficTitle", modes, [560, 380, 800, 60], "Traffic side")
+    left_traffic = ui.button("LeftHandTraffic", modes, [560, 280, 380, 80], "Left-hand traffic")
+    right_traffic = ui.button("RightHandTraffic", modes, [980, 280, 380, 80], "Right-hand traffic")
+    modes_back = ui.button("Back", modes, [40, 40, 200, 70], "Back")
+    sc.component(modes, {"type": "unlockmodes", "parkingmode": ref(classic_mode), "newparkingmode": ref(onetap_mode),
+                         "freemode": ref(free_mode)})
+
+    # ---- the garage
+    gar = ui.panel("Garage", canvas, [0, 0, *SCREEN], None, active=False)
+    ui.text("Title", gar, [660, 980, 600, 80], "Garage")
+    prev_btn = ui.button("Prev", gar, [40, 480, 120, 120], "<")
+    next_btn = ui.button("Next", gar, [1760, 480, 120, 120], ">")
+    price_panel = ui.panel("PricePanel", gar, [760, 260, 400, 70], "price_tag", active=False)
+    price_text = ui.text("Price", price_panel, [760, 260, 400, 70], "")
+    buy = ui.button("Buy", gar, [760, 160, 400, 90], None, active=False)
+    sc.ui("Label", buy, [760, 160, 400, 90], [{"type": "Text", "text": "Buy", "enabled": False}], raycast=False)
+    locked = ui.panel("Locked", gar, [1170, 260, 200, 70], "lock", raycast=False)
+    ui.text("Label", locked, [1170, 260, 200, 70], "Locked")
+    video = ui.button("UnlockByVideo", gar, [1170, 160, 400, 90], "Watch a video to unlock", active=False)
+    coin_video = ui.button("CoinsByVideo", gar, [1500, 980, 380, 70], "+200 coins: watch a video")
+    select = ui.panel("Select", gar, [760, 160, 400, 90], raycast=False)
+    select_for = {}
+    for name in ("ForLessons", "ForClassic", "ForOneTap", "ForFree", "ForGarage"):
+        select_for[name] = ui.button(name, select, [760, 160, 400, 90], "Select", active=name == "ForGarage")
+    stats = stat_panel(ui, "Stats", gar, 40, 780)
+    stats_cars = stat_panel(ui, "StatsCars", gar, 1460, 780)
+    tuning_btn = ui.button("TuningButton", gar, [40, 300, 260, 80], "Tuning")
+    entries = {}
+    for i, (name, label) in enumerate((("Paint", "Paint"), ("Skins", "Skins"), ("Livery", "Livery"),
+                                       ("Plates", "Plates"), ("Engines", "Engines"), ("Horns", "Horns"))):
+        entries[name] = ui.button(name + "Button", gar, [320 + 210 * i, 40, 200, 70], label)
+    garage_back = ui.button("Back", gar, [40, 40, 200, 70], "Back")
+
+    # The tuning panel: suspension and camber of the car on show.
+    tune = ui.panel("Tuning", gar, [560, 300, 800, 480], "panel_background", active=False)
+    ui.text("Title", tune, [560, 700, 800, 60], "Tuning")
+    susp = tuning["suspension"]
+    camber = tuning["camber"]
+    sliders = {}
+    for i, (name, label, rng) in enumerate((("Suspension", "Suspension", susp), ("FrontCamber", "Front camber", camber),
+                                            ("BackCamber", "Rear camber", camber))):
+        y = 600 - 110 * i
+        ui.text(name + "Label", tune, [600, y, 260, 60], label)
+        sliders[name] = sc.ui(name, tune, [880, y, 440, 60],
+                              [{"type": "Image", "sprite": "slider"},
+                               {"type": "Slider", "min": rng["min"], "max": rng["max"], "value": rng["value"]}])
+    tuning_back = ui.button("Back", tune, [600, 320, 200, 70], "Back")
+
+    # The later garage screens: their panels, empty for now, each with its way back.
+    for name in entries:
+        pid = ui.panel(name, gar, [0, 0, *SCREEN], "panel_background", active=False)
+        ui.text("Title", pid, [660, 980, 600, 80], name)
+        ui.button("Back", pid, [40, 40, 200, 70], "Back", [show(pid, False)])
+        ui.wire(entries[name], show(pid))
+
+    not_money = ui.panel("NotMoney", gar, [560, 340, 800, 400], "panel_background", active=False)
+    ui.text("Message", not_money, [560, 560, 800, 100], "Not enough coins")
+    ui.button("Ok", not_money, [860, 380, 200, 80], "OK", [show(not_money, False)])
+
+    # ---- the level lists
+    selection = sc.ui("LevelSelection", canvas, [0, 0, *SCREEN], raycast=False)
     lessons_panel = [40, 60, 600, 760]
-    lessons = sc.ui("Lessons", selection, lessons_panel, raycast=False)
+    lessons = ui.panel("Lessons", selection, [0, 0, *SCREEN], "panel_background", active=False)
     array = [level_button(sc, lessons, "Lesson%d" % k, grid(lessons_panel, k, 5, 120, 100), k, selection,
                           is_open=k == 0)
              for k in range(LESSONS)]
-
     classic_panel = [680, 60, 600, 760]
-    classic = sc.ui("Classic", selection, classic_panel, raycast=False)
+    classic = ui.panel("Classic", selection, [0, 0, *SCREEN], "panel_background", active=False)
     parking = [level_button(sc, classic, "Placeholder", grid(classic_panel, 0, 6, 100, 80), None, selection,
                             is_open=True, active=False)]
     parking += [level_button(sc, classic, "Level%d" % k, grid(classic_panel, k, 6, 100, 80), k, selection,
                              is_open=k == 1)
                 for k in range(1, CLASSIC + 1)]
-
     one_tap_panel = [1320, 60, 560, 760]
-    one_tap = sc.ui("OneTap", selection, one_tap_panel, raycast=False)
+    one_tap = ui.panel("OneTap", selection, [0, 0, *SCREEN], "panel_background", active=False)
     steering = [level_button(sc, one_tap, "HowToDrive", grid(one_tap_panel, 0, 5, 110, 90), 0, selection,
                              is_open=True)]
     steering += [level_button(sc, one_tap, "Level%d" % k, grid(one_tap_panel, k, 5, 110, 90), k, selection,
                               is_open=k == 1)
                  for k in range(1, ONE_TAP + 1)]
+    list_backs = [ui.button("Back", lst, [40, 960, 200, 70], "Back") for lst in (lessons, classic, one_tap)]
+
+    # ---- the control screen
+    controls = ui.panel("Controls", canvas, [0, 0, *SCREEN], "panel_background", active=False)
+    ui.text("Title", controls, [660, 980, 600, 80], "Controls")
+    layouts = {}
+    for i, (name, label) in enumerate((("LeftHandDrive", "Left-hand drive, right-hand traffic"),
+                                       ("RightHandDrive", "Right-hand drive, left-hand traffic"))):
+        x = 160 + 880 * i
+        layouts[name] = sc.ui(name, controls, [x, 820, 720, 90], [{"type": "Image", "sprite": "toggle"}])
+        ui.text("Label", layouts[name], [x, 820, 720, 90], label)
+    style_panels = {}
+    for i, name in enumerate(("LeftHandDriveStyles", "RightHandDriveStyles")):
+        x = 160 + 880 * i
+        pid = ui.panel(name, controls, [x, 300, 720, 480], None, active=False)
+        style_panels[name] = pid
+        for k, (style, label) in enumerate((("Tilt", "Tilt"), ("Wheel", "Steering wheel"),
+                                            ("Buttons", "Buttons"))):
+            rect = [x + 240 * k, 420, 220, 220]
+            bid = ui.button(style, pid, rect, None)
+            sc.ui("Tick", bid, [rect[0] + 160, rect[1] + 160, 50, 50],
+                  [{"type": "Image", "sprite": "tick"}, {"type": "Toggle"}], raycast=False)
+            ui.text("Label", bid, rect, label)
+            ui.wire(bid, on(camera, "MenuManager", ("tilcontrol", "steeringcontrol", "buttoncontrol")[k]))
+    controls_back = ui.button("Back", controls, [40, 40, 200, 70], "Back", [show(controls, False)])
+    for name, method in (("LeftHandDrive", "left"), ("RightHandDrive", "right")):
+        sc.component(layouts[name], {"type": "Toggle", "onValueChanged": [on(camera, "MenuManager", method)]})
+
+    # ---- the options
+    opts = ui.panel("Options", canvas, [0, 0, *SCREEN], "panel_background", active=False)
+    ui.text("Title", opts, [660, 980, 600, 80], "Options")
+    ui.text("NameLabel", opts, [160, 840, 300, 70], "Your name")
+    name_input = sc.ui("NameInput", opts, [480, 840, 600, 70], [{"type": "Image", "sprite": "input"},
+                                                                {"type": "InputField"}])
+    driver = ui.text("DriverName", opts, [1120, 840, 600, 70], "")
+    ui.text("AvatarLabel", opts, [160, 720, 300, 70], "Avatar")
+    pictures = [sc.ui("Avatar%d" % i, opts, [1500, 560, 240, 240], [{"type": "Image", "sprite": "avatar%d" % i}],
+                      active=False, raycast=False) for i in range(4)]
+    avatar_buttons = []
+    for i in range(4):
+        bid = ui.button("Choose%d" % i, opts, [480 + 160 * i, 700, 140, 140], None, sprite="avatar%d" % i)
+        avatar_buttons.append(bid)
+    ui.text("VolumeLabel", opts, [160, 560, 300, 70], "Music")
+    volume = sc.ui("Volume", opts, [480, 560, 600, 70],
+                   [{"type": "Image", "sprite": "slider"}, {"type": "Slider", "min": 0, "max": 1, "value": 0.17}])
+    ui.text("QualityLabel", opts, [160, 420, 300, 70], "Graphics")
+    quality = []
+    for i, label in enumerate(("Low", "Medium", "High")):
+        rect = [480 + 220 * i, 400, 200, 90]
+        bid = ui.button(label, opts, rect, None, sprite="quality_button")
+        frame = sc.ui("Frame", bid, rect, [{"type": "Image", "sprite": "quality_deselected"}], raycast=False)
+        sc.ui("Tick", frame, [rect[0] + 150, rect[1] + 40, 40, 40], [{"type": "Image", "sprite": "tick"}],
+              active=False, raycast=False)
+        ui.text("Label", bid, rect, label)
+        quality.append(bid)
+    privacy_ok = ui.button("PrivacyAccepted", opts, [480, 260, 400, 80], "I accept the privacy policy")
+    tutorial_off = ui.button("TutorialOff", opts, [920, 260, 400, 80], "Game tutorial off")
+    options_back = ui.button("Back", opts, [40, 40, 200, 70], "Back", [show(opts, False)])
+    sc.component(opts, {"type": "AudioSource"})
+    sc.component(opts, {"type": "options", "PlayerNameInput": ref(name_input), "drivername": ref(driver),
+                        "VolumeSlider": ref(volume), "avators": [ref(p) for p in pictures],
+                        "low": ref(quality[0]), "med": ref(quality[1]), "high": ref(quality[2])})
+    for i, bid in enumerate(avatar_buttons):
+        ui.wire(bid, *[show(p, False) for p in pictures], on(opts, "options", "setavator", i),
+                on(opts, "options", "display"))
+    for i, bid in enumerate(quality):
+        ui.wire(bid, on(opts, "options", "setquality_game", i))
+    ui.wire(privacy_ok, on(opts, "options", "ok"))
+    ui.wire(tutorial_off, on(opts, "options", "tutorialoff"))
+
+    # ---- the daily reward: always there, its panel shown from the menu
+    daily = sc.ui("DailyReward", canvas, [0, 0, *SCREEN], raycast=False)
+    daily_panel = ui.panel("Panel", daily, [360, 240, 1200, 600], "panel_background", active=False)
+    ui.text("Title", daily_panel, [360, 760, 1200, 70], "Daily reward")
+    daily_score = ui.text("Coins", daily_panel, [1260, 760, 280, 70], "0")
+    blinks, days = [], []
+    for d in range(7):
+        rect = [400 + 160 * d, 460, 140, 200]
+        bid = ui.button("Day%d" % (d + 1), daily_panel, rect, None, interactable=False, sprite="day")
+        blinks.append(sc.ui("Blink", bid, rect, [{"type": "Image", "sprite": "day_highlight"}], active=False,
+                            raycast=False))
+        ui.text("Label", bid, rect, "Day %d\n%d" % (d + 1, 100 * (d + 1)))
+        days.append(bid)
+    claim = ui.button("Claim", daily_panel, [660, 300, 280, 90], "Claim")
+    cancel = ui.button("Close", daily_panel, [980, 300, 280, 90], "Close")
+    reward = {"type": "DailyRewardCheck", "DailyRewradPanel": ref(daily_panel), "ScoreText": ref(daily_score)}
+    for d in range(7):
+        reward["Blink_img%d" % (d + 1)] = ref(blinks[d])
+        reward["day%d" % (d + 1)] = ref(days[d])
+    sc.component(daily, reward)
+    ui.wire(claim, on(daily, "DailyRewardCheck", "DailyReward_Claim_Btn_Click"))
+    ui.wire(cancel, on(daily, "DailyRewardCheck", "DailyReward_Cancel_Btn_Click"))
+
+    # ---- dialogs over everything but the loading screen
+    game_tutorial = ui.panel("GameTutorial", canvas, [460, 290, 1000, 500], "panel_background", active=False)
+    ui.text("Text", game_tutorial, [460, 560, 1000, 160], "Drive carefully, keep the rules and earn coins.")
+    ui.button("Ok", game_tutorial, [860, 330, 200, 80], "OK", [show(game_tutorial, False)])
+    privacy = ui.panel("PrivacyPolicy", canvas, [360, 240, 1200, 600], "panel_background", active=False)
+    ui.text("Text", privacy, [360, 560, 1200, 200], "Please read and accept our privacy policy.")
+    privacy_read = ui.button("Read", privacy, [520, 300, 380, 90], "Read it")
+    privacy_accept = ui.button("Accept", privacy, [1020, 300, 380, 90], "Accept",
+                               [on(opts, "options", "ok"), show(privacy, False)])
+    permission = ui.panel("GalleryPermission", canvas, [560, 340, 800, 400], "panel_background", active=False)
+    ui.text("Text", permission, [560, 560, 800, 100], "Allow saving liveries to the gallery")
+    ui.button("Ok", permission, [860, 380, 200, 80], "OK", [show(permission, False)])
+    quit_dialog = ui.panel("QuitDialog", canvas, [560, 340, 800, 400], "panel_background", active=False)
+    ui.text("Question", quit_dialog, [560, 580, 800, 100], "Quit the game?")
+    quit_yes = ui.button("Yes", quit_dialog, [640, 400, 280, 90], "Yes")
+    ui.button("No", quit_dialog, [1000, 400, 280, 90], "No", [show(quit_dialog, False)])
+    no_video = ui.panel("NoVideo", canvas, [560, 340, 800, 400], "panel_background", active=False)
+    ui.text("Message", no_video, [560, 560, 800, 100], "No video available: check your connection")
+    ui.button("Ok", no_video, [860, 380, 200, 80], "OK", [show(no_video, False)])
 
     # Last on the canvas: drawn over everything else.
     loading = sc.ui("LoadingScreen", canvas, [0, 0, *SCREEN], [{"type": "Image", "sprite": "loading_background"}],
                     active=False)
     sc.ui("LoadingText", loading, [760, 500, 400, 80], [{"type": "Text", "text": "Loading..."}], raycast=False)
 
+    # ---- the components and the flows between the panels
     sc.component(selection, {
         "type": "Levelselection",
-        "array": [{"ref": i} for i in array],
-        "parkinglevels": [{"ref": i} for i in parking],
-        "parkinglevels_steering": [{"ref": i} for i in steering],
-        "loadingscreen": {"ref": loading},
+        "array": [ref(i) for i in array],
+        "parkinglevels": [ref(i) for i in parking],
+        "parkinglevels_steering": [ref(i) for i in steering],
+        "loadingscreen": ref(loading),
     })
+    sc.component(camera, {
+        "type": "MenuManager", "vehicleRoot": ref(turntable), "x": 0.1,
+        "lefthandtoggle": ref(layouts["LeftHandDrive"]), "righthnadtoggle": ref(layouts["RightHandDrive"]),
+        "lefthandobject": ref(style_panels["LeftHandDriveStyles"]),
+        "righthandobject": ref(style_panels["RightHandDriveStyles"]),
+        "levelnumber_text": ref(prog["LessonsText"]), "parkinglevelnumber_text": ref(prog["ClassicText"]),
+        "parkinglevelsteeringnumber_text": ref(prog["OneTapText"]),
+        "levels": ref(prog["LessonsBar"]), "parkinglevels_progress": ref(prog["ClassicBar"]),
+        "parkinglevels_steeringProgess": ref(prog["OneTapBar"]), "scoretext": ref(score),
+        "menuobj": ref(menu_buttons), "quitdialog": ref(quit_dialog), "VideoAdNotAvailbleMsg": ref(no_video),
+        "rewardbtn": [ref(video)], "buybtn": [ref(buy)], "pricetag": [ref(price_panel)],
+    })
+    sc.component(car_screen, {
+        "type": "carselection",
+        "Cars": [ref(c) for c in car_ids],
+        "vehicleSetting": [{"vehicle": ref(car_ids[i]), "price": c["price"], "statsvalue": c["stats"]}
+                           for i, c in enumerate(cars_data)],
+        "FrontCamber": tuning["FrontCamber"], "BackCamber": tuning["BackCamber"],
+        "Frontsuspension": tuning["Frontsuspension"],
+        "CarPrice": ref(price_text), "carpriceObj": ref(price_panel), "Buy": ref(buy), "Select": ref(select),
+        "rewadedvideobtn": ref(video), "Locked": ref(locked), "NotMoney": ref(not_money), "MoneyText": ref(coins),
+        "stats": ref(stats), "stats_cars": ref(stats_cars), "slidersusp": ref(sliders["Suspension"]),
+        "permissiondailog": ref(permission), "Privacypolicepanel": ref(privacy),
+        "gametutorialpanel": ref(game_tutorial), "menu": ref(menu), "levelselection": ref(lessons),
+        "mesh_for_sticker": [ref(s) for s in stickers],
+    })
+    cs = lambda method, arg=None: on(car_screen, "carselection", method, arg)
+    mm = lambda method, arg=None: on(camera, "MenuManager", method, arg)
+
+    # The sliders of the tuning panel pass their value.
+    for name, method in (("Suspension", "suspension"), ("FrontCamber", "SetFrontCamber"),
+                         ("BackCamber", "SetBackCamber")):
+        for comp in sc.objects[sliders[name] - 1]["components"]:
+            if comp["type"] == "Slider":
+                comp["onValueChanged"] = [on(car_screen, "carselection", method, dynamic=True)]
+    for comp in sc.objects[volume - 1]["components"]:
+        if comp["type"] == "Slider":
+            comp["onValueChanged"] = [on(opts, "options", "ChangeVolume", dynamic=True)]
+
+    def choose_select(which):
+        return [show(select_for[n], n == which) for n in select_for]
+
+    # Main menu.
+    ui.wire(play, cs("garagebtn", False), show(menu_buttons, False), show(modes))
+    ui.wire(garage_btn, cs("garagebtn", True), *choose_select("ForGarage"), show(menu_buttons, False), show(gar))
+    ui.wire(options_btn, show(opts), on(opts, "options", "display"))
+    ui.wire(controls_btn, show(controls))
+    ui.wire(daily_btn, show(daily_panel))
+    ui.wire(privacy_btn, mm("privacypolicey"))
+    ui.wire(privacy_read, mm("privacypolicey"))
+    ui.wire(quit_btn, mm("next", ref(quit_dialog)))
+    ui.wire(quit_yes, mm("Quit_YesBtn"))
+
+    # Modes: each sets the mode flags, then the car is chosen in the garage.
+    for bid, method, which in ((lessons_mode, "driving", "ForLessons"), (classic_mode, "parking", "ForClassic"),
+                               (onetap_mode, "parikingnewmode", "ForOneTap"), (free_mode, "freemode", "ForFree")):
+        ui.wire(bid, cs(method), *choose_select(which), show(modes, False), show(gar))
+    ui.wire(left_traffic, cs("driving_select", "pakistan"))
+    ui.wire(right_traffic, cs("driving_select", "american"))
+    ui.wire(modes_back, cs("menu_home"), show(modes, False))
+
+    # Garage.
+    ui.wire(prev_btn, cs("prev"))
+    ui.wire(next_btn, cs("next"))
+    ui.wire(buy, cs("BuyFunc"))
+    ui.wire(video, cs("unlockcars"))
+    ui.wire(coin_video, cs("givecoins"))
+    ui.wire(select_for["ForLessons"], cs("selectcar"), show(gar, False))
+    ui.wire(select_for["ForClassic"], cs("selectcar"), show(gar, False), show(classic))
+    ui.wire(select_for["ForOneTap"], cs("selectcar"), show(gar, False), show(one_tap))
+    ui.wire(select_for["ForFree"], cs("selectcar"), mm("loadfreemode"))
+    ui.wire(select_for["ForGarage"], cs("selectcar"))
+    ui.wire(tuning_btn, show(tune))
+    ui.wire(tuning_back, cs("backupgrade"), show(tune, False))
+    ui.wire(garage_back, cs("BackFunc"), cs("menu_home"), mm("back"), show(gar, False))
+    for lst, back in zip((lessons, classic, one_tap), list_backs):
+        ui.wire(back, cs("menu_home"), show(lst, False))
+
+    ui.finish()
     return sc
 
 

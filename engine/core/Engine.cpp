@@ -412,9 +412,23 @@ GameObject* Engine::instantiate(const std::string& templateName, const Vec3& pos
 // ---------------------------------------------------------------------------
 // Finding.
 
+bool Engine::findable(const GameObject& o) const {
+  if (o.destroyed()) return false;
+  if (o.activeInHierarchy_) return true;
+  if (activatingSceneId_ < 0 || o.sceneId_ != activatingSceneId_) return false;
+  // Not reached by the activation pass yet: it will be active when every
+  // ancestor of its scene is active by itself and the first ancestor of another
+  // scene (a persistent parent) is active.
+  for (const GameObject* p = &o; p; p = p->parent_) {
+    if (p->sceneId_ != activatingSceneId_) return p->activeInHierarchy_;
+    if (!p->activeSelf_) return false;
+  }
+  return true;
+}
+
 GameObject* Engine::find(const std::string& name) const {
   for (GameObject* o : order_)
-    if (o->activeInHierarchy_ && !o->destroyed() && o->name_ == name) return o;
+    if (findable(*o) && o->name_ == name) return o;
   return nullptr;
 }
 
@@ -431,14 +445,14 @@ GameObject* Engine::findByPath(const std::string& path) const {
 
 GameObject* Engine::findWithTag(const std::string& tag) const {
   for (GameObject* o : order_)
-    if (o->activeInHierarchy_ && !o->destroyed() && o->tag_ == tag) return o;
+    if (findable(*o) && o->tag_ == tag) return o;
   return nullptr;
 }
 
 std::vector<GameObject*> Engine::findAllWithTag(const std::string& tag) const {
   std::vector<GameObject*> out;
   for (GameObject* o : order_)
-    if (o->activeInHierarchy_ && !o->destroyed() && o->tag_ == tag) out.push_back(o);
+    if (findable(*o) && o->tag_ == tag) out.push_back(o);
   return out;
 }
 
@@ -520,6 +534,7 @@ void Engine::processLoads() {
     } catch (const std::exception& e) {
       log_.error(std::string("scene load failed: ") + e.what());
       if (r.async) r.async->failed = true;
+      if (onSceneLoadFailed) onSceneLoadFailed(r.additiveName.empty() ? r.buildIndex : -1, e.what());
     }
   }
 }
@@ -570,6 +585,12 @@ void Engine::buildScene(const SceneInfo& scene, bool additive) {
     activeBuildIndex_ = scene.buildIndex;
     activeSceneName_ = scene.name;
   }
+  struct Activating {
+    int& id;
+    int saved;
+    ~Activating() { id = saved; }
+  } activating{activatingSceneId_, activatingSceneId_};
+  activatingSceneId_ = id;
   for (auto& h : roots)
     if (GameObject* r = h.get()) activeChanged(*r);
   log_.info("scene loaded: " + std::to_string(scene.buildIndex) + " " + scene.name);

@@ -106,6 +106,9 @@ class Engine {
                           GameObject* parent = nullptr);
 
   // ---- finding (active objects only)
+  // While a scene's objects are being activated (its creation callbacks), its
+  // objects that are about to become active count as active already, wherever
+  // they stand in the file.
   GameObject* find(const std::string& name) const;        // first active object of that name
   GameObject* findByPath(const std::string& path) const;  // "root/child/grandchild", inactive included
   GameObject* findWithTag(const std::string& tag) const;
@@ -130,6 +133,9 @@ class Engine {
   void unloadUnusedAssets() {}
   // Called after every completed load, for printing and tests.
   std::function<void(int buildIndex, const std::string& name)> onSceneLoaded;
+  // Called when a load asked in the frame loop fails to build its scene (the
+  // scene that was loaded stays), with the error; for the app and tests.
+  std::function<void(int buildIndex, const std::string& error)> onSceneLoadFailed;
   // Called when code switches an object on or off with setActive, for printing.
   std::function<void(GameObject& o, bool active)> onSetActive;
 
@@ -161,6 +167,10 @@ class Engine {
   // Flushes the store and stops: the frame loop's owner ends the run.
   void quit();
   bool quitRequested() const { return quitRequested_; }
+
+  // Whether the finders see the object: active in the hierarchy, or about to
+  // be while its scene is being activated; never once destroyed.
+  bool findable(const GameObject& o) const;
 
   // ---- used by GameObject and Component
   void activeChanged(GameObject& o);
@@ -216,6 +226,7 @@ class Engine {
   int activeSceneId_ = -1;
   int buildingSceneId_ = -1;
   int building_ = 0;  // > 0 while a scene is being built: creation callbacks wait
+  int activatingSceneId_ = -1;  // the scene whose objects are being activated
   std::vector<GameObject*> builtRoots_;
 
   std::vector<std::pair<std::string, std::function<GameObject*(Engine&)>>> templates_;
@@ -226,7 +237,7 @@ class Engine {
 template <class T>
 T* Engine::findObjectOfType() const {
   for (GameObject* o : order_)
-    if (o->activeInHierarchy() && !o->destroyed())
+    if (findable(*o))
       if (T* t = o->getComponent<T>()) return t;
   return nullptr;
 }
@@ -235,7 +246,7 @@ template <class T>
 std::vector<T*> Engine::findObjectsOfType() const {
   std::vector<T*> out;
   for (GameObject* o : order_)
-    if (o->activeInHierarchy() && !o->destroyed())
+    if (findable(*o))
       for (T* t : o->getComponents<T>()) out.push_back(t);
   return out;
 }

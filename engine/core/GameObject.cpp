@@ -38,6 +38,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     transform_.setPosition(pos);
     transform_.setRotation(rot);
   }
+  transform_.parentChanged();
   engine_->activeChanged(*this);
 }
 

@@ -38,11 +38,13 @@ Vec3 Transform::lossyScale() const {
 void Transform::setPosition(const Vec3& world) {
   const Transform* p = parentOf(*this);
   localPosition_ = p ? p->inverseTransformPoint(world) : world;
+  changed();
 }
 
 void Transform::setRotation(const Quat& world) {
   const Transform* p = parentOf(*this);
   localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+  changed();
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const { return Vec3(localToWorld() * Vec4(local, 1.0f)); }

@@ -1,6 +1,10 @@
 #pragma once
 // The position, rotation and scale of a GameObject, local to its parent.
 // World values are computed from the parent chain on demand.
+//
+// A transform may have one observer (the physics world watches the objects
+// that carry its components and their ancestors): it hears of every change to
+// the local values, of a change of parent, and of the transform's end.
 
 #include "engine/core/Math.h"
 
@@ -8,20 +12,47 @@ namespace engine {
 
 class GameObject;
 
+class TransformObserver {
+ public:
+  virtual void transformChanged() = 0;
+  virtual void parentChanged() = 0;
+  virtual void transformDestroyed() = 0;
+
+ protected:
+  ~TransformObserver() = default;
+};
+
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
+  ~Transform() {
+    if (observer_) observer_->transformDestroyed();
+  }
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
 
   GameObject& gameObject() const { return owner_; }
 
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-  void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    changed();
+  }
+  void setLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    changed();
+  }
+  void setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    changed();
+  }
   Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-  void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+  void setLocalEulerAngles(const Vec3& degrees) {
+    localRotation_ = quatFromEuler(degrees);
+    changed();
+  }
 
   Vec3 position() const;
   Quat rotation() const;
@@ -47,8 +78,20 @@ class Transform {
   Vec3 inverseTransformPoint(const Vec3& world) const;
   Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
 
+  TransformObserver* observer() const { return observer_; }
+  void setObserver(TransformObserver* o) { observer_ = o; }
+
  private:
+  friend class GameObject;
+  void changed() {
+    if (observer_) observer_->transformChanged();
+  }
+  void parentChanged() {
+    if (observer_) observer_->parentChanged();
+  }
+
   GameObject& owner_;
+  TransformObserver* observer_ = nullptr;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};

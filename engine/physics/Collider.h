@@ -7,8 +7,9 @@
 // object's world scale applies to the shape. A trigger collider does not push
 // anything; it reports overlaps through onTriggerEnter/Stay/Exit.
 //
-// The physics world reads the fields below before each step and each cast, so
-// they may be set directly (scene files do) or through the setters.
+// Scene files set the fields below before the collider is enabled; code sets
+// them through the setters, which tell the physics world, so the next step or
+// cast sees the change.
 
 #include <cstdint>
 #include <vector>
@@ -50,7 +51,10 @@ class Collider : public Component {
   ~Collider() override;
 
   bool isTrigger() const { return isTrigger_; }
-  void setTrigger(bool on) { isTrigger_ = on; }
+  void setTrigger(bool on) {
+    isTrigger_ = on;
+    changed();
+  }
   // The body this collider belongs to: the nearest enabled Rigidbody on the
   // object or above it. Null for a static collider.
   Rigidbody* attachedRigidbody() const;
@@ -67,6 +71,8 @@ class Collider : public Component {
 
  protected:
   explicit Collider(Shape shape);
+  // A field the shape is built from was set.
+  void changed();
 
  private:
   friend class PhysicsWorld;
@@ -82,9 +88,9 @@ class BoxCollider : public Collider {
  public:
   BoxCollider() : Collider(Shape::Box) {}
   const Vec3& center() const { return center_; }
-  void setCenter(const Vec3& c) { center_ = c; }
+  void setCenter(const Vec3& c) { center_ = c; changed(); }
   const Vec3& size() const { return size_; }
-  void setSize(const Vec3& s) { size_ = s; }
+  void setSize(const Vec3& s) { size_ = s; changed(); }
 
  private:
   friend void registerPhysicsTypes(Registry&);
@@ -96,9 +102,9 @@ class SphereCollider : public Collider {
  public:
   SphereCollider() : Collider(Shape::Sphere) {}
   const Vec3& center() const { return center_; }
-  void setCenter(const Vec3& c) { center_ = c; }
+  void setCenter(const Vec3& c) { center_ = c; changed(); }
   float radius() const { return radius_; }
-  void setRadius(float r) { radius_ = r; }
+  void setRadius(float r) { radius_ = r; changed(); }
 
  private:
   friend void registerPhysicsTypes(Registry&);
@@ -113,13 +119,13 @@ class CapsuleCollider : public Collider {
 
   CapsuleCollider() : Collider(Shape::Capsule) {}
   const Vec3& center() const { return center_; }
-  void setCenter(const Vec3& c) { center_ = c; }
+  void setCenter(const Vec3& c) { center_ = c; changed(); }
   float radius() const { return radius_; }
-  void setRadius(float r) { radius_ = r; }
+  void setRadius(float r) { radius_ = r; changed(); }
   float height() const { return height_; }
-  void setHeight(float h) { height_ = h; }
+  void setHeight(float h) { height_ = h; changed(); }
   int direction() const { return direction_; }
-  void setDirection(int axis) { direction_ = axis; }
+  void setDirection(int axis) { direction_ = axis; changed(); }
 
  private:
   friend void registerPhysicsTypes(Registry&);

@@ -8,15 +8,9 @@
 
 namespace engine {
 
-namespace {
-// Creation order, across engines: only the relative order matters.
-std::uint32_t g_nextColliderId = 0;
-std::uint32_t g_nextBodyId = 0;
-}  // namespace
+Collider::Collider(Shape shape) : shape_(shape), id_(PhysicsWorld::takeId(false)) {}
 
-Collider::Collider(Shape shape) : shape_(shape), id_(++g_nextColliderId) {}
-
-Rigidbody::Rigidbody() : id_(++g_nextBodyId) {}
+Rigidbody::Rigidbody() : id_(PhysicsWorld::takeId(true)) {}
 
 CollisionMesh CollisionMesh::unitQuad() {
   CollisionMesh m;
@@ -31,6 +25,7 @@ void MeshCollider::setMesh(CollisionMesh mesh) {
   triangles_ = std::move(mesh.triangles);
   uv_ = std::move(mesh.uv);
   ++version_;
+  changed();
 }
 
 void registerPhysicsTypes(Registry& r) {

@@ -27,19 +27,36 @@ void removeSlot(std::vector<std::unique_ptr<Slot>>& v, const Slot* s) {
   v.erase(std::find_if(v.begin(), v.end(), [s](const std::unique_ptr<Slot>& x) { return x.get() == s; }));
 }
 
+template <class T>
+void erase(std::vector<T*>& v, const T* x) {
+  v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+Watch* watchOf(const GameObject& o) { return static_cast<Watch*>(o.transform().observer()); }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Registration.
 
+std::uint32_t PhysicsWorld::takeId(bool body) {
+  if (!Engine::exists()) return 0;
+  PhysicsWorld* w = Engine::get().subsystem<PhysicsWorld>();
+  if (!w) return 0;
+  return body ? w->impl_->nextBodyId++ : w->impl_->nextColliderId++;
+}
+
 void PhysicsWorld::Impl::attach(Collider& c) {
+  if (c.id_ == 0) c.id_ = nextColliderId++;
+  nextColliderId = std::max(nextColliderId, c.id_ + 1);
   auto s = std::make_unique<ColliderSlot>();
   s->world = this;
   s->comp = &c;
   s->go = &c.gameObject();
   s->id = c.id();
   s->serial = nextSerial++;
-  s->parentSeen = s->go->parent();
+  s->watch = &watch(*s->go);
+  s->watch->colliders.push_back(s.get());
   c.slot_ = s.get();
   insertById(colliders, std::move(s));
   structureDirty = true;
@@ -49,6 +66,9 @@ void PhysicsWorld::Impl::detach(Collider& c) {
   ColliderSlot* s = c.slot_;
   unplace(*s);
   forgetPairs(s->id);
+  if (s->dirty) erase(dirtyColliders, s);
+  if (s->watch) erase(s->watch->colliders, s);
+  s->watch = nullptr;
   c.slot_ = nullptr;
   s->registered = false;
   auto it = std::find_if(colliders.begin(), colliders.end(), [s](const auto& x) { return x.get() == s; });
@@ -57,13 +77,16 @@ void PhysicsWorld::Impl::detach(Collider& c) {
 }
 
 void PhysicsWorld::Impl::attach(Rigidbody& r) {
+  if (r.id_ == 0) r.id_ = nextBodyId++;
+  nextBodyId = std::max(nextBodyId, r.id_ + 1);
   auto b = std::make_unique<BodySlot>();
   b->kind = Kind::Body;
   b->world = this;
   b->comp = &r;
   b->go = &r.gameObject();
   b->id = r.id_;
-  b->parentSeen = b->go->parent();
+  b->watch = &watch(*b->go);
+  b->watch->bodies.push_back(b.get());
   b->compound = std::make_unique<btCompoundShape>();
   const Transform& t = b->go->transform();
   b->writtenPos = t.position();
@@ -91,6 +114,8 @@ void PhysicsWorld::Impl::detach(Rigidbody& r) {
   r.velocity_ = vec(b->body->getLinearVelocity());
   r.angularVelocity_ = vec(b->body->getAngularVelocity());
   world.removeRigidBody(b->body.get());
+  if (b->dirty) erase(dirtyBodies, b);
+  if (b->watch) erase(b->watch->bodies, b);
   // Its colliders find their new place at the next sync. The compound goes
   // with the body, so its children need not leave it one by one.
   b->children.clear();
@@ -109,21 +134,109 @@ void PhysicsWorld::Impl::detach(Rigidbody& r) {
 // ---------------------------------------------------------------------------
 // Sync: components and transforms into Bullet.
 
+// Only what was marked since the last sync: the colliders and bodies at and
+// below a transform that changed, those whose settings were set, and all of
+// them after a registration or a change of parent. Bodies in depth order,
+// colliders in id order, as a full sync would take them.
 void PhysicsWorld::Impl::sync() {
-  for (auto& b : bodies)
-    if (b->go->parent() != b->parentSeen) structureDirty = true;
-  for (auto& s : colliders)
-    if (s->go->parent() != s->parentSeen) structureDirty = true;
-  if (structureDirty) rehome();
-  for (BodySlot* b : bodiesByDepth) {
+  if (structureDirty) {
+    rehome();
+    markAll();
+  }
+  for (Watch* w : moved) {
+    w->queued = false;
+    markSubtree(*w->go);
+  }
+  moved.clear();
+  if (dirtyColliders.empty() && dirtyBodies.empty()) return;
+  // A collider's pose and shape are relative to its body.
+  for (ColliderSlot* s : dirtyColliders)
+    if (s->owner) markDirty(*s->owner);
+  std::sort(dirtyBodies.begin(), dirtyBodies.end(),
+            [](const BodySlot* x, const BodySlot* y) { return x->order < y->order; });
+  std::sort(dirtyColliders.begin(), dirtyColliders.end(),
+            [](const ColliderSlot* x, const ColliderSlot* y) { return x->id < y->id; });
+  for (BodySlot* b : dirtyBodies) {
     b->scale = compose(b->go, nullptr, Vec3(0.0f)).scale;
     applySettings(*b, false);
   }
-  for (auto& s : colliders) syncCollider(*s);
-  for (BodySlot* b : bodiesByDepth) {
+  for (ColliderSlot* s : dirtyColliders) {
+    s->dirty = false;
+    syncCollider(*s);
+  }
+  dirtyColliders.clear();
+  for (BodySlot* b : dirtyBodies) {
+    b->dirty = false;
     if (b->compoundDirty) rebuildCompound(*b);
     syncBodyPose(*b);
   }
+  dirtyBodies.clear();
+}
+
+Watch& PhysicsWorld::Impl::watch(GameObject& o) {
+  Watch* own = nullptr;
+  for (GameObject* g = &o; g; g = g->parent()) {
+    Watch* w = watchOf(*g);
+    if (!w) {
+      auto made = std::make_unique<Watch>();
+      w = made.get();
+      w->world = this;
+      w->go = g;
+      w->index = watches.size();
+      watches.push_back(std::move(made));
+      g->transform().setObserver(w);
+    }
+    if (!own) own = w;
+  }
+  return *own;
+}
+
+void PhysicsWorld::Impl::forget(Watch& w) {
+  if (w.queued) erase(moved, &w);
+  for (ColliderSlot* s : w.colliders) s->watch = nullptr;
+  for (BodySlot* b : w.bodies) b->watch = nullptr;
+  const size_t i = w.index;
+  watches[i] = std::move(watches.back());
+  watches[i]->index = i;
+  watches.pop_back();  // w is gone now
+}
+
+void Watch::transformChanged() {
+  if (queued) return;
+  queued = true;
+  world->moved.push_back(this);
+}
+
+void Watch::parentChanged() {
+  world->structureDirty = true;  // colliders may belong to another body now
+  transformChanged();
+}
+
+void Watch::transformDestroyed() { world->forget(*this); }
+
+void PhysicsWorld::Impl::markDirty(ColliderSlot& s) {
+  if (s.dirty || !s.registered) return;
+  s.dirty = true;
+  dirtyColliders.push_back(&s);
+}
+
+void PhysicsWorld::Impl::markDirty(BodySlot& b) {
+  if (b.dirty) return;
+  b.dirty = true;
+  dirtyBodies.push_back(&b);
+}
+
+void PhysicsWorld::Impl::markSubtree(const GameObject& o) {
+  const Watch* w = watchOf(o);
+  if (!w) return;  // nothing of the world's below
+  for (ColliderSlot* s : w->colliders) markDirty(*s);
+  for (BodySlot* b : w->bodies) markDirty(*b);
+  for (const GameObject* c : o.children()) markSubtree(*c);
+}
+
+void PhysicsWorld::Impl::markAll() {
+  for (auto& s : colliders) markDirty(*s);
+  for (auto& b : bodies) markDirty(*b);
 }
 
 // Works out which body each collider belongs to after registrations or
@@ -133,16 +246,17 @@ void PhysicsWorld::Impl::rehome() {
   std::unordered_map<const GameObject*, BodySlot*> bodyOn;
   bodiesByDepth.clear();
   for (auto& b : bodies) {
-    b->parentSeen = b->go->parent();
+    watch(*b->go);  // a new ancestor is watched too
     b->depth = 0;
-    for (const GameObject* o = b->parentSeen; o; o = o->parent()) ++b->depth;
+    for (const GameObject* o = b->go->parent(); o; o = o->parent()) ++b->depth;
     bodyOn.emplace(b->go, b.get());  // the lowest id wins on an object with two
     bodiesByDepth.push_back(b.get());
   }
   std::stable_sort(bodiesByDepth.begin(), bodiesByDepth.end(),
                    [](const BodySlot* x, const BodySlot* y) { return x->depth < y->depth; });
+  for (size_t i = 0; i < bodiesByDepth.size(); ++i) bodiesByDepth[i]->order = static_cast<int>(i);
   for (auto& s : colliders) {
-    s->parentSeen = s->go->parent();
+    watch(*s->go);
     BodySlot* owner = nullptr;
     for (const GameObject* o = s->go; o && !owner; o = o->parent()) {
       auto it = bodyOn.find(o);
@@ -315,6 +429,7 @@ void PhysicsWorld::Impl::unplace(ColliderSlot& s) {
       if (std::find(c.begin(), c.end(), &s) != c.end()) {
         BodySlot& b = *s.owner;
         c.erase(std::remove(c.begin(), c.end(), &s), c.end());
+        markDirty(b);
         if (b.direct) {  // the body's shape was this collider's own
           b.direct = false;
           b.body->setCollisionShape(b.compound.get());
@@ -491,6 +606,14 @@ Bounds Collider::bounds() const {
   btVector3 lo, hi;
   slot_->shape->getAabb(x, lo, hi);
   return {vec((lo + hi) * btScalar(0.5)), vec((hi - lo) * btScalar(0.5))};
+}
+
+void Collider::changed() {
+  if (slot_) slot_->world->markDirty(*slot_);
+}
+
+void Rigidbody::settingsChanged() {
+  if (slot_) slot_->world->markDirty(*slot_);
 }
 
 Rigidbody::~Rigidbody() {

@@ -16,6 +16,32 @@
 
 namespace engine {
 
+namespace {
+
+// Bullet's compound algorithms ask one process-wide hook before testing two
+// child shapes. It is this world's only while this world runs its narrow phase,
+// and what was there before comes back afterwards.
+class ChildFilterScope {
+ public:
+  ChildFilterScope()
+      : child_(gCompoundChildShapePairCallback), compound_(gCompoundCompoundChildShapePairCallback) {
+    gCompoundChildShapePairCallback = &childShapesMayCollide;
+    gCompoundCompoundChildShapePairCallback = &childShapesMayCollide;
+  }
+  ~ChildFilterScope() {
+    gCompoundChildShapePairCallback = child_;
+    gCompoundCompoundChildShapePairCallback = compound_;
+  }
+  ChildFilterScope(const ChildFilterScope&) = delete;
+  ChildFilterScope& operator=(const ChildFilterScope&) = delete;
+
+ private:
+  btShapePairCallback child_;
+  btShapePairCallback compound_;
+};
+
+}  // namespace
+
 PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
   // Moving proxies' boxes stretch half their size ahead of the motion, so
@@ -29,8 +55,6 @@ PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
     }
   world.setGravity(bt(gravity));
   world.setForceUpdateAllAabbs(false);  // static objects are updated when they move
-  gCompoundChildShapePairCallback = &childShapesMayCollide;
-  gCompoundCompoundChildShapePairCallback = &childShapesMayCollide;
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -44,6 +68,7 @@ PhysicsWorld::Impl::~Impl() {
   }
   colliders.clear();
   bodies.clear();
+  for (auto& w : watches) w->go->transform().setObserver(nullptr);
 }
 
 void PhysicsWorld::Impl::step() {
@@ -57,11 +82,14 @@ void PhysicsWorld::Impl::step() {
     body.setLinearVelocity(body.getLinearVelocity() / (1 + std::max(r.drag_, 0.0f) * dt));
     body.setAngularVelocity(body.getAngularVelocity() / (1 + std::max(r.angularDrag_, 0.0f) * dt));
   }
-  stepping = true;
-  world.stepSimulation(dt, 1, dt);
-  stepping = false;
-  writeBack();
-  world.performDiscreteCollisionDetection();
+  {
+    ChildFilterScope filter;
+    stepping = true;
+    world.stepSimulation(dt, 1, dt);
+    stepping = false;
+    writeBack();
+    world.performDiscreteCollisionDetection();
+  }
   findPairs();
   dispatch();
 }
@@ -83,6 +111,14 @@ void PhysicsWorld::Impl::writeBack() {
 // PhysicsWorld.
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
+  // Components made before the world are numbered as it takes them in, after
+  // any that were numbered already.
+  for (GameObject* o : engine.objects())
+    for (const auto& c : o->components()) {
+      if (auto* r = dynamic_cast<Rigidbody*>(c.get())) impl_->nextBodyId = std::max(impl_->nextBodyId, r->id_ + 1);
+      if (auto* col = dynamic_cast<Collider*>(c.get()))
+        impl_->nextColliderId = std::max(impl_->nextColliderId, col->id_ + 1);
+    }
   for (GameObject* o : engine.objects())
     for (const auto& c : o->components()) {
       if (!c->isActiveAndEnabled()) continue;
@@ -111,6 +147,7 @@ Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 void PhysicsWorld::setGravity(const Vec3& g) {
   impl_->gravity = g;
   impl_->world.setGravity(bt(g));
+  for (auto& b : impl_->bodies) impl_->markDirty(*b);
 }
 
 void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {

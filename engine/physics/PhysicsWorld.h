@@ -21,8 +21,11 @@
 // during a callback gets no further callbacks.
 //
 // Casts see the world as of the last step plus the transforms scene code has
-// moved since: every cast brings kinematic and static colliders up to date.
+// moved since: every cast brings up to date the colliders and bodies whose
+// transforms (or an ancestor's) changed, or whose settings were set, since the
+// last sync; nothing else is looked at.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -87,11 +90,14 @@ class PhysicsWorld : public Subsystem {
   int bodyCount() const;
   int colliderCount() const;
 
-  struct Impl;  // the simulation; opaque outside the world's own source
+  struct Impl;  // the simulation; opaque outside the world's own sources
 
  private:
   friend class Collider;
   friend class Rigidbody;
+  // The next id in creation order from the current engine's world; 0 when
+  // there is none (the world numbers the component when it takes it in).
+  static std::uint32_t takeId(bool body);
   std::unique_ptr<Impl> impl_;
 };
 

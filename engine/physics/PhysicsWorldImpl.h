@@ -114,6 +114,7 @@ struct ShapeKey {
 };
 
 struct BodySlot;
+struct Watch;
 
 struct ColliderSlot : Proxy {
   PhysicsWorld::Impl* world = nullptr;
@@ -122,7 +123,8 @@ struct ColliderSlot : Proxy {
   std::uint32_t id = 0;
   std::uint64_t serial = 0;  // tells a re-registered collider from its earlier self
   bool registered = true;    // false once detached (the slot may outlive that during dispatch)
-  GameObject* parentSeen = nullptr;
+  Watch* watch = nullptr;    // its object's
+  bool dirty = false;        // waiting for the next sync
 
   BodySlot* owner = nullptr;  // the body it belongs to, as last worked out
   Placement placement = Placement::None;
@@ -148,8 +150,10 @@ struct BodySlot : Proxy {
   Rigidbody* comp = nullptr;
   GameObject* go = nullptr;
   std::uint32_t id = 0;
-  GameObject* parentSeen = nullptr;
+  Watch* watch = nullptr;  // its object's
+  bool dirty = false;      // waiting for the next sync
   int depth = 0;
+  int order = 0;  // in bodiesByDepth
 
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
@@ -175,6 +179,23 @@ struct BodySlot : Proxy {
   btVector3 velocityBefore{0, 0, 0};
 };
 
+// The world watches the transform of every object that carries a collider or
+// a body, and of every ancestor of one: a change marks the colliders and
+// bodies on the object and below it for the next sync, so a sync (each cast,
+// each step) does work only for what moved. Objects with no watch have no
+// collider or body anywhere below them.
+struct Watch final : TransformObserver {
+  PhysicsWorld::Impl* world = nullptr;
+  GameObject* go = nullptr;
+  size_t index = 0;     // in the world's list of watches
+  bool queued = false;  // in the world's list of moved watches
+  std::vector<ColliderSlot*> colliders;  // on this object
+  std::vector<BodySlot*> bodies;
+
+  void transformChanged() override;
+  void parentChanged() override;
+  void transformDestroyed() override;
+};
 
 inline Proxy* proxyOf(const btCollisionObject* co) { return co ? static_cast<Proxy*>(co->getUserPointer()) : nullptr; }
 
@@ -271,6 +292,12 @@ struct PhysicsWorld::Impl {
 
   // Sync.
   void sync();
+  Watch& watch(GameObject& o);  // o's watch, with its ancestors', made where missing
+  void forget(Watch& w);
+  void markDirty(ColliderSlot& s);
+  void markDirty(BodySlot& b);
+  void markSubtree(const GameObject& o);
+  void markAll();
   void rehome();
   void applySettings(BodySlot& b, bool force);
   void updateMass(BodySlot& b);
@@ -319,10 +346,18 @@ struct PhysicsWorld::Impl {
   bool stepping = false;  // inside Bullet's step: solver pairs only
   bool structureDirty = true;
   std::uint64_t nextSerial = 1;
+  // Creation order of the components; 0 is "not numbered yet".
+  std::uint32_t nextColliderId = 1;
+  std::uint32_t nextBodyId = 1;
 
   std::vector<std::unique_ptr<ColliderSlot>> colliders;  // by id
   std::vector<std::unique_ptr<BodySlot>> bodies;         // by id
   std::vector<BodySlot*> bodiesByDepth;                  // parents before children
+
+  std::vector<std::unique_ptr<Watch>> watches;
+  std::vector<Watch*> moved;                // transforms changed since the last sync
+  std::vector<ColliderSlot*> dirtyColliders;
+  std::vector<BodySlot*> dirtyBodies;
 
   std::vector<PairState> pairs;  // overlapping after the last step, by key
   std::vector<RawContact> raw;

@@ -8,8 +8,8 @@
 // way without being pushed itself. Colliders on the object and its descendants
 // make up the body's shape. The centre of mass is the object's origin.
 //
-// The physics world reads the settings below before each step, so they may be
-// set directly (scene files do) or through the setters.
+// Scene files set the settings below before the body is enabled; code sets
+// them through the setters, which the physics world sees at its next step.
 
 #include <cstdint>
 
@@ -49,16 +49,25 @@ class Rigidbody : public Component {
   ~Rigidbody() override;
 
   float mass() const { return mass_; }  // kilograms
-  void setMass(float kg) { mass_ = kg; }
+  void setMass(float kg) {
+    mass_ = kg;
+    settingsChanged();
+  }
   // Velocity lost per second: v *= 1 / (1 + drag * dt) each step.
   float drag() const { return drag_; }
   void setDrag(float d) { drag_ = d; }
   float angularDrag() const { return angularDrag_; }
   void setAngularDrag(float d) { angularDrag_ = d; }
   bool useGravity() const { return useGravity_; }
-  void setUseGravity(bool on) { useGravity_ = on; }
+  void setUseGravity(bool on) {
+    useGravity_ = on;
+    settingsChanged();
+  }
   int constraints() const { return constraints_; }
-  void setConstraints(int freeze) { constraints_ = freeze; }
+  void setConstraints(int freeze) {
+    constraints_ = freeze;
+    settingsChanged();
+  }
 
   bool isKinematic() const { return isKinematic_; }
   // Takes effect at once; switching either way stops the body.
@@ -95,6 +104,7 @@ class Rigidbody : public Component {
  private:
   friend class PhysicsWorld;
   friend void registerPhysicsTypes(Registry&);
+  void settingsChanged();
 
   float mass_ = 1.0f;
   float drag_ = 0.0f;

@@ -5,6 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/RenderState.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/gl/GlContext.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -93,7 +95,18 @@ Ray Camera::viewportPointToRay(const Vec3& viewport) const {
 Ray Camera::screenPointToRay(const Vec3& screen) const { return viewportPointToRay(screenToViewportPoint(screen)); }
 
 void Camera::render() {
-  if (!targetTexture || (clearFlags != ClearFlags::Skybox && clearFlags != ClearFlags::SolidColor)) return;
+  if (!targetTexture) return;
+  if (RenderSystem* r = RenderSystem::current()) {
+    try {
+      if (r->renderToTexture(*this)) return;
+    } catch (const GlError& ex) {
+      // Without drawing, the texture still gets its clear.
+      static bool told = false;
+      if (!told) engine().log().error(std::string("cannot draw: ") + ex.what());
+      told = true;
+    }
+  }
+  if ((clearFlags != ClearFlags::Skybox && clearFlags != ClearFlags::SolidColor)) return;
   const ViewRect p = pixelRect();
   const int x0 = static_cast<int>(std::lround(p.x)), y0 = static_cast<int>(std::lround(p.y));
   const int x1 = static_cast<int>(std::lround(p.x + p.width)), y1 = static_cast<int>(std::lround(p.y + p.height));

@@ -65,8 +65,10 @@ class Camera : public Component {
   Ray viewportPointToRay(const Vec3& viewport) const;
   Ray screenPointToRay(const Vec3& screen) const;
 
-  // Headless drawing: clears the target texture's part under the rect to the
-  // background colour (for Skybox and SolidColor). Without a target, nothing.
+  // Draws the view into the target texture and reads its pixels back into it
+  // (RenderSystem). Without a renderer or a GL context it only clears the part
+  // under the rect to the background colour (Skybox and SolidColor). Without
+  // a target, nothing.
   void render();
 
  private:

@@ -1,17 +1,13 @@
 #include "engine/scene_io/SceneFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/scene_io/Json.h"
 #include "engine/scene_io/Registry.h"
 
 namespace engine {
@@ -19,106 +15,16 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
-// Turns the JSON text straight into a Value tree, rejecting a key that appears
-// twice in one object (the JSON library would keep one of them silently).
-class ValueBuilder final : public nlohmann::json_sax<Json> {
- public:
-  explicit ValueBuilder(const std::string& path) : path_(path) {}
-  Value take() { return std::move(result_); }
-
-  bool null() override { return put(Value()); }
-  bool boolean(bool b) override { return put(Value::boolean(b)); }
-  bool number_integer(number_integer_t n) override { return put(Value::number(static_cast<double>(n))); }
-  bool number_unsigned(number_unsigned_t n) override { return put(Value::number(static_cast<double>(n))); }
-  bool number_float(number_float_t n, const string_t&) override { return put(Value::number(n)); }
-  bool string(string_t& s) override { return put(Value::string(std::move(s))); }
-  bool binary(binary_t&) override { return false; }  // text JSON has none
-
-  bool start_object(std::size_t) override {
-    open_.push_back(Value::object());
-    return true;
-  }
-  bool key(string_t& k) override {
-    if (open_.back().find(k)) throw SceneFileError(path_ + ": " + where() + "key " + inQuotes(k) + " appears twice");
-    keys_.push_back(std::move(k));
-    return true;
-  }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override {
-    open_.push_back(Value::array());
-    return true;
-  }
-  bool end_array() override { return close(); }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    // The library's text reads "[json.exception.parse_error.101] parse error at line 3, column 7: ...".
-    std::string what = e.what();
-    if (size_t end = what.find("] "); what.rfind('[', 0) == 0 && end != std::string::npos) what.erase(0, end + 2);
-    throw SceneFileError(path_ + ": " + what);
-  }
-
- private:
-  bool close() {
-    Value done = std::move(open_.back());
-    open_.pop_back();
-    return put(std::move(done));
-  }
-  // Where the innermost open object sits, as "objects[2].components[0]: ".
-  std::string where() const {
-    std::string s;
-    size_t key = 0;
-    for (size_t i = 0; i + 1 < open_.size(); ++i) {
-      if (open_[i].isArray()) {
-        s += "[" + std::to_string(open_[i].items().size()) + "]";
-      } else {
-        if (!s.empty()) s += ".";
-        s += keys_[key++];
-      }
-    }
-    return s.empty() ? s : s + ": ";
-  }
-  bool put(Value v) {
-    if (open_.empty()) {
-      result_ = std::move(v);
-    } else if (open_.back().isArray()) {
-      open_.back().items().push_back(std::move(v));
-    } else {
-      open_.back().members().emplace_back(std::move(keys_.back()), std::move(v));
-      keys_.pop_back();
-    }
-    return true;
-  }
-
-  const std::string& path_;
-  std::vector<Value> open_;         // the arrays and objects being read, innermost last
-  std::vector<std::string> keys_;   // the key waiting for its value, per open object
-  Value result_;
-};
-
-std::string readFile(const std::string& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) throw SceneFileError(path + ": cannot read the file: it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneFileError(path + ": cannot open the file (" + std::strerror(errno) + ")");
-  std::string text;
-  try {
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::exception& e) {
-    throw SceneFileError(path + ": cannot read the file (" + e.what() + ")");
-  }
-  if (in.bad()) throw SceneFileError(path + ": cannot read the file");
-  return text;
-}
-
+// Reads a file through the engine's JSON reader; its errors become the loader's.
 Value readJson(const std::string& path) {
-  const std::string text = readFile(path);
-  ValueBuilder builder(path);
-  Json::sax_parse(text, &builder);
-  return builder.take();
+  try {
+    return readJsonFile(path);
+  } catch (const JsonError& e) {
+    throw SceneFileError(e.what());
+  }
 }
 
 // A number that is a whole number a double holds exactly.
@@ -169,6 +75,18 @@ class BuiltObjects final : public RefResolver {
 
 struct SceneFile::Parser {
   SceneFile& file;
+  const TemplateLookup& templates;
+
+  // One entry of "objects": where its objects start in objects_, and the
+  // template it places an instance of (null for an object of the file's own).
+  struct Plan {
+    size_t first = 0;
+    const SceneFile* tmpl = nullptr;
+    std::string templateName;
+    const std::vector<std::string>* paths = nullptr;  // of the template's objects, "" for its root
+  };
+  std::vector<Plan> plan;
+  std::unordered_map<const SceneFile*, std::vector<std::string>> pathsOf;
 
   [[noreturn]] void fail(const std::string& where, const std::string& what) const {
     throw SceneFileError(file.path_ + ": " + (where.empty() ? what : where + ": " + what));
@@ -192,27 +110,119 @@ struct SceneFile::Parser {
     if (!objects->isArray()) fail("", std::string("\"objects\" must be an array, found ") + Value::kindName(objects->kind()));
 
     std::vector<Value>& entries = objects->items();
-    indexIds(entries);
-    file.objects_.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) file.objects_.push_back(parseObject(entries[i], i));
+    file.spaces_.push_back({file.path_, {}});
+    const size_t total = planEntries(entries);
+    file.objects_.reserve(total);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (plan[i].tmpl)
+        placeInstance(entries[i], i);
+      else
+        file.objects_.push_back(parseObject(entries[i], i));
+    }
+    for (const ObjectDesc& o : file.objects_) file.componentCount_ += o.components.size();
   }
 
-  // Ids first, so that a parent listed later can be told from one that does not exist.
-  void indexIds(const std::vector<Value>& entries) {
+  // Ids first, so that a parent listed later can be told from one that does
+  // not exist. Returns the number of objects the file makes.
+  size_t planEntries(const std::vector<Value>& entries) {
+    plan.resize(entries.size());
+    size_t next = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
       const Value& e = entries[i];
       if (!e.isObject())
         fail("objects[" + std::to_string(i) + "]", std::string("expected an object, found ") + Value::kindName(e.kind()));
+      const std::string where = objectLabel(e, i);
       const Value* id = e.find("id");
-      if (!id) fail(objectLabel(e, i), "missing \"id\"");
+      if (!id) fail(where, "missing \"id\"");
       long long n = 0;
-      if (!wholeNumber(*id, n) || n <= 0) fail(objectLabel(e, i), "\"id\" must be a positive whole number");
-      auto [it, fresh] = file.byId_.emplace(n, static_cast<int>(i));
-      if (!fresh) {
-        const size_t first = static_cast<size_t>(it->second);
-        fail(objectLabel(e, i), "duplicate id, also used by " + objectLabel(entries[first], first));
+      if (!wholeNumber(*id, n) || n <= 0) fail(where, "\"id\" must be a positive whole number");
+      Plan& p = plan[i];
+      p.first = next;
+      if (const Value* t = e.find("template")) lookUp(where, *t, p);
+      claimId(entries, n, next, where);
+      if (!p.tmpl) {
+        ++next;
+        continue;
+      }
+      if (const Value* inside = e.find("objects")) {
+        if (!inside->isObject()) fail(where, "\"objects\" must be an object: paths inside the template, each with its overrides");
+        for (const auto& [path, o] : inside->members()) {
+          const int at = innerIndex(where, p, path);
+          const Value* innerId = o.isObject() ? o.find("id") : nullptr;
+          if (!innerId) continue;
+          const std::string whereInside = where + ": inside " + inQuotes(path);
+          long long m = 0;
+          if (!wholeNumber(*innerId, m) || m <= 0) fail(whereInside, "\"id\" must be a positive whole number");
+          claimId(entries, m, next + static_cast<size_t>(at), whereInside);
+        }
+      }
+      next += p.tmpl->objects_.size();
+    }
+    return next;
+  }
+
+  void lookUp(const std::string& where, const Value& name, Plan& p) {
+    if (!name.isString() || name.asString().empty()) fail(where, "\"template\" must be a template name");
+    p.templateName = name.asString();
+    try {
+      p.tmpl = templates ? templates(p.templateName) : nullptr;
+    } catch (const SceneFileError&) {
+      throw;
+    } catch (const std::exception& e) {
+      fail(where, e.what());
+    }
+    if (!p.tmpl) fail(where, "unknown template " + inQuotes(p.templateName));
+    if (p.tmpl->objects_.empty() || p.tmpl->rootCount() != 1)
+      fail(where, "template " + inQuotes(p.templateName) + " must hold exactly one root object");
+    auto [it, fresh] = pathsOf.try_emplace(p.tmpl);
+    if (fresh) {
+      // The root comes first (tree order, one root); every other object by the names down from it.
+      const std::vector<ObjectDesc>& objects = p.tmpl->objects_;
+      std::vector<std::string>& paths = it->second;
+      paths.resize(objects.size());
+      for (size_t j = 1; j < objects.size(); ++j) {
+        const int parent = objects[j].parent;
+        paths[j] = parent <= 0 ? objects[j].name : paths[static_cast<size_t>(parent)] + "/" + objects[j].name;
       }
     }
+    p.paths = &it->second;
+  }
+
+  // The position of the object at `path` among the template's objects.
+  int innerIndex(const std::string& where, const Plan& p, const std::string& path) const {
+    if (path.empty()) fail(where, "\"objects\": an empty path (the instance's own keys are its root's overrides)");
+    int found = -1;
+    int count = 0;
+    for (size_t j = 1; j < p.paths->size(); ++j)
+      if ((*p.paths)[j] == path) {
+        if (found < 0) found = static_cast<int>(j);
+        ++count;
+      }
+    if (count == 0) fail(where, "template " + inQuotes(p.templateName) + " has no object " + inQuotes(path));
+    if (count > 1)
+      fail(where, "template " + inQuotes(p.templateName) + " has " + std::to_string(count) + " objects at " + inQuotes(path) +
+                      ", so the path names none of them");
+    return found;
+  }
+
+  void claimId(const std::vector<Value>& entries, long long id, size_t at, const std::string& where) {
+    if (!file.spaces_[0].byId.emplace(id, static_cast<int>(at)).second)
+      fail(where, "duplicate id, also used by " + owner(entries, id));
+  }
+
+  // The first entry (or object inside an instance) that uses `id`; only for messages.
+  static std::string owner(const std::vector<Value>& entries, long long id) {
+    for (size_t k = 0; k < entries.size(); ++k) {
+      const Value& e = entries[k];
+      long long n = 0;
+      if (const Value* v = e.find("id"); v && wholeNumber(*v, n) && n == id) return objectLabel(e, k);
+      const Value* inside = e.find("template") ? e.find("objects") : nullptr;
+      if (!inside || !inside->isObject()) continue;
+      for (const auto& [path, o] : inside->members())
+        if (const Value* v = o.isObject() ? o.find("id") : nullptr; v && wholeNumber(*v, n) && n == id)
+          return objectLabel(e, k) + ": inside " + inQuotes(path);
+    }
+    return "another object";
   }
 
   template <class T>
@@ -229,8 +239,9 @@ struct SceneFile::Parser {
   int parentIndex(const std::string& where, const Value& v, size_t self) const {
     long long id = 0;
     if (!wholeNumber(v, id)) fail(where, "\"parent\" must be the id of an earlier object");
-    auto it = file.byId_.find(id);
-    if (it == file.byId_.end()) fail(where, "parent " + std::to_string(id) + " not found");
+    const auto& byId = file.spaces_[0].byId;
+    auto it = byId.find(id);
+    if (it == byId.end()) fail(where, "parent " + std::to_string(id) + " not found");
     if (static_cast<size_t>(it->second) >= self)
       fail(where, "parent " + std::to_string(id) + " is not listed before this object (a parent comes before its children)");
     return it->second;
@@ -247,35 +258,47 @@ struct SceneFile::Parser {
     return static_cast<int>(n);
   }
 
+  // The keys an object and an override share; false for any other key.
+  bool objectKey(const std::string& where, ObjectDesc& o, const std::string& key, const Value& v) const {
+    if (key == "name") {
+      o.name = read<std::string>(where, key, v);
+    } else if (key == "tag") {
+      o.tag = read<std::string>(where, key, v);
+    } else if (key == "layer") {
+      o.layer = layerOf(where, v);
+    } else if (key == "active") {
+      o.active = read<bool>(where, key, v);
+    } else if (key == "position") {
+      o.position = read<Vec3>(where, key, v);
+    } else if (key == "rotation") {
+      o.rotation = read<Quat>(where, key, v);
+    } else if (key == "scale") {
+      o.scale = read<Vec3>(where, key, v);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  std::vector<Value>& arrayOf(const std::string& where, const std::string& key, Value& v) const {
+    if (!v.isArray()) fail(where, inQuotes(key) + " must be an array, found " + Value::kindName(v.kind()));
+    return v.items();
+  }
+
   ObjectDesc parseObject(Value& entry, size_t index) {
     const std::string where = objectLabel(entry, index);
     ObjectDesc o;
     wholeNumber(*entry.find("id"), o.id);
     bool named = false;
     for (auto& [key, v] : entry.members()) {
-      if (key == "id") {
-        continue;
-      } else if (key == "name") {
-        o.name = read<std::string>(where, key, v);
-        named = true;
+      if (key == "id") continue;
+      if (objectKey(where, o, key, v)) {
+        named = named || key == "name";
       } else if (key == "parent") {
-        o.parent = parentIndex(where, v, index);
-      } else if (key == "tag") {
-        o.tag = read<std::string>(where, key, v);
-      } else if (key == "layer") {
-        o.layer = layerOf(where, v);
-      } else if (key == "active") {
-        o.active = read<bool>(where, key, v);
-      } else if (key == "position") {
-        o.position = read<Vec3>(where, key, v);
-      } else if (key == "rotation") {
-        o.rotation = read<Quat>(where, key, v);
-      } else if (key == "scale") {
-        o.scale = read<Vec3>(where, key, v);
+        o.parent = parentIndex(where, v, plan[index].first);
       } else if (key == "components") {
-        if (!v.isArray()) fail(where, std::string("\"components\" must be an array, found ") + Value::kindName(v.kind()));
-        for (size_t c = 0; c < v.items().size(); ++c) o.components.push_back(parseComponent(where, v.items()[c], c));
-        file.componentCount_ += o.components.size();
+        std::vector<Value>& list = arrayOf(where, key, v);
+        for (size_t c = 0; c < list.size(); ++c) o.components.push_back(parseComponent(where, list[c], c));
       } else {
         fail(where, "unknown key " + inQuotes(key));
       }
@@ -284,18 +307,18 @@ struct SceneFile::Parser {
     return o;
   }
 
-  ComponentDesc parseComponent(const std::string& where, Value& v, size_t index) {
-    const std::string slot = where + ": components[" + std::to_string(index) + "]";
+  const TypeInfo* componentType(const std::string& slot, const std::string& where, const Value& v) const {
     if (!v.isObject()) fail(slot, std::string("expected an object, found ") + Value::kindName(v.kind()));
     const Value* typeName = v.find("type");
     if (!typeName) fail(slot, "missing \"type\"");
     if (!typeName->isString()) fail(slot, "\"type\" must be a component type name");
     const TypeInfo* type = Registry::global().find(typeName->asString());
     if (!type) fail(where, "unknown component type " + inQuotes(typeName->asString()));
-    const std::string component = where + ": component " + type->name;
-    if (!type->create) fail(component, "this type cannot be created");
+    return type;
+  }
 
-    ComponentDesc c{type, true, {}};
+  // Sets the component's fields from `v`; a field given again replaces the earlier value.
+  void setFields(const std::string& component, ComponentDesc& c, Value& v) const {
     for (auto& [key, value] : v.members()) {
       if (key == "type") continue;
       if (key == "enabled") {
@@ -303,20 +326,122 @@ struct SceneFile::Parser {
         c.enabled = value.asBool();
         continue;
       }
-      const FieldInfo* field = type->field(key);
+      const FieldInfo* field = c.type->field(key);
       if (!field) fail(component, "unknown field " + inQuotes(key));
-      c.fields.push_back({field, std::move(value)});
+      auto same = std::find_if(c.fields.begin(), c.fields.end(), [&](const FieldValue& f) { return f.field == field; });
+      if (same == c.fields.end()) {
+        c.fields.push_back({field, std::move(value), 0});
+      } else {
+        same->value = std::move(value);
+        same->space = 0;
+      }
     }
+  }
+
+  ComponentDesc parseComponent(const std::string& where, Value& v, size_t index) const {
+    const TypeInfo* type = componentType(where + ": components[" + std::to_string(index) + "]", where, v);
+    const std::string component = where + ": component " + type->name;
+    if (!type->create) fail(component, "this type cannot be created");
+    ComponentDesc c{type, true, {}};
+    setFields(component, c, v);
     return c;
+  }
+
+  // An instance: a copy of the template's objects, then the entry's overrides.
+  void placeInstance(Value& entry, size_t index) {
+    const Plan& p = plan[index];
+    const SceneFile& t = *p.tmpl;
+    const std::string where = objectLabel(entry, index);
+    const int base = static_cast<int>(file.objects_.size());
+    const int spaceBase = static_cast<int>(file.spaces_.size());
+    for (const IdSpace& s : t.spaces_) {
+      IdSpace copy{s.file, {}};
+      copy.byId.reserve(s.byId.size());
+      for (const auto& [id, at] : s.byId) copy.byId.emplace(id, at + base);
+      file.spaces_.push_back(std::move(copy));
+    }
+    const int instance = static_cast<int>(file.instances_.size());
+    file.instances_.push_back({0, t.objects_.front().name, p.templateName});
+    wholeNumber(*entry.find("id"), file.instances_.back().id);
+    for (size_t j = 0; j < t.objects_.size(); ++j) {
+      ObjectDesc d = t.objects_[j];
+      if (d.parent >= 0) d.parent += base;
+      d.instance = instance;
+      d.inner = (*p.paths)[j];
+      for (ComponentDesc& c : d.components)
+        for (FieldValue& f : c.fields) f.space += spaceBase;
+      file.objects_.push_back(std::move(d));
+    }
+
+    Value* inside = nullptr;
+    for (auto& [key, v] : entry.members()) {
+      if (key == "id" || key == "template") continue;
+      if (key == "objects") {
+        inside = &v;
+      } else if (key == "parent") {
+        file.objects_[static_cast<size_t>(base)].parent = parentIndex(where, v, static_cast<size_t>(base));
+      } else if (!overrideKey(where, file.objects_[static_cast<size_t>(base)], key, v)) {
+        fail(where, "unknown key " + inQuotes(key) + " for an instance");
+      }
+    }
+    file.instances_[static_cast<size_t>(instance)].name = file.objects_[static_cast<size_t>(base)].name;
+    if (!inside) return;
+    for (auto& [path, o] : inside->members()) {
+      const std::string at = where + ": inside " + inQuotes(path);
+      if (!o.isObject()) fail(at, std::string("expected an object of overrides, found ") + Value::kindName(o.kind()));
+      ObjectDesc& d = file.objects_[static_cast<size_t>(base + innerIndex(where, p, path))];
+      for (auto& [key, v] : o.members())
+        if (key != "id" && !overrideKey(at, d, key, v)) fail(at, "unknown key " + inQuotes(key) + " for an override");
+    }
+  }
+
+  bool overrideKey(const std::string& where, ObjectDesc& d, const std::string& key, Value& v) const {
+    if (objectKey(where, d, key, v)) return true;
+    if (key == "addComponents") {
+      std::vector<Value>& list = arrayOf(where, key, v);
+      for (size_t c = 0; c < list.size(); ++c) d.components.push_back(parseComponent(where, list[c], c));
+      return true;
+    }
+    if (key != "components") return false;
+    // The n-th entry of a type overrides the n-th component of that type.
+    std::vector<Value>& list = arrayOf(where, key, v);
+    std::vector<std::pair<const TypeInfo*, int>> seen;
+    for (size_t c = 0; c < list.size(); ++c) {
+      const TypeInfo* type = componentType(where + ": components[" + std::to_string(c) + "]", where, list[c]);
+      auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == type; });
+      if (it == seen.end()) it = seen.insert(seen.end(), {type, 0});
+      const int nth = it->second++;
+      ComponentDesc* target = nullptr;
+      int k = 0;
+      for (ComponentDesc& cd : d.components)
+        if (cd.type == type && k++ == nth) {
+          target = &cd;
+          break;
+        }
+      const std::string component = where + ": component " + type->name;
+      if (!target)
+        fail(component, nth == 0 ? "the template's object has no component of this type (\"addComponents\" adds one)"
+                                 : "the template's object has only " + std::to_string(nth) + " of this type");
+      setFields(component, *target, list[c]);
+    }
+    return true;
   }
 };
 
-SceneFile SceneFile::parse(const std::string& path) {
+SceneFile SceneFile::parse(const std::string& path, const TemplateLookup& templates) {
   Value root = readJson(path);
   SceneFile file;
   file.path_ = path;
-  Parser{file}.parseRoot(root);
+  Parser{file, templates, {}, {}}.parseRoot(root);
   return file;
+}
+
+std::string SceneFile::describe(const ObjectDesc& o) const {
+  if (o.instance < 0) return "object " + std::to_string(o.id) + " " + inQuotes(o.name);
+  const Instance& i = instances_[static_cast<size_t>(o.instance)];
+  std::string s = "object " + std::to_string(i.id) + " " + inQuotes(i.name);
+  if (!o.inner.empty()) s += ": inside " + inQuotes(o.inner);
+  return s;
 }
 
 size_t SceneFile::rootCount() const {
@@ -358,7 +483,9 @@ GameObject* SceneFile::build(Engine& engine) const {
     }
 
     // Pass 2: the fields, references included.
-    const BuiltObjects resolver(byId_, made);
+    std::vector<BuiltObjects> resolvers;
+    resolvers.reserve(spaces_.size());
+    for (const IdSpace& s : spaces_) resolvers.emplace_back(s.byId, made);
     size_t next = 0;
     for (const ObjectDesc& d : objects_) {
       atObject = &d;
@@ -367,7 +494,7 @@ GameObject* SceneFile::build(Engine& engine) const {
         Component& c = *components[next++];
         for (const FieldValue& f : cd.fields) {
           atField = &f;
-          f.field->assign(c, f.value, resolver);
+          f.field->assign(c, f.value, resolvers[static_cast<size_t>(f.space)]);
         }
         atField = nullptr;
       }
@@ -375,9 +502,12 @@ GameObject* SceneFile::build(Engine& engine) const {
     }
   } catch (const std::exception& e) {
     std::string where = path_;
-    if (atObject) where += ": object " + std::to_string(atObject->id) + " " + inQuotes(atObject->name);
+    if (atObject) where += ": " + describe(*atObject);
     if (atComponent) where += ": component " + atComponent->type->name;
-    if (atField) where += ": field " + inQuotes(atField->field->name);
+    if (atField) {
+      where += ": field " + inQuotes(atField->field->name);
+      if (atField->space != 0) where += " (as " + spaces_[static_cast<size_t>(atField->space)].file + " sets it)";
+    }
     throw SceneFileError(where + ": " + e.what());
   }
   return made.empty() ? nullptr : made.front();
@@ -388,8 +518,8 @@ GameObject* SceneFile::build(Engine& engine) const {
 
 namespace {
 
-std::shared_ptr<const SceneFile> parseTemplate(const std::string& path) {
-  auto file = std::make_shared<const SceneFile>(SceneFile::parse(path));
+std::shared_ptr<const SceneFile> parseTemplate(const std::string& path, const TemplateLookup& templates) {
+  auto file = std::make_shared<const SceneFile>(SceneFile::parse(path, templates));
   if (file->rootCount() != 1)
     throw SceneFileError(path + ": a template holds exactly one root object, found " + std::to_string(file->rootCount()));
   return file;
@@ -416,14 +546,73 @@ bool staysInside(const std::string& file) {
 
 }  // namespace
 
-void registerSceneFile(Engine& engine, int buildIndex, const std::string& path) {
-  auto file = std::make_shared<const SceneFile>(SceneFile::parse(path));
+void registerSceneFile(Engine& engine, int buildIndex, const std::string& path, const TemplateLookup& templates) {
+  auto file = std::make_shared<const SceneFile>(SceneFile::parse(path, templates));
   engine.registerScene(sceneInfo(buildIndex, file->name(), file));
 }
 
-void registerTemplateFile(Engine& engine, const std::string& name, const std::string& path) {
-  engine.registerTemplate(name, templateBuilder(parseTemplate(path)));
+void registerTemplateFile(Engine& engine, const std::string& name, const std::string& path, const TemplateLookup& templates) {
+  engine.registerTemplate(name, templateBuilder(parseTemplate(path, templates)));
 }
+
+namespace {
+
+// The templates of a content folder, parsed when first asked for, so that a
+// template may place instances of others.
+class ContentTemplates {
+ public:
+  explicit ContentTemplates(const fs::path& dir) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return;
+    std::vector<fs::path> files;
+    try {
+      for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    } catch (const fs::filesystem_error& e) {
+      throw SceneFileError(dir.string() + ": " + e.code().message());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& p : files) entries_.push_back({p.stem().string(), p.string(), nullptr, false});
+  }
+
+  TemplateLookup lookup() {
+    return [this](const std::string& name) -> const SceneFile* { return get(name); };
+  }
+
+  const SceneFile* get(const std::string& name) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
+    if (it == entries_.end()) return nullptr;
+    if (it->file) return it->file.get();
+    if (it->opening) throw std::runtime_error("template " + inQuotes(name) + " places an instance of itself");
+    it->opening = true;
+    const size_t at = static_cast<size_t>(it - entries_.begin());
+    auto file = parseTemplate(entries_[at].path, lookup());
+    entries_[at].opening = false;
+    entries_[at].file = std::move(file);
+    return entries_[at].file.get();
+  }
+
+  // Every template, each parsed once.
+  std::vector<std::pair<std::string, std::shared_ptr<const SceneFile>>> all() {
+    std::vector<std::pair<std::string, std::shared_ptr<const SceneFile>>> out;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      get(entries_[i].name);
+      out.emplace_back(entries_[i].name, entries_[i].file);
+    }
+    return out;
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    std::string path;
+    std::shared_ptr<const SceneFile> file;
+    bool opening;  // being parsed: asking for it again is a cycle
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
 
 void registerContent(Engine& engine, const std::string& contentDir) {
   const fs::path scenesDir = fs::path(contentDir) / "scenes";
@@ -434,6 +623,8 @@ void registerContent(Engine& engine, const std::string& contentDir) {
   const Value* scenes = list.isObject() ? list.find("scenes") : nullptr;
   if (!scenes || !scenes->isArray()) fail("expected {\"scenes\": [...]}");
 
+  ContentTemplates templates(fs::path(contentDir) / "templates");
+  const TemplateLookup lookup = templates.lookup();
   struct Listed {
     int index;
     std::string name;
@@ -458,26 +649,12 @@ void registerContent(Engine& engine, const std::string& contentDir) {
     for (const Listed& l : listed)
       if (l.index == n) fail(at + "build index " + std::to_string(n) + " is listed twice");
     const std::string path = (scenesDir / file->asString()).string();
-    listed.push_back({static_cast<int>(n), name->asString(), std::make_shared<const SceneFile>(SceneFile::parse(path))});
+    listed.push_back({static_cast<int>(n), name->asString(), std::make_shared<const SceneFile>(SceneFile::parse(path, lookup))});
   }
-
-  std::vector<std::pair<std::string, std::shared_ptr<const SceneFile>>> templates;
-  const fs::path templatesDir = fs::path(contentDir) / "templates";
-  std::error_code ec;
-  if (fs::is_directory(templatesDir, ec)) {
-    std::vector<fs::path> files;
-    try {
-      for (const fs::directory_entry& e : fs::directory_iterator(templatesDir))
-        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-    } catch (const fs::filesystem_error& e) {
-      throw SceneFileError(templatesDir.string() + ": " + e.code().message());
-    }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& p : files) templates.emplace_back(p.stem().string(), parseTemplate(p.string()));
-  }
+  auto all = templates.all();
 
   for (Listed& l : listed) engine.registerScene(sceneInfo(l.index, l.name, std::move(l.file)));
-  for (auto& [name, file] : templates) engine.registerTemplate(name, templateBuilder(std::move(file)));
+  for (auto& [name, file] : all) engine.registerTemplate(name, templateBuilder(std::move(file)));
 }
 
 Value readDataFile(const std::string& path) { return readJson(path); }

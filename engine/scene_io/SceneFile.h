@@ -16,6 +16,7 @@
 // (registerSceneFile and registerTemplateFile set that up).
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -43,12 +44,19 @@ struct SceneFileError : std::runtime_error {
 // Throws SceneFileError.
 Value readDataFile(const std::string& path);
 
+class SceneFile;
+
+// The template files a scene may place instances of ("template": "Car"), by
+// name; null for a name it does not know.
+using TemplateLookup = std::function<const SceneFile*(const std::string& name)>;
+
 class SceneFile {
  public:
   // Reads and checks the file: JSON syntax, ids and parents, layers and
-  // transforms, component types and field names. Component types must be
-  // registered before. Throws SceneFileError.
-  static SceneFile parse(const std::string& path);
+  // transforms, component types and field names, and the instances it places
+  // with their overrides. Component types must be registered before. Throws
+  // SceneFileError.
+  static SceneFile parse(const std::string& path, const TemplateLookup& templates = {});
 
   // Creates the objects and their components, then assigns every field.
   // Returns the first root object (null for a file without objects). Throws
@@ -67,6 +75,7 @@ class SceneFile {
   struct FieldValue {
     const FieldInfo* field;
     Value value;
+    int space = 0;  // whose ids its references name: 0 the file's, else an instance's template (spaces_)
   };
   struct ComponentDesc {
     const TypeInfo* type;
@@ -84,27 +93,45 @@ class SceneFile {
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1, 1, 1};
     std::vector<ComponentDesc> components;
+    int instance = -1;  // the instance (instances_) this object was placed with, -1 for the file's own
+    std::string inner;  // its path inside that instance, empty for the instance's root
   };
+  // The ids one file gives its objects: the file's own (space 0), and those of
+  // the template of each instance it places, nested instances included.
+  struct IdSpace {
+    std::string file;
+    std::unordered_map<long long, int> byId;  // id -> position in objects_
+  };
+  struct Instance {
+    long long id;
+    std::string name;
+    std::string templateName;
+  };
+
+  std::string describe(const ObjectDesc& o) const;  // "object 12 \"Lamp\"", for messages
 
   std::string path_;
   std::string name_;
-  std::vector<ObjectDesc> objects_;            // tree order: a parent before its children
-  std::unordered_map<long long, int> byId_;    // id -> position in objects_
+  std::vector<ObjectDesc> objects_;  // tree order: a parent before its children
+  std::vector<IdSpace> spaces_;
+  std::vector<Instance> instances_;
   size_t componentCount_ = 0;
 };
 
 // Registers the scene in this file under `buildIndex`. The file is parsed now,
 // so a bad file shows at start; each load builds it again.
-void registerSceneFile(Engine& engine, int buildIndex, const std::string& path);
+void registerSceneFile(Engine& engine, int buildIndex, const std::string& path, const TemplateLookup& templates = {});
 
 // Registers the object tree in this file as a template for Engine::instantiate.
 // A template file holds exactly one root object.
-void registerTemplateFile(Engine& engine, const std::string& name, const std::string& path);
+void registerTemplateFile(Engine& engine, const std::string& name, const std::string& path,
+                          const TemplateLookup& templates = {});
 
 // Registers the game's content: every scene listed in
 // <contentDir>/scenes/scenes.json and every <contentDir>/templates/*.json as a
-// template named by its file stem. Everything is parsed before anything is
-// registered, so a bad file leaves the engine as it was.
+// template named by its file stem. Scenes and templates may place instances
+// of these templates. Everything is parsed before anything is registered, so
+// a bad file leaves the engine as it was.
 void registerContent(Engine& engine, const std::string& contentDir);
 
 }  // namespace engine

@@ -91,7 +91,8 @@ void registerUiTypes(Registry& r) {
   control(r.add<Toggle>("Toggle"))
       .field("isOn", &Toggle::isOn_)
       .field("onValueChanged", &Toggle::onValueChanged_)
-      .method("setIsOn", &Toggle::setIsOn);
+      .method("setIsOn", &Toggle::setIsOn)
+      .method("setIsOnQuietly", &Toggle::setIsOnQuietly);
   control(r.add<Slider>("Slider"))
       .field("min", &Slider::min_)
       .field("max", &Slider::max_)
@@ -169,8 +170,11 @@ bool Button::click() {
   return true;
 }
 
-void Toggle::tapped() {
-  isOn_ = !isOn_;
+void Toggle::tapped() { setIsOn(!isOn_); }
+
+void Toggle::setIsOn(bool on) {
+  if (on == isOn_) return;
+  isOn_ = on;
   const MethodArg v = MethodArg::of(isOn_);
   notify(*this, "onValueChanged", onValueChanged_, &v);
 }

@@ -2,13 +2,16 @@
 // User-interface widgets: components on objects that have a screen rectangle
 // (UiRect). The UiSystem routes the player's taps and drags to them.
 //
-// The rule for values: code sets, the player notifies. Toggle::setIsOn,
-// Slider::setValue, Scrollbar::setValue and InputField::setText change the
-// state WITHOUT calling the onValueChanged / onEndEdit bindings. Only the
-// player's input (a tap, a drag, typing, all through UiSystem) notifies. Game
-// code sets controls that are wired to handlers which set other controls - two
-// toggles that switch each other - and notifying on every set would loop.
-// Button::click is the exception: it is the action itself.
+// The rule for values: Slider::setValue, Scrollbar::setValue and
+// InputField::setText change the state WITHOUT calling the onValueChanged /
+// onEndEdit bindings; only the player's input (a tap, a drag, typing, all
+// through UiSystem) notifies. Toggles differ: Toggle::setIsOn from code runs
+// the change bindings when the state really changes, as a tap does (screens
+// rely on it: a code-set toggle switches its panel); Toggle::setIsOnQuietly
+// changes the state without them, for code whose handlers set the same
+// toggles (the lesson layouts). Setting the state a toggle already has never
+// notifies, so two toggles wired to set each other stop after one round.
+// Button::click is the action itself.
 //
 // A control takes input when it is interactable, its component is enabled, its
 // object is active in the hierarchy, and no canvas group on it or above it has
@@ -164,11 +167,13 @@ class Button : public Selectable {
 };
 
 // Fields "isOn", "onValueChanged" (dynamic bindings get the new bool). A tap
-// flips it and notifies; setIsOn does not notify.
+// flips it and notifies; setIsOn notifies when the state changes;
+// setIsOnQuietly never does.
 class Toggle : public Selectable {
  public:
   bool isOn() const { return isOn_; }
-  void setIsOn(bool on) { isOn_ = on; }
+  void setIsOn(bool on);
+  void setIsOnQuietly(bool on) { isOn_ = on; }
   std::vector<MethodBinding>& onValueChanged() { return onValueChanged_; }
 
  private:

@@ -3,6 +3,7 @@
 namespace game {
 
 engine::Handle<gamemangerparking> gamemangerparking::instance;
+bool gamemangerparking::lernova = false;
 bool gamemangerparking::parkingmode = false;
 bool gamemangerparking::parkingmodenew = false;
 

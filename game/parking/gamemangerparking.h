@@ -16,6 +16,8 @@ class gamemangerparking : public engine::Component, public LevelResult {
   // The scene's manager; missing once its scene is gone.
   static engine::Handle<gamemangerparking> instance;
   // Mode flags set by the garage's mode buttons: classic and one-tap parking.
+  // `lernova` is written by every mode button (always false) and read by no one.
+  static bool lernova;
   static bool parkingmode;
   static bool parkingmodenew;
 

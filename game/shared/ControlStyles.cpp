@@ -107,6 +107,8 @@ engine::Toggle& toggleOf(const Handle<GameObject>& o) {
 }  // namespace
 
 bool toggleOn(const Handle<GameObject>& o) { return toggleOf(o).isOn(); }
-void setToggle(const Handle<GameObject>& o, bool on) { toggleOf(o).setIsOn(on); }
+// Quietly: the layout handlers that set these toggles are the toggles' own
+// change bindings, and each lists the toggles' final states itself.
+void setToggle(const Handle<GameObject>& o, bool on) { toggleOf(o).setIsOnQuietly(on); }
 
 }  // namespace game::controls

@@ -2,6 +2,8 @@
 // Names of the preference keys the game reads and writes, one constant per
 // key, spelled as stored.
 
+#include <string>
+
 namespace game::keys {
 
 // 1 once the first gas ever given has been seen (the left-indicator latch).
@@ -66,5 +68,30 @@ inline constexpr const char* seatbelt = "seatbelt";
 inline constexpr const char* engineon = "engineon";
 inline constexpr const char* blinbker = "blinbker";
 inline constexpr const char* gas = "gas";
+
+// The garage's car screen: the car browsed, the starting coins given once, and
+// the ownership keys n + "CarUnlocked" (see carUnlocked).
+inline constexpr const char* currentcar = "currentcar";
+inline constexpr const char* defaultprice = "defaultprice";
+inline constexpr const char* CarUnlocked = "CarUnlocked";
+inline std::string carUnlocked(int car) { return std::to_string(car) + CarUnlocked; }
+// Tuning keys are the car object's name followed by one of these (floats).
+inline constexpr const char* FrontHeight = "_FrontHeight";
+inline constexpr const char* FrontCamber = "_FrontCamber";
+inline constexpr const char* BackCamber = "_BackCamber";
+
+// The menu: 1 once the first-run control defaults were applied.
+inline constexpr const char* controls = "controls";
+// The options screen: the player's name (string), avatar, quality, the
+// first-run privacy step (1 once confirmed).
+inline constexpr const char* PLayerName = "PLayerName";
+inline constexpr const char* avator = "avator";
+inline constexpr const char* Quality = "Quality";
+inline constexpr const char* firsttime = "firsttime";
+// The daily reward: the day of the cycle paid next (0 = day 1), the last
+// payment's local date and time (string), 1 once the first was paid.
+inline constexpr const char* ClaimRewardDB = "ClaimRewardDB";
+inline constexpr const char* PlayDate = "PlayDate";
+inline constexpr const char* FTime = "FTime";
 
 }  // namespace game::keys

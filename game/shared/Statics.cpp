@@ -29,6 +29,7 @@ void resetStatics() {
   gamemanger::parkingmode = false;
 
   gamemangerparking::instance = nullptr;
+  gamemangerparking::lernova = false;
   gamemangerparking::parkingmode = false;
   gamemangerparking::parkingmodenew = false;
 

@@ -78,3 +78,55 @@ TEST(Script, NumbersAtTheirBoundsAreAccepted) {
   EXPECT_DOUBLE_EQ(cmds[2].x, -100);
   EXPECT_DOUBLE_EQ(cmds[3].number, 3.4e38);
 }
+
+TEST(Script, QuotedPathsAndTheInspectingCommands) {
+  auto cmds = app::parseScript(
+      "tap \"Canvas/Main Menu/Play\"  # a path with a blank\n"
+      "get \"Main Camera\" Camera.cullingMask\n"
+      "get static Levelselection.levelnum\n"
+      "call LessonManager gamemanger.setfunc pause\n"
+      "call \"Canvas/HUD\" GameObject.x \"two words # not a comment\"\n"
+      "wait until Canvas/LessonFailed active\n"
+      "wait until \"Intro Camera\" inactive 7.5\n"
+      "ads\n"
+      "clock \"2026-12-18 10:00:00\"\n",
+      "t.txt");
+  ASSERT_EQ(cmds.size(), 9u);
+  EXPECT_EQ(cmds[0].text, "Canvas/Main Menu/Play");
+  EXPECT_EQ(cmds[1].kind, Command::Kind::Get);
+  EXPECT_EQ(cmds[1].text, "Main Camera");
+  EXPECT_EQ(cmds[1].value, "Camera.cullingMask");
+  EXPECT_EQ(cmds[2].kind, Command::Kind::GetStatic);
+  EXPECT_EQ(cmds[2].value, "Levelselection.levelnum");
+  EXPECT_EQ(cmds[3].kind, Command::Kind::Call);
+  EXPECT_EQ(cmds[3].value, "gamemanger.setfunc");
+  EXPECT_EQ(cmds[3].arg, "pause");
+  EXPECT_EQ(cmds[4].arg, "two words # not a comment");
+  EXPECT_EQ(cmds[5].kind, Command::Kind::WaitUntil);
+  EXPECT_EQ(cmds[5].value, "active");
+  EXPECT_DOUBLE_EQ(cmds[5].number, 60);
+  EXPECT_EQ(cmds[6].text, "Intro Camera");
+  EXPECT_DOUBLE_EQ(cmds[6].number, 7.5);
+  EXPECT_EQ(cmds[7].kind, Command::Kind::Ads);
+  EXPECT_EQ(cmds[8].text, "2026-12-18 10:00:00");
+
+  const struct {
+    const char* text;
+    const char* message;
+  } bad[] = {
+      {"tap \"Canvas/Open\n", "s.txt:1: a quote is not closed"},
+      {"get Canvas/HUD\n", "s.txt:1: \"get\" takes 2 argument(s)"},
+      {"call Canvas/HUD\n", "s.txt:1: \"call\" takes a path, Component.method"},
+      {"wait until Canvas/HUD shown\n", "s.txt:1: \"wait until\" takes a path, active or inactive"},
+      {"wait until Canvas/HUD active -1\n", "s.txt:1: \"wait until\" needs a timeout"},
+      {"ads now\n", "s.txt:1: \"ads\" takes 0 argument(s)"},
+  };
+  for (const auto& c : bad) {
+    try {
+      app::parseScript(c.text, "s.txt");
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const app::ScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}

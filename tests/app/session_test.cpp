@@ -19,7 +19,7 @@ class Session : public SessionTest {};
 }  // namespace
 
 TEST_F(Session, StartsAtSceneZeroLoadsSceneOneAndKeepsTheStore) {
-  ASSERT_EQ(run("wait 1\nset int Money 500\nset string name a b\nwait 2\nprint Money\n"), 0) << out.str();
+  ASSERT_EQ(run("wait 1\nset int Money 500\nset string name a b\nprint Money\nwait 2\n"), 0) << out.str();
   const std::string s = out.str();
   const size_t first = s.find("scene loaded: 0 loading");
   const size_t second = s.find("scene loaded: 1 menu");
@@ -29,11 +29,14 @@ TEST_F(Session, StartsAtSceneZeroLoadsSceneOneAndKeepsTheStore) {
   EXPECT_NE(s.find("[   2.017] scene loaded: 1 menu"), std::string::npos) << "after the loader's 2 s delay:\n" << s;
   EXPECT_NE(s.find("Money = 500"), std::string::npos);
 
-  std::ostringstream prefs;
-  ASSERT_EQ(app::printPrefs(options, prefs), 0);
-  // Beside the script's keys, scene 0's start-up writes its two: the store check
-  // clears the advert suppression and the advertising manager the reward report.
-  EXPECT_EQ(prefs.str(), "Money = 500\nPServicesDB = 0\nRewardWacthed = 0\nname = \"a b\"\n");
+  // The script's keys are kept. Scene 0's start-up writes its two (the store
+  // check clears the advert suppression, the advertising manager the reward
+  // report); the menu's first run adds the starting coins and day 1's reward.
+  auto keys = store();
+  EXPECT_EQ(keys["name"], "\"a b\"");
+  EXPECT_EQ(keys["Money"], "1100");
+  EXPECT_EQ(keys["PServicesDB"], "0");
+  EXPECT_EQ(keys["RewardWacthed"], "0");
 }
 
 TEST_F(Session, ScriptErrorsAreReported) {
@@ -129,4 +132,142 @@ TEST_F(Session, StartsALessonOrFreeDrivingDirectly) {
     EXPECT_NE(out.str().find(std::string("Analytics: ") + c.event), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find("error"), std::string::npos) << out.str();
   }
+}
+
+TEST_F(Session, TheWallClockIsSetFromTheCommandLineOrTheScriptAndRunsWithTheSession) {
+  options.clock = "2026-12-31 23:59:58";
+  ASSERT_EQ(run("clock\nwait 3\nclock\nclock 2027-03-01 08:00:00\nwait 1\nclock\n"), 0) << out.str();
+  EXPECT_TRUE(printed("clock: 2026-12-31 23:59:58")) << out.str();
+  EXPECT_TRUE(printed("clock: 2027-01-01 00:00:01")) << out.str();
+  EXPECT_TRUE(printed("clock: 2027-03-01 08:00:00")) << out.str();
+  EXPECT_TRUE(printed("clock: 2027-03-01 08:00:01")) << out.str();
+
+  options.clock.clear();
+  options.overrides = {"localTime=2026-06-01"};
+  ASSERT_EQ(run("clock\n"), 0) << out.str();
+  EXPECT_TRUE(printed("clock: 2026-06-01 00:00:00")) << out.str();
+
+  options.overrides = {"localTime=soon"};
+  EXPECT_EQ(run("clock\n"), 1);
+  EXPECT_TRUE(printed("--set localTime=soon: setting 'localTime'")) << out.str();
+  options.overrides.clear();
+  EXPECT_EQ(run("clock 2026-02-30\n"), 1);
+  EXPECT_TRUE(printed("script.txt:1: \"clock\" takes a local date and time")) << out.str();
+}
+
+TEST_F(Session, AnUnknownSettingIsRefusedWithTheKnownOnes) {
+  options.overrides = {"memoryMB=2048", "memorymb=1024"};
+  EXPECT_EQ(run("wait 1\n"), 2);
+  EXPECT_TRUE(printed("error: --set memorymb=1024: unknown setting 'memorymb'; known settings: ")) << out.str();
+  EXPECT_TRUE(printed("memoryMB, ")) << out.str();
+  EXPECT_TRUE(printed("standIn.eventThread")) << out.str();
+  EXPECT_FALSE(printed("scene loaded")) << "nothing ran on the wrong device";
+
+  options.overrides = {"memoryMB=2048", "localTime=2026-12-18", "dataFolder=" + options.dataDir};
+  EXPECT_EQ(run("wait 0.1\n"), 0) << out.str();
+}
+
+TEST_F(Session, ASceneThatFailsToBuildEndsTheRunWithTheError) {
+  // A copy of the content whose menu scene names a missing object.
+  const fs::path content = dir / "content";
+  fs::copy(std::string(DS_SOURCE_DIR) + "/content", content, fs::copy_options::recursive);
+  std::ifstream in(content / "scenes/scene1.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string scene = text.str();
+  const std::string marker = "\"objects\": [";
+  const size_t at = scene.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  scene.insert(at + marker.size(),
+               "\n    {\"id\": 9999, \"name\": \"Broken\", \"components\": [{\"type\": \"Button\", \"onClick\": "
+               "[{\"target\": 424242, \"component\": \"Button\", \"method\": \"click\"}]}]},");
+  std::ofstream(content / "scenes/scene1.json") << scene;
+  options.contentDir = content.string();
+
+  EXPECT_EQ(run("wait 5\nprint Money\n"), 1) << out.str();
+  EXPECT_TRUE(printed("error: scene 1 failed to load: ")) << out.str();
+  EXPECT_TRUE(printed("424242")) << out.str();
+  EXPECT_FALSE(printed("Money")) << "the script stops at the failure:\n" << out.str();
+  EXPECT_TRUE(printed("session ended in scene 0")) << out.str();
+}
+
+TEST_F(Session, TheAnalyticsCheckLinesLandOnTheSameFrameInEveryRun) {
+  options.overrides = {"analytics.dependencyStatus=missing"};
+  std::string first;
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(run("frames 3\n"), 0) << out.str();
+    // The lines with their time stamps: the frame each landed on.
+    std::string lines;
+    std::istringstream all(out.str());
+    for (std::string line; std::getline(all, line);)
+      if (line.find("Analytics:") != std::string::npos) lines += line + "\n";
+    EXPECT_NE(lines.find("dependency status: "), std::string::npos) << out.str();
+    if (i == 0) first = lines;
+    EXPECT_EQ(lines, first) << "run " << i;
+  }
+}
+
+TEST_F(Session, TheScriptReadsAndCallsWhatAPlayerSees) {
+  options.scene = 2;
+  options.level = 0;
+  options.mode = "lesson";
+  options.intro = true;
+  ASSERT_EQ(run("frames 2\n"
+                "get Canvas/HUD CanvasGroup.alpha\n"
+                "get Canvas/HUD/TotalXP Text.text\n"
+                "get \"Main Camera\" Camera.cullingMask\n"
+                "get IntroOrbitCentre/IntroCamera GameObject.active\n"
+                "get static Levelselection.levelnum\n"
+                "get static gamemanger.lernova\n"
+                "call LessonManager gamemanger.setfunc pause\n"
+                "get Canvas/PausePanel/PauseLessonNumber Text.text\n"
+                "call LessonManager gamemanger.setfunc resume\n"
+                "wait until IntroOrbitCentre/IntroCamera inactive 10\n"),
+            0)
+      << out.str();
+  EXPECT_TRUE(printed("get Canvas/HUD CanvasGroup.alpha = 0\n")) << out.str();
+  EXPECT_TRUE(printed("get Canvas/HUD/TotalXP Text.text = 0XP")) << out.str();
+  EXPECT_TRUE(printed("get Main Camera Camera.cullingMask = -1")) << out.str();
+  EXPECT_TRUE(printed("get IntroOrbitCentre/IntroCamera GameObject.active = true")) << out.str();
+  EXPECT_TRUE(printed("get static Levelselection.levelnum = 0")) << out.str();
+  EXPECT_TRUE(printed("get static gamemanger.lernova = true")) << out.str();
+  EXPECT_TRUE(printed("call LessonManager gamemanger.setfunc pause")) << out.str();
+  EXPECT_TRUE(printed("get Canvas/PausePanel/PauseLessonNumber Text.text = 0")) << out.str();
+  EXPECT_TRUE(printed("wait until IntroOrbitCentre/IntroCamera inactive: after 4.9")) << "the intro ends 5 s in:\n" << out.str();
+
+  // Mistakes name what can be read or called, and fail the run.
+  const struct {
+    const char* line;
+    const char* message;
+  } bad[] = {
+      {"get Canvas/HUD Text.text\n", "Canvas/HUD has no Text"},
+      {"get Canvas/HUD CanvasGroup.colour\n", "CanvasGroup has no readable field \"colour\"; readable: enabled, alpha"},
+      {"get static gamemanger.nothing\n", "no static \"gamemanger.nothing\"; known: "},
+      {"call LessonManager gamemanger.fly\n", "gamemanger has no method \"fly\"; methods: "},
+      {"call LessonManager gamemanger.setfunc\n", "gamemanger.setfunc takes a text"},
+      {"call LessonManager gamemanger.hideman now\n", "gamemanger.hideman takes no argument, found \"now\""},
+      {"wait until IntroOrbitCentre/IntroCamera inactive 0.5\n", "IntroCamera not inactive after 0.5"},
+  };
+  for (const auto& c : bad) {
+    EXPECT_EQ(run(std::string("frames 1\n") + c.line), 1) << c.line << out.str();
+    EXPECT_TRUE(printed(c.message)) << out.str();
+  }
+
+  // The advertising stand-in's journal, from the start-up scene's manager on.
+  options.scene = 0;
+  ASSERT_EQ(run("wait 1\nads\n"), 0) << out.str();
+  EXPECT_TRUE(printed("ads: frame 1 call initialize")) << out.str();
+}
+
+TEST_F(Session, TheAutopilotTakesItsRoutesFromTheGivenFile) {
+  const std::string routes = (dir / "routes.json").string();
+  std::ofstream(routes) << "{ \"lessons\": [ {\"lesson\": 0, \"left\": [{\"at\": [0, 10], \"stop\": 1}], "
+                           "\"right\": [{\"at\": [0, 10], \"stop\": 1}]} ] }\n";
+  options.routes = routes;
+  options.scene = 2;
+  options.level = 0;
+  options.mode = "lesson";
+  ASSERT_EQ(run("set int pakistani_style 1\nscene 2\nautopilot\n"), 0) << out.str();
+  EXPECT_TRUE(printed("autopilot: lesson 0, left-hand traffic, 1 points")) << out.str();
 }

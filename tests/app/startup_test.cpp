@@ -71,9 +71,11 @@ TEST_F(Startup, AFirstLaunchGoesFromSceneZeroToTheMenuAfterTheLoadersDelay) {
 }
 
 TEST_F(Startup, AScriptTapsALessonButtonOfTheMenu) {
-  options.mode = "lesson";  // as the garage's lessons button would set it
   ASSERT_EQ(run("set int level 7\n"
                 "wait 2.5\n"
+                "tap Canvas/Menu/Buttons/Play\n"
+                "tap Canvas/Modes/Lessons\n"
+                "tap Canvas/Garage/Select/ForLessons\n"
                 "tap Canvas/LevelSelection/Lessons/Lesson8\n"
                 "tap Canvas/LevelSelection/Lessons/Lesson7\n"
                 "wait 1\n"),
@@ -138,6 +140,8 @@ class ShippedContent : public ::testing::Test {
     menu = Levelselection::Instance();
     ASSERT_NE(menu, nullptr);
   }
+  // Shows a level list, as choosing a car for its mode does.
+  static void showList(const std::vector<Handle<Button>>& list) { list.at(1)->gameObject().parent()->setActive(true); }
   void runUntilScene(int scene, int maxFrames = 10) {
     for (int i = 0; i < maxFrames && e->activeSceneBuildIndex() != scene; ++i) e->frame();
   }
@@ -155,6 +159,7 @@ TEST_F(ShippedContent, TheAdvertisingManagerSurvivesLaterLoadsAsTheOneInstance) 
   auto managers = [&] { return e->findObjectsOfType<AdsCallerManager>(); };
 
   game::gamemanger::lernova = true;
+  showList(menu->array);
   ASSERT_TRUE(menu->array[0]->click());
   runUntilScene(2);
   ASSERT_EQ(e->activeSceneBuildIndex(), 2);
@@ -230,6 +235,7 @@ TEST_F(ShippedContent, ParkingButtonsLoadTheParkingScenes) {
     toMenu();
     const auto& list = c.classic ? menu->parkinglevels : menu->parkinglevels_steering;
     EXPECT_FALSE(list[c.level + 1]->interactable()) << "the next level is still locked";
+    showList(list);
     ASSERT_TRUE(list[c.level]->click());
     runUntilScene(c.scene);
     EXPECT_EQ(e->activeSceneBuildIndex(), c.scene);
@@ -241,6 +247,8 @@ TEST_F(ShippedContent, TheMenusModeButtonsOpenByProgress) {
   e->prefs().setInt("level", 4);
   e->prefs().setInt("parkinglevelonetap", 18);
   toMenu();
+  e->findByPath("Canvas/Modes")->setActive(true);  // as the menu's play button opens it
+  e->frame();
   auto* modes = e->findObjectOfType<game::unlockmodes>();
   ASSERT_NE(modes, nullptr);
   EXPECT_TRUE(modes->parkingmode->interactable());

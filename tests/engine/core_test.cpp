@@ -38,6 +38,20 @@ struct Activator : Component {
   void start() override { trace("activator.start"); }
 };
 
+// Looks things up from its creation callback, as a level manager finds the
+// result banner and the intro camera.
+struct Finder : Component {
+  std::vector<std::string> seen;
+  void awake() override {
+    Recorder* r = engine().findObjectOfType<Recorder>();
+    GameObject* tagged = engine().findWithTag("Player");
+    GameObject* named = engine().find("banner");
+    seen = {r ? r->gameObject().name() : "-", tagged ? tagged->name() : "-", named ? named->name() : "-",
+            std::to_string(engine().findAllWithTag("Player").size()),
+            std::to_string(engine().findObjectsOfType<Recorder>().size())};
+  }
+};
+
 struct Throws : Component {
   void update() override { throw std::runtime_error("boom"); }
 };
@@ -56,6 +70,7 @@ void registerTypes() {
     Registry::global().add<Recorder>("Recorder").method("ping", &Recorder::ping);
     Registry::global().add<Activator>("Activator").field("target", &Activator::target);
     Registry::global().add<Throws>("Throws");
+    Registry::global().add<Finder>("Finder");
     Registry::global().add<NoCallbacks>("NoCallbacks");
     return true;
   }();
@@ -200,6 +215,33 @@ TEST_F(Core, FindingSeesActiveObjectsOnly) {
   b->setActive(false);
   EXPECT_EQ(e.findObjectOfType<Recorder>(), nullptr);
   EXPECT_EQ(e.findWithTag("Player"), nullptr);
+}
+
+TEST_F(Core, CreationCallbacksFindTheWholeSceneBeingLoaded) {
+  Engine e;
+  Finder* finder = nullptr;
+  e.registerScene({2, "level", [&](Engine& en) {
+                     finder = en.createObject("manager")->addComponent<Finder>();
+                     // Everything below stands later in the file than the manager.
+                     auto* ui = en.createObject("ui");
+                     auto* banner = en.createObject("banner", ui);
+                     banner->addComponent<Recorder>();
+                     auto* car = en.createObject("car");
+                     car->setTag("Player");
+                     auto* off = en.createObject("off");  // inactive: not found
+                     off->setActive(false);
+                     auto* hidden = en.createObject("hidden", off);
+                     hidden->setTag("Player");
+                     hidden->addComponent<Recorder>();
+                   }});
+  e.loadSceneNow(2);
+  EXPECT_EQ(finder->seen, (std::vector<std::string>{"banner", "car", "banner", "1", "1"}));
+  take();
+
+  // Once the scene is up, finding sees active objects only, as before.
+  e.find("ui")->setActive(false);
+  EXPECT_EQ(e.find("banner"), nullptr);
+  EXPECT_EQ(e.findObjectOfType<Recorder>(), nullptr);
 }
 
 TEST_F(Core, HierarchyAndPaths) {

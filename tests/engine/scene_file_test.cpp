@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 
 #include "tests/TempDir.h"
 #include "engine/core/Engine.h"
@@ -507,6 +509,190 @@ TEST_F(SceneFileContent, BadTemplateRegistersNothing) {
     ADD_FAILURE() << "registered";
   } catch (const SceneFileError& e) {
     EXPECT_EQ(std::string(e.what()).rfind(bad + ": object 1 \"Barrier\"", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(engine.sceneCount(), 0);
+  EXPECT_FALSE(engine.hasTemplate("Cone"));
+}
+
+// ---------------------------------------------------------------------------
+// Instances of templates placed in a scene, with overrides.
+
+namespace {
+
+// A car: a root with a lamp aimed at its own light, two wheels and a light.
+const char* kCarTemplate = R"({"objects": [
+    {"id": 1, "name": "Car", "tag": "Vehicle", "position": [9, 9, 9],
+     "components": [{"type": "SfLamp", "speed": 1, "label": "stock", "target": {"ref": 4}, "toggle": {"ref": 2}}]},
+    {"id": 2, "parent": 1, "name": "Wheels", "components": [{"type": "SfSwitch"}]},
+    {"id": 3, "parent": 2, "name": "FrontLeft", "position": [-1, 0, 1]},
+    {"id": 5, "parent": 2, "name": "FrontRight", "position": [1, 0, 1]},
+    {"id": 4, "parent": 1, "name": "Light", "components": [{"type": "SfLamp", "count": 2}, {"type": "SfLamp", "count": 3}]}]})";
+
+class SceneFileInstances : public SceneFileTest {
+ protected:
+  SceneFileInstances() { templates["Car"] = std::make_shared<SceneFile>(SceneFile::parse(dir.write("car.json", kCarTemplate))); }
+
+  TemplateLookup lookup() {
+    return [this](const std::string& name) -> const SceneFile* {
+      auto it = templates.find(name);
+      return it == templates.end() ? nullptr : it->second.get();
+    };
+  }
+  void loadWithTemplates(const std::string& path) {
+    registerSceneFile(engine, 0, path, lookup());
+    engine.loadSceneNow(0);
+  }
+
+  std::map<std::string, std::shared_ptr<SceneFile>> templates;
+};
+
+}  // namespace
+
+TEST_F(SceneFileInstances, PlaceTheTemplatesObjectsWithTheirOverrides) {
+  loadWithTemplates(dir.write("street.json", R"({"objects": [
+      {"id": 1, "name": "Cars"},
+      {"id": 2, "name": "Sign"},
+      {"id": 40, "parent": 1, "template": "Car", "name": "Car07", "position": [3, 0, 12], "active": false,
+       "components": [{"type": "SfLamp", "speed": 60, "targets": [{"ref": 2}, {"ref": 41}]}],
+       "addComponents": [{"type": "SfSwitch", "enabled": false}],
+       "objects": {
+         "Wheels/FrontLeft": {"id": 41, "position": [-2, 0, 1], "addComponents": [{"type": "SfSwitch"}]},
+         "Light": {"tag": "Lights", "components": [{"type": "SfLamp"}, {"type": "SfLamp", "count": 30, "target": {"ref": 2}}]}}},
+      {"id": 50, "parent": 1, "template": "Car"},
+      {"id": 60, "parent": 41, "name": "Sticker"},
+      {"id": 3, "name": "Driver", "components": [{"type": "SfLamp", "target": {"ref": 40}, "toggle": {"ref": 41},
+        "onClick": {"target": 41, "component": "SfSwitch", "method": "flip"}}]}]})"));
+
+  GameObject* car7 = engine.findByPath("Cars/Car07");
+  GameObject* plain = engine.findByPath("Cars/Car");
+  GameObject* sign = engine.findByPath("Sign");
+  ASSERT_TRUE(car7 && plain && sign);
+  EXPECT_EQ(engine.objects().size(), 2u * 5 + 4);
+
+  // The root: overridden keys win, the others are the template's.
+  EXPECT_FALSE(car7->activeSelf());
+  EXPECT_EQ(car7->tag(), "Vehicle");
+  expectNear(car7->transform().localPosition(), {3, 0, 12});
+  expectNear(plain->transform().localPosition(), {9, 9, 9});
+  SfLamp* lamp7 = car7->getComponent<SfLamp>();
+  ASSERT_TRUE(lamp7);
+  EXPECT_FLOAT_EQ(lamp7->speed, 60);
+  EXPECT_EQ(lamp7->label, "stock");
+  ASSERT_EQ(car7->getComponents<SfSwitch>().size(), 1u);
+  EXPECT_FALSE(car7->getComponent<SfSwitch>()->enabled());
+  EXPECT_EQ(plain->getComponent<SfSwitch>(), nullptr);
+  EXPECT_FLOAT_EQ(plain->getComponent<SfLamp>()->speed, 1);
+
+  // Inside: by path; the n-th override of a type is the n-th component of it.
+  GameObject* wheel7 = engine.findByPath("Cars/Car07/Wheels/FrontLeft");
+  GameObject* light7 = engine.findByPath("Cars/Car07/Light");
+  ASSERT_TRUE(wheel7 && light7);
+  expectNear(wheel7->transform().localPosition(), {-2, 0, 1});
+  expectNear(engine.findByPath("Cars/Car/Wheels/FrontLeft")->transform().localPosition(), {-1, 0, 1});
+  EXPECT_TRUE(wheel7->getComponent<SfSwitch>());
+  EXPECT_EQ(light7->tag(), "Lights");
+  const std::vector<SfLamp*> lights = light7->getComponents<SfLamp>();
+  ASSERT_EQ(lights.size(), 2u);
+  EXPECT_EQ(lights[0]->count, 2);
+  EXPECT_EQ(lights[1]->count, 30);
+  EXPECT_EQ(lights[1]->target.get(), sign) << "an override's references name the scene's ids";
+
+  // The template's own references stay inside each instance.
+  EXPECT_EQ(lamp7->target.get(), light7);
+  EXPECT_EQ(lamp7->toggle.get(), engine.findByPath("Cars/Car07/Wheels")->getComponent<SfSwitch>());
+  EXPECT_EQ(plain->getComponent<SfLamp>()->target.get(), engine.findByPath("Cars/Car/Light"));
+  ASSERT_EQ(lamp7->targets.size(), 2u);
+  EXPECT_EQ(lamp7->targets[0].get(), sign);
+  EXPECT_EQ(lamp7->targets[1].get(), wheel7);
+
+  // The rest of the scene reaches the instance by its id and inside it by the ids its overrides give.
+  EXPECT_EQ(engine.findByPath("Cars/Car07/Wheels/FrontLeft/Sticker")->parent(), wheel7);
+  SfLamp* driver = engine.findByPath("Driver")->getComponent<SfLamp>();
+  EXPECT_EQ(driver->target.get(), car7);
+  EXPECT_EQ(driver->toggle.get(), wheel7->getComponent<SfSwitch>());
+  driver->onClick.call();
+  EXPECT_EQ(wheel7->getComponent<SfSwitch>()->flips, 1);
+}
+
+TEST_F(SceneFileInstances, BadInstancesNameTheFileTheObjectAndTheField) {
+  templates["Broken"] = std::make_shared<SceneFile>(SceneFile::parse(dir.write("broken.json", R"({"objects": [
+      {"id": 1, "name": "Broken", "components": [{"type": "SfLamp", "target": {"ref": 7}}]}]})")));
+  const std::string brokenPath = dir.path("broken.json");
+  const BadFile cases[] = {
+      {"unknown template", R"({"objects": [{"id": 40, "template": "Bus"}]})", {"object 40: unknown template \"Bus\""}},
+      {"template not a name", R"({"objects": [{"id": 40, "template": 7}]})", {"object 40: \"template\" must be a template name"}},
+      {"unknown path", R"({"objects": [{"id": 40, "template": "Car", "name": "Car07", "objects": {"Wheels/RearLeft": {}}}]})",
+       {"object 40 \"Car07\": template \"Car\" has no object \"Wheels/RearLeft\""}},
+      {"unknown key", R"({"objects": [{"id": 40, "template": "Car", "colour": "red"}]})", {"object 40", "unknown key \"colour\""}},
+      {"unknown key inside", R"({"objects": [{"id": 40, "template": "Car", "objects": {"Light": {"parent": 1}}}]})",
+       {"object 40: inside \"Light\": unknown key \"parent\""}},
+      {"unknown field", R"({"objects": [{"id": 40, "template": "Car", "name": "Car07", "objects": {"Light": {"components": [{"type": "SfLamp", "sped": 1}]}}}]})",
+       {"object 40 \"Car07\": inside \"Light\": component SfLamp: unknown field \"sped\""}},
+      {"component not on the object", R"({"objects": [{"id": 40, "template": "Car", "objects": {"Wheels": {"components": [{"type": "SfLamp", "speed": 1}]}}}]})",
+       {"object 40: inside \"Wheels\": component SfLamp: the template's object has no component of this type"}},
+      {"more overrides than components", R"({"objects": [{"id": 40, "template": "Car", "components": [{"type": "SfLamp"}, {"type": "SfLamp"}]}]})",
+       {"object 40: component SfLamp: the template's object has only 1 of this type"}},
+      {"inner id taken", R"({"objects": [{"id": 3, "name": "A"}, {"id": 40, "template": "Car", "objects": {"Light": {"id": 3}}}]})",
+       {"object 40: inside \"Light\": duplicate id, also used by object 3 \"A\""}},
+      {"parent inside listed later", R"({"objects": [{"id": 1, "parent": 41, "name": "A"}, {"id": 40, "template": "Car", "objects": {"Light": {"id": 41}}}]})",
+       {"object 1 \"A\"", "parent 41 is not listed before"}},
+      // Shown when the file is built.
+      {"override value of the wrong type", R"({"objects": [{"id": 40, "template": "Car", "name": "Car07", "objects": {"Light": {"components": [{"type": "SfLamp", "count": "many"}]}}}]})",
+       {"object 40 \"Car07\": inside \"Light\": component SfLamp: field \"count\": expected a number"}},
+      {"override reference outside the scene", R"({"objects": [{"id": 40, "template": "Car", "name": "Car07", "components": [{"type": "SfLamp", "target": {"ref": 4}}]}]})",
+       {"object 40 \"Car07\": component SfLamp: field \"target\": object 4 not found"}},
+      {"template value", R"({"objects": [{"id": 40, "template": "Broken", "name": "B"}]})",
+       {"object 40 \"B\": component SfLamp: field \"target\" (as " + brokenPath + " sets it): object 7 not found"}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const BadFile& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.write("bad" + std::to_string(i) + ".json", c.json);
+    std::string message;
+    try {
+      loadWithTemplates(path);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const SceneFileError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
+    for (const std::string& m : c.mentions) EXPECT_NE(message.find(m), std::string::npos) << message << "\nlacks: " << m;
+    EXPECT_TRUE(engine.objects().empty()) << "objects left behind";
+  }
+}
+
+TEST_F(SceneFileInstances, ContentTemplatesPlaceEachOtherButNotThemselves) {
+  writeContent(dir, R"({"scenes": [{"index": 0, "name": "street", "file": "street.json"}]})");
+  dir.write("content/templates/Wheel.json", R"({"objects": [{"id": 1, "name": "Wheel", "components": [{"type": "SfSwitch"}]}]})");
+  dir.write("content/templates/Axle.json", R"({"objects": [
+      {"id": 1, "name": "Axle", "components": [{"type": "SfLamp", "toggle": {"ref": 2}}]},
+      {"id": 2, "parent": 1, "template": "Wheel", "name": "Left", "position": [-1, 0, 0]},
+      {"id": 3, "parent": 1, "template": "Wheel", "name": "Right", "position": [1, 0, 0]}]})");
+  dir.write("content/scenes/street.json", R"({"objects": [
+      {"id": 1, "template": "Axle", "objects": {"Right": {"id": 7, "active": false}}},
+      {"id": 2, "name": "Mechanic", "components": [{"type": "SfLamp", "toggle": {"ref": 7}}]}]})");
+  registerContent(engine, dir.path("content"));
+  engine.loadSceneNow(0);
+  GameObject* left = engine.findByPath("Axle/Left");
+  GameObject* right = engine.findByPath("Axle/Right");
+  ASSERT_TRUE(left && right);
+  EXPECT_FALSE(right->activeSelf());
+  EXPECT_EQ(engine.findByPath("Axle")->getComponent<SfLamp>()->toggle.get(), left->getComponent<SfSwitch>());
+  EXPECT_EQ(engine.findByPath("Mechanic")->getComponent<SfLamp>()->toggle.get(), right->getComponent<SfSwitch>());
+  GameObject* axle = engine.instantiate("Axle", {0, 0, 5}, Quat(1, 0, 0, 0));
+  ASSERT_TRUE(axle);
+  EXPECT_EQ(axle->childCount(), 2u);
+}
+
+TEST_F(SceneFileInstances, ATemplateCannotPlaceItself) {
+  writeContent(dir, R"({"scenes": [{"index": 0, "name": "loading", "file": "scene0.json"}]})");
+  dir.write("content/templates/Axle.json", R"({"objects": [{"id": 1, "name": "Axle"}, {"id": 2, "parent": 1, "template": "Wheel"}]})");
+  const std::string wheel = dir.write("content/templates/Wheel.json", R"({"objects": [{"id": 1, "template": "Axle"}]})");
+  try {
+    registerContent(engine, dir.path("content"));
+    ADD_FAILURE() << "registered";
+  } catch (const SceneFileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(wheel + ": object 1: template \"Axle\" places an instance of itself", 0), 0u) << e.what();
   }
   EXPECT_EQ(engine.sceneCount(), 0);
   EXPECT_FALSE(engine.hasTemplate("Cone"));

@@ -354,26 +354,33 @@ TEST(UiRouting, PointerEnterAndExit) {
 
 // ---- toggles, sliders, scrollbars, input fields
 
-TEST(UiToggle, CodeSetsQuietlyTheTapNotifies) {
+TEST(UiToggle, ChangesNotifyFromCodeAndTapsTheQuietSetterNever) {
   Stage s;
   Toggle* t = s.widget("sound", kOkRect)->addComponent<Toggle>();
   t->onValueChanged().push_back(bind(s.probe, "flag", {}, true));
   t->onValueChanged().push_back(bind(s.probe, "number", MethodArg::of(7.0)));  // a fixed argument stays fixed
 
+  t->setIsOnQuietly(true);
+  t->setIsOnQuietly(false);
+  t->setIsOnQuietly(true);
+  EXPECT_TRUE(s.probe->calls.empty()) << "the engine's own setter never notifies";
   t->setIsOn(true);
+  EXPECT_TRUE(s.probe->calls.empty()) << "the state it already has: no change, no call";
+
   t->setIsOn(false);
-  t->setIsOn(true);
-  EXPECT_TRUE(s.probe->calls.empty());
+  EXPECT_FALSE(t->isOn());
+  EXPECT_EQ(std::exchange(s.probe->calls, {}), (std::vector<std::string>{"flag off", "number"}))
+      << "a change from code runs the change bindings";
 
   EXPECT_TRUE(s.ui.tap(t->gameObject()));
-  EXPECT_FALSE(t->isOn());
-  s.touchTap(kInside, kInside);
   EXPECT_TRUE(t->isOn());
-  EXPECT_EQ(s.probe->calls, (std::vector<std::string>{"flag off", "number", "flag on", "number"}));
-  EXPECT_EQ(s.probe->numbers, (std::vector<float>{7, 7}));
+  s.touchTap(kInside, kInside);
+  EXPECT_FALSE(t->isOn());
+  EXPECT_EQ(s.probe->calls, (std::vector<std::string>{"flag on", "number", "flag off", "number"}));
+  EXPECT_EQ(s.probe->numbers, (std::vector<float>{7, 7, 7}));
 }
 
-TEST(UiToggle, TogglesWiredToSetEachOtherDoNotLoop) {
+TEST(UiToggle, TogglesWiredToSetEachOtherStopAfterOneRound) {
   Stage s;
   Toggle* a = s.widget("a", {0, 0, 10, 10})->addComponent<Toggle>();
   Toggle* b = s.widget("b", {20, 0, 10, 10})->addComponent<Toggle>();
@@ -383,10 +390,19 @@ TEST(UiToggle, TogglesWiredToSetEachOtherDoNotLoop) {
   EXPECT_TRUE(s.ui.tap(a->gameObject()));
   EXPECT_TRUE(a->isOn());
   EXPECT_TRUE(b->isOn());
+  EXPECT_EQ(std::exchange(s.probe->calls, {}), (std::vector<std::string>{"text b", "text a"}))
+      << "b followed a and notified; its call back into a found a already on";
   EXPECT_TRUE(s.ui.tap(b->gameObject()));
   EXPECT_FALSE(a->isOn());
   EXPECT_FALSE(b->isOn());
   EXPECT_EQ(s.probe->calls, (std::vector<std::string>{"text a", "text b"}));
+
+  // Wired through the quiet setter, the follower does not notify at all.
+  a->onValueChanged()[0] = bind(b, "setIsOnQuietly", {}, true);
+  s.probe->calls.clear();
+  EXPECT_TRUE(s.ui.tap(a->gameObject()));
+  EXPECT_TRUE(b->isOn());
+  EXPECT_EQ(s.probe->calls, (std::vector<std::string>{"text a"}));
 }
 
 TEST(UiSlider, ValueStaysInRange) {

@@ -1,0 +1,194 @@
+#include "app/Inspect.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+#include "engine/animation/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/scene_io/Registry.h"
+#include "engine/services/Localization.h"
+#include "engine/ui/Widgets.h"
+#include "game/driving/DashboardDisplay.h"
+#include "game/driving/OrbitCamera.h"
+#include "game/driving/gamemanger.h"
+#include "game/driving/lastwaypoint.h"
+#include "game/frontend/Levelselection.h"
+#include "game/parking/gamemangerparking.h"
+
+namespace app {
+
+namespace {
+
+using engine::Component;
+using engine::GameObject;
+
+std::string number(double v) {
+  char s[40];
+  std::snprintf(s, sizeof s, "%.6g", v);
+  return s;
+}
+std::string flag(bool b) { return b ? "true" : "false"; }
+
+std::pair<std::string, std::string> split(const std::string& dotted, const char* what) {
+  const size_t dot = dotted.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == dotted.size())
+    throw std::invalid_argument("expected " + std::string(what) + ", found \"" + dotted + "\"");
+  return {dotted.substr(0, dot), dotted.substr(dot + 1)};
+}
+
+template <class T>
+using Reader = std::function<std::string(const T&)>;
+
+// Readable fields by the C++ type they need: each entry casts the component.
+struct Field {
+  std::string name;
+  std::function<bool(const Component&)> fits;
+  std::function<std::string(const Component&)> read;
+};
+
+template <class T>
+Field field(std::string name, Reader<T> read) {
+  return {std::move(name), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
+          [read](const Component& c) { return read(dynamic_cast<const T&>(c)); }};
+}
+
+const std::vector<Field>& fields() {
+  using namespace engine;
+  static const std::vector<Field> table = {
+      field<Component>("enabled", [](const Component& c) { return flag(c.enabled()); }),
+      field<CanvasGroup>("alpha", [](const CanvasGroup& c) { return number(c.alpha()); }),
+      field<CanvasGroup>("interactable", [](const CanvasGroup& c) { return flag(c.interactable()); }),
+      field<Text>("text", [](const Text& c) { return c.text(); }),
+      field<Image>("sprite", [](const Image& c) { return c.sprite(); }),
+      field<Image>("fillAmount", [](const Image& c) { return number(c.fillAmount()); }),
+      field<Image>("fill", [](const Image& c) { return number(c.fillAmount()); }),
+      field<Selectable>("interactable", [](const Selectable& c) { return flag(c.interactable()); }),
+      field<Toggle>("isOn", [](const Toggle& c) { return flag(c.isOn()); }),
+      field<Slider>("value", [](const Slider& c) { return number(c.value()); }),
+      field<Scrollbar>("value", [](const Scrollbar& c) { return number(c.value()); }),
+      field<Rigidbody>("isKinematic", [](const Rigidbody& c) { return flag(c.isKinematic()); }),
+      field<Rigidbody>("kinematic", [](const Rigidbody& c) { return flag(c.isKinematic()); }),
+      field<AudioSource>("clip", [](const AudioSource& c) { return c.clip ? c.clip->name : std::string(); }),
+      field<AudioSource>("isPlaying", [](const AudioSource& c) { return flag(c.isPlaying()); }),
+      field<AudioSource>("volume", [](const AudioSource& c) { return number(c.volume()); }),
+      field<LocalizedText>("key", [](const LocalizedText& c) { return c.key(); }),
+      field<Camera>("cullingMask", [](const Camera& c) { return std::to_string(c.cullingMask); }),
+      field<game::DashboardDisplay>("speed", [](const game::DashboardDisplay& c) { return number(c.speed); }),
+  };
+  return table;
+}
+
+const std::map<std::string, std::function<std::string()>>& statics() {
+  static const std::map<std::string, std::function<std::string()>> table = {
+      {"Levelselection.levelnum", [] { return std::to_string(game::Levelselection::levelnum); }},
+      {"Levelselection.loadfromlevelselection", [] { return flag(game::Levelselection::loadfromlevelselection); }},
+      {"Levelselection.frommenu", [] { return flag(game::Levelselection::frommenu); }},
+      {"gamemanger.lernova", [] { return flag(game::gamemanger::lernova); }},
+      {"gamemanger.parkingmode", [] { return flag(game::gamemanger::parkingmode); }},
+      {"gamemangerparking.parkingmode", [] { return flag(game::gamemangerparking::parkingmode); }},
+      {"gamemangerparking.parkingmodenew", [] { return flag(game::gamemangerparking::parkingmodenew); }},
+      {"lastwaypoint.p1", [] { return flag(game::lastwaypoint::p1); }},
+      {"lastwaypoint.p2", [] { return flag(game::lastwaypoint::p2); }},
+      {"lastwaypoint.p3", [] { return flag(game::lastwaypoint::p3); }},
+      {"lastwaypoint.p4", [] { return flag(game::lastwaypoint::p4); }},
+      {"OrbitCamera.camerachangebool", [] { return flag(game::OrbitCamera::camerachangebool); }},
+  };
+  return table;
+}
+
+Component* componentOf(const GameObject& o, const std::string& type) {
+  for (const auto& c : o.components())
+    if (c->typeInfo() && c->typeInfo()->name == type && !o.destroyRequested()) return c.get();
+  throw std::invalid_argument(o.path() + " has no " + type);
+}
+
+std::string listOf(const std::vector<std::string>& names) {
+  std::string s;
+  for (const auto& n : names) s += (s.empty() ? "" : ", ") + n;
+  return s;
+}
+
+}  // namespace
+
+std::string readProperty(const GameObject& o, const std::string& typeDotField) {
+  const auto [type, name] = split(typeDotField, "Component.field");
+  if (type == "GameObject") {
+    if (name == "active") return flag(o.activeInHierarchy());
+    if (name == "activeSelf") return flag(o.activeSelf());
+    throw std::invalid_argument("GameObject has the fields active, activeSelf");
+  }
+  const Component* c = componentOf(o, type);
+  std::vector<std::string> readable;
+  for (const Field& f : fields())
+    if (f.fits(*c)) {
+      if (f.name == name) return f.read(*c);
+      readable.push_back(f.name);
+    }
+  throw std::invalid_argument(type + " has no readable field \"" + name + "\"; readable: " + listOf(readable));
+}
+
+std::string readStatic(const std::string& classDotField) {
+  split(classDotField, "Class.field");
+  const auto& t = statics();
+  if (auto it = t.find(classDotField); it != t.end()) return it->second();
+  std::vector<std::string> names;
+  for (const auto& kv : t) names.push_back(kv.first);
+  throw std::invalid_argument("no static \"" + classDotField + "\"; known: " + listOf(names));
+}
+
+void callMethod(GameObject& o, const std::string& typeDotMethod, const std::optional<std::string>& given) {
+  const std::string arg = given.value_or("");
+  const auto [type, name] = split(typeDotMethod, "Component.method");
+  Component* c = componentOf(o, type);
+  const engine::MethodInfo* m = c->typeInfo()->method(name);
+  if (!m) {
+    std::vector<std::string> names;
+    for (const auto& mi : c->typeInfo()->methods) names.push_back(mi.name);
+    throw std::invalid_argument(type + " has no method \"" + name + "\"; methods: " + listOf(names));
+  }
+  using Kind = engine::MethodArg::Kind;
+  engine::MethodArg a;
+  auto needs = [&](const char* what) {
+    throw std::invalid_argument(typeDotMethod + " takes " + what + (given ? ", found \"" + arg + "\"" : ""));
+  };
+  switch (m->arg) {
+    case Kind::None:
+      if (given) needs("no argument");
+      break;
+    case Kind::Number: {
+      size_t used = 0;
+      double v = 0;
+      try {
+        v = std::stod(arg, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (arg.empty() || used != arg.size() || !std::isfinite(v)) needs("a number");
+      a = engine::MethodArg::of(v);
+      break;
+    }
+    case Kind::String:
+      if (!given) needs("a text");
+      a = engine::MethodArg::of(arg);
+      break;
+    case Kind::Bool:
+      if (arg != "true" && arg != "false") needs("true or false");
+      a = engine::MethodArg::of(arg == "true");
+      break;
+    case Kind::Object: {
+      GameObject* target = arg.empty() ? nullptr : o.engine().findByPath(arg);
+      if (!target) needs("an object path");
+      a = engine::MethodArg::of(target);
+      break;
+    }
+  }
+  m->call(*c, a);
+}
+
+}  // namespace app

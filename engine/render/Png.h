@@ -1,0 +1,14 @@
+#pragma once
+// PNG files of textures and frames.
+
+#include <string>
+
+namespace engine {
+
+class Texture;
+
+// Writes the texture (row 0 at the bottom) as a PNG, atomically: a temporary
+// file next to it, then renamed. Throws std::runtime_error naming the file.
+void writePng(const std::string& path, const Texture& texture);
+
+}  // namespace engine

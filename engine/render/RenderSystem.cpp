@@ -1,0 +1,1042 @@
+#include "engine/render/RenderSystem.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Font.h"
+#include "engine/render/Material.h"
+#include "engine/render/Meshes.h"
+#include "engine/render/Png.h"
+#include "engine/render/ProceduralTextures.h"
+#include "engine/render/RenderState.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/Texture.h"
+#include "engine/render/gl/GlContext.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kCellSize = 100;
+const Vec3 kSunDirection = glm::normalize(Vec3(-0.35f, -0.8f, 0.45f));  // the way the light travels
+const Vec3 kSunColour{0.95f, 0.92f, 0.85f};
+
+const char* kMeshVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aTint;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform vec4 uUvTransform;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vTint;
+out vec3 vWorld;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = uNormalMat * aNormal;
+  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+  vTint = aTint;
+  gl_Position = uViewProj * w;
+})";
+
+const char* kMeshFs = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vTint;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform sampler2D uTex;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 oColor;
+void main() {
+  vec4 t = texture(uTex, vUv);
+  vec3 base = uColor.rgb * t.rgb * min(vTint, vec3(1.0));
+  vec3 n = normalize(vNormal);
+  float d = max(dot(n, -uLightDir), 0.0);
+  vec3 lit = base * (uAmbient + uLightColor * d) + uEmission + base * max(vTint - 1.0, vec3(0.0));
+  float dist = length(vWorld - uCamPos);
+  float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  oColor = vec4(mix(lit, uFogColor, f * f), uColor.a * t.a);
+})";
+
+const char* kFlatVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+})";
+
+const char* kFlatFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() { oColor = texture(uTex, vUv) * vColor; })";
+
+struct FlatVertex {
+  Vec3 pos;
+  Vec2 uv;
+  Vec4 color;
+};
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+  void release() {
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (ibo) glDeleteBuffers(1, &ibo);
+    vao = vbo = ibo = 0;
+    count = 0;
+  }
+};
+
+GpuMesh upload(const std::vector<MeshVertex>& v, const std::vector<std::uint32_t>& idx) {
+  GpuMesh m;
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &m.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+               GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(MeshVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, tint)));
+  glBindVertexArray(0);
+  m.count = static_cast<GLsizei>(idx.size());
+  return m;
+}
+
+GLuint compileProgram(const char* vs, const char* fs) {
+  auto stage = [](GLenum kind, const char* src) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[2048];
+      glGetShaderInfoLog(s, sizeof log, nullptr, log);
+      throw GlError(std::string("shader: ") + log);
+    }
+    return s;
+  };
+  GLuint p = glCreateProgram();
+  GLuint v = stage(GL_VERTEX_SHADER, vs), f = stage(GL_FRAGMENT_SHADER, fs);
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) throw GlError("shader program does not link");
+  return p;
+}
+
+GLuint uploadTexture(int w, int h, const std::uint8_t* rgba, bool repeat, bool mipmaps) {
+  GLuint t;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  return t;
+}
+
+Vec4 toVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+// The sky's colours: the skybox material's colour at the top, paler at the horizon.
+void skyColours(Vec3& top, Vec3& horizon) {
+  top = {0.32f, 0.55f, 0.86f};
+  if (Material* m = RenderSettings::skyboxMaterial()) top = {m->color.r, m->color.g, m->color.b};
+  horizon = glm::mix(top, Vec3(0.86f, 0.9f, 0.95f), 0.65f);
+}
+
+// A framebuffer at a size: multisampled colour and depth, resolved into a
+// single-sample colour buffer that reads back.
+struct Target {
+  int width = 0, height = 0, samples = 0;
+  GLuint drawFbo = 0, colour = 0, depth = 0;  // what is drawn into
+  GLuint resolveFbo = 0, resolveColour = 0;   // when multisampled
+  void release() {
+    GLuint fbos[] = {drawFbo, resolveFbo};
+    GLuint rbs[] = {colour, depth, resolveColour};
+    glDeleteFramebuffers(2, fbos);
+    glDeleteRenderbuffers(3, rbs);
+    *this = {};
+  }
+  void ensure(int w, int h, int s) {
+    if (w == width && h == height && s == samples && drawFbo) return;
+    release();
+    width = w;
+    height = h;
+    samples = s;
+    glGenFramebuffers(1, &drawFbo);
+    glGenRenderbuffers(1, &colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) throw GlError("framebuffer incomplete");
+    if (s > 0) {
+      glGenFramebuffers(1, &resolveFbo);
+      glGenRenderbuffers(1, &resolveColour);
+      glBindRenderbuffer(GL_RENDERBUFFER, resolveColour);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColour);
+    }
+  }
+  GLuint readFbo() const { return resolveFbo ? resolveFbo : drawFbo; }
+  void resolve() const {
+    if (!resolveFbo) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+};
+
+bool underRigidbody(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (p->getComponent<Rigidbody>()) return true;
+  return false;
+}
+
+std::size_t hashMix(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+struct RenderSystem::Impl {
+  bool ready = false;
+  GLuint meshProgram = 0, flatProgram = 0;
+  struct {
+    GLint viewProj, model, normalMat, uvTransform, color, emission, tex, lightDir, lightColor, ambient, camPos,
+        fogColor, fog;
+  } mu{};
+  GLint flatViewProj = -1, flatTex = -1;
+  GLuint white = 0;
+  GLuint flatVao = 0, flatVbo = 0;
+  std::vector<FlatVertex> flat;
+  GLuint flatTexture = 0;
+  std::map<std::string, GpuMesh> meshes;
+  std::map<std::string, GLuint> namedTextures;  // textures from the library and built-in ones, per scene
+  GLuint fontTexture = 0;
+  Target screen;
+  std::map<const RenderTexture*, std::pair<GLuint, GLuint>> textureTargets;  // fbo, texture
+  std::map<const RenderTexture*, GLuint> textureDepths;
+
+  struct Batch {
+    Material* material;
+    int layer;
+    Vec3 lo, hi;
+    GpuMesh mesh;
+  };
+  std::vector<Batch> batches;
+  std::size_t batchSignature = 0;
+  bool batchesBuilt = false;
+  std::vector<MeshRenderer*> dynamicRenderers;
+
+  RenderSystem::Stats stats;
+
+  void init() {
+    if (ready) return;
+    meshProgram = compileProgram(kMeshVs, kMeshFs);
+    flatProgram = compileProgram(kFlatVs, kFlatFs);
+    auto loc = [&](const char* n) { return glGetUniformLocation(meshProgram, n); };
+    mu = {loc("uViewProj"), loc("uModel"), loc("uNormalMat"), loc("uUvTransform"), loc("uColor"), loc("uEmission"),
+          loc("uTex"), loc("uLightDir"), loc("uLightColor"), loc("uAmbient"), loc("uCamPos"), loc("uFogColor"),
+          loc("uFog")};
+    flatViewProj = glGetUniformLocation(flatProgram, "uViewProj");
+    flatTex = glGetUniformLocation(flatProgram, "uTex");
+    const std::uint8_t px[4] = {255, 255, 255, 255};
+    white = uploadTexture(1, 1, px, true, false);
+    glGenVertexArrays(1, &flatVao);
+    glBindVertexArray(flatVao);
+    glGenBuffers(1, &flatVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
+    const GLsizei stride = sizeof(FlatVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, color)));
+    glBindVertexArray(0);
+    ready = true;
+  }
+
+  void releaseScene() {
+    for (Batch& b : batches) b.mesh.release();
+    batches.clear();
+    batchesBuilt = false;
+    batchSignature = 0;
+    for (auto& [name, t] : namedTextures) glDeleteTextures(1, &t);
+    namedTextures.clear();
+    for (auto& [rt, ft] : textureTargets) {
+      glDeleteFramebuffers(1, &ft.first);
+      glDeleteTextures(1, &ft.second);
+    }
+    textureTargets.clear();
+    for (auto& [rt, d] : textureDepths) glDeleteRenderbuffers(1, &d);
+    textureDepths.clear();
+  }
+
+  void releaseAll() {
+    if (!ready) return;
+    releaseScene();
+    for (auto& [n, m] : meshes) m.release();
+    meshes.clear();
+    screen.release();
+    GLuint ts[] = {white, fontTexture};
+    glDeleteTextures(2, ts);
+    glDeleteBuffers(1, &flatVbo);
+    glDeleteVertexArrays(1, &flatVao);
+    glDeleteProgram(meshProgram);
+    glDeleteProgram(flatProgram);
+    ready = false;
+  }
+
+  const GpuMesh* mesh(const std::string& name) {
+    auto it = meshes.find(name);
+    if (it != meshes.end()) return &it->second;
+    const MeshData* d = builtinMesh(name);
+    if (!d) d = builtinMesh("Cube");
+    return &(meshes[name] = upload(d->vertices, d->indices));
+  }
+
+  GLuint texture(const std::string& name) {
+    if (name.empty()) return white;
+    auto it = namedTextures.find(name);
+    if (it != namedTextures.end()) return it->second;
+    GLuint t = white;
+    if (auto tex = TextureLibrary::find(name); tex && tex->width() > 0 && tex->height() > 0) {
+      t = uploadTexture(tex->width(), tex->height(), tex->pixels().data(), true, true);
+    } else if (Texture built; proceduralTexture(name, built)) {
+      t = uploadTexture(built.width(), built.height(), built.pixels().data(), true, true);
+    }
+    namedTextures[name] = t;
+    return t;
+  }
+
+  GLuint font() {
+    if (!fontTexture) {
+      const Font& f = Font::get();
+      fontTexture = uploadTexture(f.atlasSize(), f.atlasSize(), f.atlas().data(), false, false);
+    }
+    return fontTexture;
+  }
+
+  // ---- static batches
+
+  std::size_t staticSignature(const Engine& e) {
+    std::size_t h = 0;
+    dynamicRenderers.clear();
+    for (GameObject* o : e.objects()) {
+      if (!o->activeInHierarchy() || o->destroyed()) continue;
+      for (const auto& c : o->components()) {
+        auto* r = dynamic_cast<MeshRenderer*>(c.get());
+        if (!r || r->destroyed() || !r->enabled()) continue;
+        if (underRigidbody(*o)) {
+          dynamicRenderers.push_back(r);
+          continue;
+        }
+        h = hashMix(h, reinterpret_cast<std::uintptr_t>(r));
+        h = hashMix(h, reinterpret_cast<std::uintptr_t>(r->sharedMaterial));
+        h = hashMix(h, std::hash<std::string>()(r->mesh));
+        h = hashMix(h, static_cast<std::size_t>(o->layer()));
+        const Mat4 m = o->transform().localToWorld();
+        std::uint32_t bits[16];
+        std::memcpy(bits, glm::value_ptr(m), sizeof bits);
+        for (std::uint32_t b : bits) h = hashMix(h, b);
+      }
+    }
+    return h;
+  }
+
+  void buildBatches(const Engine& e) {
+    for (Batch& b : batches) b.mesh.release();
+    batches.clear();
+    struct Building {
+      std::vector<MeshVertex> v;
+      std::vector<std::uint32_t> i;
+      Vec3 lo{1e30f}, hi{-1e30f};
+      Material* material;
+      int layer;
+    };
+    std::map<std::tuple<Material*, int, int, int>, Building> groups;
+    for (GameObject* o : e.objects()) {
+      if (!o->activeInHierarchy() || o->destroyed()) continue;
+      for (const auto& c : o->components()) {
+        auto* r = dynamic_cast<MeshRenderer*>(c.get());
+        if (!r || r->destroyed() || !r->enabled() || underRigidbody(*o)) continue;
+        const MeshData* d = builtinMesh(r->mesh);
+        if (!d) d = builtinMesh("Cube");
+        const Mat4 m = o->transform().localToWorld();
+        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
+        const Vec3 scale = o->transform().lossyScale();
+        const Vec3 centre = Vec3(m * Vec4(0, 0, 0, 1));
+        const int cx = static_cast<int>(std::floor(centre.x / kCellSize));
+        const int cz = static_cast<int>(std::floor(centre.z / kCellSize));
+        Building& b = groups[{r->sharedMaterial, o->layer(), cx, cz}];
+        b.material = r->sharedMaterial;
+        b.layer = o->layer();
+        const auto base = static_cast<std::uint32_t>(b.v.size());
+        for (const MeshVertex& src : d->vertices) {
+          MeshVertex v = src;
+          v.position = Vec3(m * Vec4(src.position, 1));
+          v.normal = glm::normalize(nm * src.normal);
+          if (d->metricUv) {
+            const Vec3 p = src.position * scale;
+            const Vec3 n = glm::abs(src.normal);
+            v.uv = n.y >= n.x && n.y >= n.z ? Vec2(p.x, p.z) : n.x >= n.z ? Vec2(p.z, p.y) : Vec2(p.x, p.y);
+          }
+          b.lo = glm::min(b.lo, v.position);
+          b.hi = glm::max(b.hi, v.position);
+          b.v.push_back(v);
+        }
+        for (std::uint32_t i : d->indices) b.i.push_back(base + i);
+      }
+    }
+    for (auto& [key, b] : groups) batches.push_back({b.material, b.layer, b.lo, b.hi, upload(b.v, b.i)});
+    batchesBuilt = true;
+  }
+
+  // ---- drawing
+
+  void setMaterial(const Material* m) {
+    const Color c = m ? m->color : Color{1, 1, 1, 1};
+    glUniform4f(mu.color, c.r, c.g, c.b, c.a);
+    const Color em = m ? m->emissionColor : Color{0, 0, 0, 1};
+    glUniform3f(mu.emission, em.r, em.g, em.b);
+    const Vec2 s = m ? m->mainTextureScale : Vec2(1), off = m ? m->mainTextureOffset : Vec2(0);
+    glUniform4f(mu.uvTransform, s.x, s.y, off.x, off.y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture(m ? m->mainTexture : std::string()));
+  }
+
+  void flushFlat(const Mat4& viewProj, GLuint tex) {
+    if (flat.empty()) return;
+    glUseProgram(flatProgram);
+    glUniformMatrix4fv(flatViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(flatTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindVertexArray(flatVao);
+    glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(flat.size() * sizeof(FlatVertex)), flat.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(flat.size()));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(flat.size() / 3);
+    flat.clear();
+    glBindVertexArray(0);
+  }
+
+  void flatQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 colour, Vec4 uv = {0, 0, 1, 1}) {
+    // a b c d: bottom-left, bottom-right, top-right, top-left
+    const FlatVertex va{a, {uv.x, uv.y}, colour}, vb{b, {uv.z, uv.y}, colour}, vc{c, {uv.z, uv.w}, colour},
+        vd{d, {uv.x, uv.w}, colour};
+    flat.insert(flat.end(), {va, vb, vc, va, vc, vd});
+  }
+
+  void drawSky(const Camera& cam) {
+    Vec3 top, horizon;
+    skyColours(top, horizon);
+    // The horizon's height in the view follows the camera's pitch.
+    const Vec3 fwd = cam.transform().forward();
+    const float pitch = std::asin(std::clamp(fwd.y, -1.0f, 1.0f));
+    const float halfFov = cam.orthographic ? 0.5f : cam.fieldOfView * 0.5f * 3.14159265f / 180.0f;
+    const float h = std::clamp(-pitch / std::max(halfFov, 0.01f), -1.5f, 1.5f);  // horizon in clip y
+    const Vec4 t{top, 1}, hz{horizon, 1};
+    const Vec4 ground{glm::mix(horizon, Vec3(0.55f, 0.6f, 0.5f), 0.5f), 1};
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    flatQuad({-1, h, 0}, {1, h, 0}, {1, 1, 0}, {-1, 1, 0}, hz);
+    // The upper part fades to the top colour.
+    flat[flat.size() - 4].color = flat[flat.size() - 3].color = flat[flat.size() - 1].color = t;
+    flatQuad({-1, -1, 0}, {1, -1, 0}, {1, h, 0}, {-1, h, 0}, ground);
+    flat[flat.size() - 4].color = flat[flat.size() - 3].color = flat[flat.size() - 1].color = hz;
+    flushFlat(Mat4(1), white);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+  }
+
+  void drawCamera(const Engine& e, Camera& cam, int targetW, int targetH) {
+    const ViewRect pr = cam.pixelRect();
+    const int x0 = std::clamp(static_cast<int>(std::lround(pr.x)), 0, targetW);
+    const int y0 = std::clamp(static_cast<int>(std::lround(pr.y)), 0, targetH);
+    const int x1 = std::clamp(static_cast<int>(std::lround(pr.x + pr.width)), 0, targetW);
+    const int y1 = std::clamp(static_cast<int>(std::lround(pr.y + pr.height)), 0, targetH);
+    if (x1 <= x0 || y1 <= y0) return;
+    glViewport(x0, y0, x1 - x0, y1 - y0);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glEnable(GL_SCISSOR_TEST);
+    switch (cam.clearFlags) {
+      case ClearFlags::Skybox:
+      case ClearFlags::SolidColor:
+        glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, cam.backgroundColor.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case ClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+      case ClearFlags::Nothing: break;
+    }
+    if (cam.clearFlags == ClearFlags::Skybox) drawSky(cam);
+
+    const float aspect = static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0);
+    const float farClip = std::max(cam.farClip, cam.nearClip + 0.01f);
+    const float reach = std::min(farClip, cam.orthographic ? farClip : drawDistance());
+    Mat4 proj = cam.orthographic ? glm::ortho(-cam.orthographicSize * aspect, cam.orthographicSize * aspect,
+                                              -cam.orthographicSize, cam.orthographicSize, cam.nearClip, farClip)
+                                 : glm::perspective(glm::radians(cam.fieldOfView), aspect, cam.nearClip, farClip);
+    const Vec3 camPos = cam.transform().position();
+    const Mat4 camWorld = glm::translate(Mat4(1), camPos) * glm::mat4_cast(cam.transform().rotation());
+    const Mat4 view = glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(camWorld);
+    const Mat4 viewProj = proj * view;
+    const Vec3 fwd = cam.transform().forward();
+
+    Vec3 top, horizon;
+    skyColours(top, horizon);
+    const Vec3 fogColour = cam.clearFlags == ClearFlags::Skybox
+                               ? horizon
+                               : Vec3(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b);
+    const Color amb = RenderSettings::ambientLight();
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(mu.tex, 0);
+    glUniform3f(mu.lightDir, kSunDirection.x, kSunDirection.y, kSunDirection.z);
+    glUniform3f(mu.lightColor, kSunColour.x, kSunColour.y, kSunColour.z);
+    glUniform3f(mu.ambient, std::max(amb.r, 0.35f), std::max(amb.g, 0.35f), std::max(amb.b, 0.38f));
+    glUniform3f(mu.camPos, camPos.x, camPos.y, camPos.z);
+    glUniform3f(mu.fogColor, fogColour.x, fogColour.y, fogColour.z);
+    glUniform2f(mu.fog, cam.orthographic ? 1e9f : reach * 0.55f, cam.orthographic ? 2e9f : reach);
+
+    // A box is seen when some corner lies within the reach and not all are behind.
+    auto visible = [&](Vec3 lo, Vec3 hi) {
+      if (cam.orthographic) return true;
+      const Vec3 nearest = glm::clamp(camPos, lo, hi);
+      if (glm::length(nearest - camPos) > reach) return false;
+      for (int k = 0; k < 8; ++k) {
+        const Vec3 p{k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z};
+        if (glm::dot(p - camPos, fwd) > 0) return true;
+      }
+      return false;
+    };
+
+    std::vector<std::pair<const Material*, std::function<void()>>> transparent;
+    const Mat4 identity(1);
+    const glm::mat3 identity3(1);
+    for (const Batch& b : batches) {
+      if (!cam.drawsLayer(b.layer) || !visible(b.lo, b.hi)) continue;
+      auto draw = [this, &b, &identity, &identity3] {
+        glUniformMatrix4fv(mu.model, 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(identity3));
+        setMaterial(b.material);
+        glBindVertexArray(b.mesh.vao);
+        glDrawElements(GL_TRIANGLES, b.mesh.count, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += b.mesh.count / 3;
+      };
+      if (b.material && b.material->color.a < 1)
+        transparent.emplace_back(b.material, draw);
+      else
+        draw();
+    }
+    for (MeshRenderer* r : dynamicRenderers) {
+      const GameObject& o = r->gameObject();
+      if (!cam.draws(o)) continue;
+      const Vec3 p = o.transform().position();
+      if (!visible(p - Vec3(3), p + Vec3(3))) continue;
+      const Mat4 m = o.transform().localToWorld();
+      const GpuMesh* gm = mesh(r->mesh);
+      auto draw = [this, m, gm, r] {
+        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
+        glUniformMatrix4fv(mu.model, 1, GL_FALSE, glm::value_ptr(m));
+        glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+        setMaterial(r->sharedMaterial);
+        glBindVertexArray(gm->vao);
+        glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += gm->count / 3;
+      };
+      if (r->sharedMaterial && r->sharedMaterial->color.a < 1)
+        transparent.emplace_back(r->sharedMaterial, draw);
+      else
+        draw();
+    }
+    glBindVertexArray(0);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (!transparent.empty()) {
+      glDepthMask(GL_FALSE);
+      for (auto& [m, draw] : transparent) draw();
+      glDepthMask(GL_TRUE);
+    }
+    drawWorldFlat(e, cam, viewProj, camPos, reach);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  // Sprites by sorting order, lines, 3D text and particles: unlit, blended.
+  void drawWorldFlat(const Engine& e, Camera& cam, const Mat4& viewProj, Vec3 camPos, float reach) {
+    struct Item {
+      int order;
+      size_t sceneOrder;
+      std::function<void()> draw;
+    };
+    std::vector<Item> items;
+    const Vec3 camRight = cam.transform().rotation() * Vec3(1, 0, 0);
+    const Vec3 camUp = cam.transform().rotation() * Vec3(0, 1, 0);
+    size_t n = 0;
+    for (GameObject* o : e.objects()) {
+      ++n;
+      if (!o->activeInHierarchy() || o->destroyed() || !cam.draws(*o)) continue;
+      if (glm::length(o->transform().position() - camPos) > reach + 50) continue;
+      for (const auto& c : o->components()) {
+        if (c->destroyed() || !c->enabled()) continue;
+        const Mat4 m = o->transform().localToWorld();
+        if (auto* s = dynamic_cast<SpriteRenderer*>(c.get())) {
+          items.push_back({s->sortingOrder, n, [this, s, m, &viewProj] {
+                             Vec4 col = toVec(s->color);
+                             if (s->sharedMaterial) col *= toVec(s->sharedMaterial->color);
+                             const float fx = s->flipX ? -1.f : 1.f, fy = s->flipY ? -1.f : 1.f;
+                             auto at = [&](float x, float y) { return Vec3(m * Vec4(x * fx, y * fy, 0, 1)); };
+                             flatQuad(at(-0.5f, -0.5f), at(0.5f, -0.5f), at(0.5f, 0.5f), at(-0.5f, 0.5f), col);
+                             flushFlat(viewProj, texture(s->sprite));
+                           }});
+        } else if (auto* l = dynamic_cast<LineRenderer*>(c.get())) {
+          items.push_back({l->sortingOrder, n, [this, l, m, &viewProj, camPos] { line(*l, m, viewProj, camPos); }});
+        } else if (auto* t = dynamic_cast<TextMesh*>(c.get())) {
+          items.push_back({0, n, [this, t, m, &viewProj] { textMesh(*t, m, viewProj); }});
+        } else if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) {
+          if (!p->isPlaying()) continue;
+          items.push_back({0, n, [this, p, m, &viewProj, camRight, camUp] { particles(*p, m, viewProj, camRight, camUp); }});
+        }
+      }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+    glDepthMask(GL_FALSE);
+    for (Item& i : items) i.draw();
+    glDepthMask(GL_TRUE);
+  }
+
+  void line(const LineRenderer& l, const Mat4& m, const Mat4& viewProj, Vec3 camPos) {
+    std::vector<Vec3> pts;
+    for (const Vec3& p : l.positions) pts.push_back(l.useWorldSpace ? p : Vec3(m * Vec4(p, 1)));
+    if (l.loop && pts.size() > 2) pts.push_back(pts.front());
+    if (pts.size() < 2) return;
+    Vec4 tint{1, 1, 1, 1};
+    if (l.sharedMaterial) tint = toVec(l.sharedMaterial->color);
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+      const float t0 = static_cast<float>(i) / (pts.size() - 1), t1 = static_cast<float>(i + 1) / (pts.size() - 1);
+      const Vec3 a = pts[i], b = pts[i + 1];
+      const Vec3 dir = b - a;
+      Vec3 side = glm::cross(dir, camPos - a);
+      if (glm::length(side) < 1e-6f) continue;
+      side = glm::normalize(side) * 0.5f;
+      const float w0 = glm::mix(l.startWidth, l.endWidth, t0), w1 = glm::mix(l.startWidth, l.endWidth, t1);
+      const Vec4 c0 = glm::mix(toVec(l.startColor), toVec(l.endColor), t0) * tint;
+      const Vec4 c1 = glm::mix(toVec(l.startColor), toVec(l.endColor), t1) * tint;
+      flatQuad(a - side * w0, b - side * w1, b + side * w1, a + side * w0, c0);
+      flat[flat.size() - 5].color = flat[flat.size() - 4].color = flat[flat.size() - 2].color = c1;
+    }
+    flushFlat(viewProj, l.sharedMaterial ? texture(l.sharedMaterial->mainTexture) : white);
+  }
+
+  void textMesh(const TextMesh& t, const Mat4& m, const Mat4& viewProj) {
+    const Font& f = Font::get();
+    const float px = t.fontSize > 0 ? static_cast<float>(t.fontSize) : 13.0f;
+    // One line is characterSize / 10 metres per font pixel, centred on the object.
+    const float unit = t.characterSize * 0.1f;
+    const auto lines = f.layout(t.text, px, 0);
+    const float lh = f.lineHeight(px);
+    float y = lines.size() * lh * 0.5f - f.ascent(px);
+    for (const auto& ln : lines) {
+      const float x0 = -ln.width * 0.5f;
+      for (const Font::Glyph& g : ln.glyphs) {
+        // Seen from -z (a camera looking along +z), x runs to the viewer's right.
+        auto at = [&](float x, float yy) { return Vec3(m * Vec4(-(x0 + x) * unit, (y + yy) * unit, 0, 1)); };
+        flatQuad(at(g.rect.x, g.rect.y), at(g.rect.x + g.rect.z, g.rect.y), at(g.rect.x + g.rect.z, g.rect.y + g.rect.w),
+                 at(g.rect.x, g.rect.y + g.rect.w), toVec(t.color), g.uv);
+      }
+      y -= lh;
+    }
+    flushFlat(viewProj, font());
+  }
+
+  void particles(const ParticleSystem& p, const Mat4& m, const Mat4& viewProj, Vec3 right, Vec3 up) {
+    const float time = p.time();
+    const Vec3 origin(m * Vec4(0, 0, 0, 1));
+    constexpr int kCount = 24;
+    const float life = 1.5f;
+    for (int i = 0; i < kCount; ++i) {
+      // Fixed directions per particle, each restarting every `life` seconds.
+      const float seed = static_cast<float>(i) * 12.9898f;
+      const float age = std::fmod(time + i * (life / kCount), life) / life;
+      const Vec3 dir{std::sin(seed) * 0.6f, 1.0f, std::cos(seed * 1.7f) * 0.6f};
+      const Vec3 c = origin + dir * (age * 2.0f);
+      const float s = 0.15f + age * 0.35f;
+      Vec4 col = toVec(p.startColor);
+      col.a *= 1 - age;
+      flatQuad(c - right * s - up * s, c + right * s - up * s, c + right * s + up * s, c - right * s + up * s, col);
+    }
+    flushFlat(viewProj, texture("builtin:particle"));
+  }
+
+  // ---- the interface
+
+  struct UiContext {
+    Mat4 proj;
+    float scale, ox, oy;
+    int screenW, screenH;
+  };
+
+  // Draws in canvas units; `clip` in canvas units (x, y, w, h), w < 0 for none.
+  void uiRect(const UiContext& ui, Vec4 r, Vec4 colour, GLuint tex, Vec4 uv = {0, 0, 1, 1}) {
+    if (colour.a <= 0.001f || r.z <= 0 || r.w <= 0) return;
+    if (tex != flatTexture) {
+      flushFlat(ui.proj, flatTexture);
+      flatTexture = tex;
+    }
+    flatQuad({r.x, r.y, 0}, {r.x + r.z, r.y, 0}, {r.x + r.z, r.y + r.w, 0}, {r.x, r.y + r.w, 0}, colour, uv);
+  }
+
+  void setClip(const UiContext& ui, Vec4 clip) {
+    flushFlat(ui.proj, flatTexture);
+    if (clip.z < 0) {
+      glScissor(0, 0, ui.screenW, ui.screenH);
+      return;
+    }
+    const int x = static_cast<int>(std::floor(ui.ox + clip.x * ui.scale));
+    const int y = static_cast<int>(std::floor(ui.oy + clip.y * ui.scale));
+    const int w = static_cast<int>(std::ceil(clip.z * ui.scale));
+    const int h = static_cast<int>(std::ceil(clip.w * ui.scale));
+    glScissor(x, y, std::max(w, 0), std::max(h, 0));
+  }
+
+  void uiText(const UiContext& ui, const std::string& text, int fontSize, Vec4 r, Vec4 colour, bool centred) {
+    if (text.empty() || colour.a <= 0.001f) return;
+    const Font& f = Font::get();
+    const float px = static_cast<float>(std::max(fontSize, 1));
+    const auto lines = f.layout(text, px, r.z);
+    const float lh = f.lineHeight(px);
+    const float total = lh * lines.size();
+    // The block is centred vertically; lines centred or from the left edge.
+    float baseline = r.y + r.w * 0.5f + total * 0.5f - f.ascent(px) - (lh - (f.ascent(px) - f.descent(px))) * 0.5f;
+    for (const auto& ln : lines) {
+      const float x0 = centred ? r.x + (r.z - ln.width) * 0.5f : r.x + 4;
+      for (const Font::Glyph& g : ln.glyphs)
+        uiRect(ui, {x0 + g.rect.x, baseline + g.rect.y, g.rect.z, g.rect.w}, colour, font(), g.uv);
+      baseline -= lh;
+    }
+  }
+
+  void drawInterface(const Engine& e, int w, int h) {
+    UiContext ui;
+    const Vec3 t = canvasToScreen(w, h);
+    ui.scale = t.x;
+    ui.ox = t.y;
+    ui.oy = t.z;
+    ui.screenW = w;
+    ui.screenH = h;
+    ui.proj = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f) *
+              glm::translate(Mat4(1), Vec3(ui.ox, ui.oy, 0)) * glm::scale(Mat4(1), Vec3(ui.scale, ui.scale, 1));
+    std::vector<std::pair<int, Canvas*>> canvases;
+    for (Canvas* c : e.findObjectsOfType<Canvas>())
+      if (c->enabled() && c->gameObject().activeInHierarchy()) canvases.emplace_back(c->sortingOrder(), c);
+    std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    if (canvases.empty()) return;
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, w, h);
+    flatTexture = white;
+    for (auto& [order, canvas] : canvases) drawUiTree(ui, canvas->gameObject(), 1.0f, {0, 0, -1, -1}, nullptr);
+    flushFlat(ui.proj, flatTexture);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+  }
+
+  // `parentRect`: the nearest rectangle above, for texts without their own.
+  void drawUiTree(const UiContext& ui, GameObject& o, float alpha, Vec4 clip, const UiRect* parentRect) {
+    if (!o.activeInHierarchy() || o.destroyed()) return;
+    if (auto* g = o.getComponent<CanvasGroup>(); g && g->enabled()) alpha *= g->alpha();
+    if (alpha <= 0.001f) return;  // nothing under it shows
+    const UiRect* own = o.getComponent<UiRect>();
+    if (own && !own->enabled()) own = nullptr;
+    const UiRect* rectComp = own ? own : parentRect;
+    const Vec4 r = rectComp ? rectComp->rect() : Vec4(0, 0, kCanvasWidth, kCanvasHeight);
+    auto faded = [&](const Color& c) { return Vec4(c.r, c.g, c.b, c.a * alpha); };
+
+    if (auto* img = o.getComponent<Image>(); img && img->enabled() && own) {
+      const float fill = img->fillAmount();
+      uiRect(ui, {r.x, r.y, r.z * fill, r.w}, faded(img->color()), texture(img->sprite()), {0, 0, fill, 1});
+    }
+    if (auto* tg = o.getComponent<Toggle>(); tg && tg->enabled() && own) {
+      const float s = std::min(r.z, r.w) * 0.6f;
+      const Vec4 box{r.x + 6, r.y + (r.w - s) * 0.5f, s, s};
+      uiRect(ui, box, {0.15f, 0.15f, 0.18f, 0.9f * alpha}, white);
+      uiRect(ui, {box.x + 3, box.y + 3, box.z - 6, box.w - 6}, {1, 1, 1, alpha}, white);
+      if (tg->isOn()) uiRect(ui, {box.x + s * 0.25f, box.y + s * 0.25f, s * 0.5f, s * 0.5f}, {0.1f, 0.6f, 0.2f, alpha}, white);
+    }
+    if (auto* sl = o.getComponent<Slider>(); sl && sl->enabled() && own) {
+      const float span = sl->maxValue() - sl->minValue();
+      const float k = span > 0 ? (sl->value() - sl->minValue()) / span : 0;
+      if (sl->vertical()) {
+        const float cx = r.x + r.z * 0.5f;
+        uiRect(ui, {cx - 6, r.y, 12, r.w}, {0.2f, 0.2f, 0.25f, 0.8f * alpha}, white);
+        uiRect(ui, {cx - 6, r.y, 12, r.w * k}, {0.2f, 0.6f, 1.0f, alpha}, white);
+        uiRect(ui, {cx - 16, r.y + r.w * k - 16, 32, 32}, {1, 1, 1, alpha}, white);
+      } else {
+        const float cy = r.y + r.w * 0.5f;
+        uiRect(ui, {r.x, cy - 6, r.z, 12}, {0.2f, 0.2f, 0.25f, 0.8f * alpha}, white);
+        uiRect(ui, {r.x, cy - 6, r.z * k, 12}, {0.2f, 0.6f, 1.0f, alpha}, white);
+        uiRect(ui, {r.x + r.z * k - 16, cy - 16, 32, 32}, {1, 1, 1, alpha}, white);
+      }
+    }
+    if (auto* in = o.getComponent<InputField>(); in && in->enabled() && own) {
+      uiRect(ui, r, {0.1f, 0.1f, 0.12f, alpha}, white);
+      uiRect(ui, {r.x + 2, r.y + 2, r.z - 4, r.w - 4}, {1, 1, 1, alpha}, white);
+      uiText(ui, in->text(), static_cast<int>(std::max(12.0f, r.w * 0.5f)), r, {0.05f, 0.05f, 0.05f, alpha}, false);
+    }
+    if (auto* tx = o.getComponent<Text>(); tx && tx->enabled() && rectComp)
+      uiText(ui, tx->text(), tx->fontSize(), r, faded(tx->color()), true);
+
+    // A scroll view clips what lies under it to its rectangle.
+    if (auto* sv = o.getComponent<ScrollView>(); sv && sv->enabled() && own) {
+      Vec4 c = r;
+      if (clip.z >= 0) {
+        const float x0 = std::max(c.x, clip.x), y0 = std::max(c.y, clip.y);
+        const float x1 = std::min(c.x + c.z, clip.x + clip.z), y1 = std::min(c.y + c.w, clip.y + clip.w);
+        c = {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+      }
+      setClip(ui, c);
+      for (GameObject* child : o.children()) drawUiTree(ui, *child, alpha, c, rectComp);
+      setClip(ui, clip);
+      return;
+    }
+    for (GameObject* child : o.children()) drawUiTree(ui, *child, alpha, clip, rectComp);
+  }
+};
+
+// ---------------------------------------------------------------------------
+
+RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {}
+
+RenderSystem::~RenderSystem() {
+  if (impl_->ready) {
+    try {
+      if (context_) context_->makeCurrent();
+      else headlessContext();
+      impl_->releaseAll();
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+RenderSystem* RenderSystem::current() { return Engine::exists() ? Engine::get().subsystem<RenderSystem>() : nullptr; }
+
+RenderSystem& RenderSystem::install(Engine& engine) {
+  if (RenderSystem* r = engine.subsystem<RenderSystem>()) return *r;
+  return static_cast<RenderSystem&>(engine.addSubsystem(std::make_unique<RenderSystem>()));
+}
+
+void RenderSystem::setContext(GlContext* context) {
+  if (impl_->ready) {
+    if (context_) context_->makeCurrent();
+    else headlessContext();
+    impl_->releaseAll();
+  }
+  context_ = context;
+}
+
+RenderSystem::Impl& RenderSystem::impl() {
+  if (context_) context_->makeCurrent();
+  else headlessContext();
+  impl_->init();
+  return *impl_;
+}
+
+void RenderSystem::render() {
+  if (everyFrame_) drawFrame();
+}
+
+void RenderSystem::sceneLoaded(int) {
+  if (!impl_->ready) return;
+  impl();
+  impl_->releaseScene();
+}
+
+int RenderSystem::antiAliasingSamples() {
+  static const int samples[] = {0, 2, 4, 4, 4};
+  return samples[std::clamp(QualitySettings::level(), 0, 4)];
+}
+
+float RenderSystem::drawDistance() {
+  static const float distance[] = {150, 250, 400, 600, 1000};
+  const int lod = std::clamp(QualitySettings::maximumLodLevel(), 0, 8);
+  return distance[std::clamp(QualitySettings::level(), 0, 4)] / static_cast<float>(1 << lod);
+}
+
+Vec3 RenderSystem::canvasToScreen(int w, int h) {
+  const float s = std::min(static_cast<float>(w) / kCanvasWidth, static_cast<float>(h) / kCanvasHeight);
+  return {s, (static_cast<float>(w) - kCanvasWidth * s) * 0.5f, (static_cast<float>(h) - kCanvasHeight * s) * 0.5f};
+}
+
+Vec2 RenderSystem::screenToCanvas(Vec2 p, int w, int h) {
+  const Vec3 t = canvasToScreen(w, h);
+  return {(p.x - t.y) / t.x, (p.y - t.z) / t.x};
+}
+
+void RenderSystem::drawFrame() {
+  Impl& im = impl();
+  Engine& e = Engine::get();
+  im.stats = {};
+  const std::size_t sig = im.staticSignature(e);
+  if (!im.batchesBuilt || sig != im.batchSignature) {
+    im.buildBatches(e);
+    im.batchSignature = sig;
+  }
+  std::vector<Camera*> cams = Camera::allCameras();
+  for (Camera* c : cams)
+    if (c->targetTexture) renderToTexture(*c);
+  const int w = Screen::width(), h = Screen::height();
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  im.screen.ensure(w, h, std::min(antiAliasingSamples(), static_cast<int>(maxSamples)));
+  glBindFramebuffer(GL_FRAMEBUFFER, im.screen.drawFbo);
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  for (Camera* c : cams)
+    if (!c->targetTexture) im.drawCamera(e, *c, w, h);
+  im.drawInterface(e, w, h);
+  im.screen.resolve();
+  if (context_ && !context_->headless()) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.screen.readFbo());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_->screenFramebuffer());
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    context_->present();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  stats_ = im.stats;
+  stats_.staticBatches = static_cast<int>(im.batches.size());
+  drewFrame_ = true;
+}
+
+Texture RenderSystem::readFrame() {
+  if (!drewFrame_) drawFrame();
+  Impl& im = impl();
+  Texture out(im.screen.width, im.screen.height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, im.screen.readFbo());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, out.width(), out.height(), GL_RGBA, GL_UNSIGNED_BYTE, out.pixels().data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  for (size_t i = 3; i < out.pixels().size(); i += 4) out.pixels()[i] = 255;  // the screen is opaque
+  return out;
+}
+
+void RenderSystem::screenshot(const std::string& path) {
+  drawFrame();
+  writePng(path, readFrame());
+}
+
+bool RenderSystem::renderToTexture(Camera& cam) {
+  RenderTexture* rt = cam.targetTexture.get();
+  if (!rt || rt->width() <= 0 || rt->height() <= 0) return false;
+  Impl& im = impl();
+  Engine& e = Engine::get();
+  if (!im.batchesBuilt) {
+    im.batchSignature = im.staticSignature(e);
+    im.buildBatches(e);
+  } else {
+    im.staticSignature(e);  // the dynamic renderers of this frame
+  }
+  auto& [fbo, tex] = im.textureTargets[rt];
+  GLuint& depth = im.textureDepths[rt];
+  if (!fbo) {
+    glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &tex);
+    glGenRenderbuffers(1, &depth);
+  }
+  // The texture's own pixels go in first, so clear flags that keep them keep them.
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt->width(), rt->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rt->pixels().data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, rt->width(), rt->height());
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  im.drawCamera(e, cam, rt->width(), rt->height());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, rt->width(), rt->height(), GL_RGBA, GL_UNSIGNED_BYTE, rt->pixels().data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,221 @@
+// The renderer draws headless in software; these check pixels with tolerances.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/Platform.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderState.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Widgets.h"
+
+using namespace engine;
+
+namespace {
+
+bool near(const Color& c, const Color& want, float tol = 0.08f) {
+  return std::fabs(c.r - want.r) <= tol && std::fabs(c.g - want.g) <= tol && std::fabs(c.b - want.b) <= tol;
+}
+bool reddish(const Color& c) { return c.r > 0.5f && c.g < 0.25f && c.b < 0.25f; }
+bool dark(const Color& c) { return c.r < 0.4f && c.g < 0.4f && c.b < 0.4f; }
+
+const Color kBackground{0.2f, 0.4f, 0.9f, 1};
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerEngineTypes();
+    resetRenderState();
+    Screen::setResolution(320, 180, false);
+    renderer = &RenderSystem::install(e);
+  }
+  void TearDown() override { resetRenderState(); }
+
+  Camera* camera(Vec3 at = {0, 0, -5}) {
+    GameObject* o = e.createObject("Camera");
+    o->setTag("MainCamera");
+    o->transform().setPosition(at);
+    auto* c = o->addComponent<Camera>();
+    c->clearFlags = ClearFlags::SolidColor;
+    c->backgroundColor = kBackground;
+    return c;
+  }
+  GameObject* shape(const std::string& mesh, const std::string& material, Color colour, Vec3 at = {0, 0, 0},
+                    Vec3 scale = {1, 1, 1}) {
+    GameObject* o = e.createObject(mesh);
+    o->transform().setPosition(at);
+    o->transform().setLocalScale(scale);
+    auto* r = o->addComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->setMaterial(material);
+    r->sharedMaterial->color = colour;
+    return o;
+  }
+  GameObject* canvas() {
+    GameObject* o = e.createObject("Canvas");
+    o->addComponent<Canvas>();
+    return o;
+  }
+  GameObject* uiObject(GameObject* parent, Vec4 rect) {
+    GameObject* o = e.createObject("Widget", parent);
+    o->addComponent<UiRect>()->setRect(rect);
+    return o;
+  }
+  Texture frame() {
+    renderer->drawFrame();
+    return renderer->readFrame();
+  }
+
+  Engine e;
+  RenderSystem* renderer = nullptr;
+};
+
+TEST_F(RendererTest, ALitRedCubeInFrontOfTheCameraCoversTheCentre) {
+  camera();
+  GameObject* cube = shape("Cube", "Red", {1, 0, 0, 1});
+  cube->transform().setEulerAngles({20, 30, 0});  // three faces, all lit a little differently
+  Texture f = frame();
+  EXPECT_TRUE(reddish(f.getPixel(160, 90))) << "centre";
+  EXPECT_TRUE(near(f.getPixel(5, 5), kBackground)) << "corner shows the background";
+  // Faces turned differently to the light are shaded differently.
+  const Color a = f.getPixel(150, 100), b = f.getPixel(170, 75);
+  EXPECT_TRUE(reddish(a) && reddish(b));
+  EXPECT_GT(renderer->lastFrame().drawCalls, 0);
+}
+
+TEST_F(RendererTest, ACullingMaskHidesItsLayer) {
+  struct Case {
+    int mask;
+    bool seen;
+  } cases[] = {{-1, true}, {~(1 << 8), false}, {1 << 8, true}, {1 << 3, false}};
+  Camera* cam = camera();
+  GameObject* cube = shape("Cube", "Red", {1, 0, 0, 1});
+  cube->setLayer(8);
+  for (const Case& c : cases) {
+    cam->cullingMask = c.mask;
+    EXPECT_EQ(reddish(frame().getPixel(160, 90)), c.seen) << "mask " << c.mask;
+  }
+}
+
+TEST_F(RendererTest, AnOrthographicCamerasSizeFramesAQuadExactly) {
+  Screen::setResolution(200, 100, false);
+  Camera* cam = camera();
+  cam->orthographic = true;
+  cam->orthographicSize = 2;  // 4 m tall, 8 m wide on a 2:1 screen
+  shape("Quad", "White", {1, 1, 1, 1}, {0, 0, 0}, {4, 2, 1});  // the middle half across, the middle half down
+  Texture f = frame();
+  auto covered = [&](int x, int y) { return !near(f.getPixel(x, y), kBackground); };
+  // 4 m of 8 is 100 px of 200 starting at 50; 2 m of 4 is 50 px of 100 starting at 25.
+  for (int x : {51, 100, 148}) EXPECT_TRUE(covered(x, 50)) << x;
+  for (int x : {0, 48, 152, 199}) EXPECT_FALSE(covered(x, 50)) << x;
+  for (int y : {26, 73}) EXPECT_TRUE(covered(100, y)) << y;
+  for (int y : {23, 77}) EXPECT_FALSE(covered(100, y)) << y;
+}
+
+TEST_F(RendererTest, ARenderTextureReadBackEqualsTheSameCamerasViewOnScreen) {
+  QualitySettings::setLevel(0);  // no anti-aliasing on screen either, so edges match
+  Camera* cam = camera({1, 2, -6});
+  cam->transform().setEulerAngles({12, -8, 0});
+  shape("Cube", "Red", {1, 0, 0, 1});
+  shape("Sphere", "Green", {0.1f, 0.8f, 0.2f, 1}, {-1.5f, 0.5f, 1});
+  shape("Plane", "Ground", {0.5f, 0.5f, 0.5f, 1}, {0, -0.5f, 0});
+  Texture screen = frame();
+
+  auto target = std::make_shared<RenderTexture>(320, 180);
+  cam->targetTexture = target;
+  cam->render();
+  Texture copy(320, 180);
+  copy.readPixels(*target, 0, 0, 320, 180);
+  int differing = 0;
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (!near(copy.getPixel(x, y), screen.getPixel(x, y), 0.05f)) ++differing;
+  EXPECT_LT(differing, 320 * 180 / 100) << "pixels that differ";
+  int red = 0;
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 320; ++x) red += reddish(copy.getPixel(x, y));
+  EXPECT_GT(red, 500) << "the cube is in the texture";
+}
+
+TEST_F(RendererTest, ATextShowsDarkPixelsInsideItsRectangleAndNoneOutside) {
+  Screen::setResolution(960, 540, false);  // half the canvas: every canvas unit is half a pixel
+  Camera* cam = camera();
+  cam->backgroundColor = {1, 1, 1, 1};
+  GameObject* label = uiObject(canvas(), {200, 400, 600, 120});
+  auto* text = label->addComponent<Text>();
+  text->setText("Driving School");
+  text->setFontSize(60);
+  text->setColor({0, 0, 0, 1});
+  Texture f = frame();
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 540; ++y)
+    for (int x = 0; x < 960; ++x) {
+      if (!dark(f.getPixel(x, y))) continue;
+      const bool in = x >= 100 && x < 400 && y >= 200 && y < 260;
+      (in ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 300);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(RendererTest, AnImageWithFillHalfCoversHalfItsRectangle) {
+  Screen::setResolution(960, 540, false);
+  camera();
+  GameObject* gauge = uiObject(canvas(), {400, 200, 800, 400});  // pixels 200..600 x 100..300
+  auto* img = gauge->addComponent<Image>();
+  img->setColor({1, 0, 0, 1});
+  img->setFillAmount(0.5f);
+  Texture f = frame();
+  for (int x : {205, 300, 395}) EXPECT_TRUE(reddish(f.getPixel(x, 200))) << x;
+  for (int x : {405, 500, 595, 605}) EXPECT_TRUE(near(f.getPixel(x, 200), kBackground)) << x;
+  EXPECT_TRUE(near(f.getPixel(300, 95), kBackground)) << "below";
+}
+
+TEST_F(RendererTest, CanvasGroupAlphaFadesAndAtZeroHidesItsChildren) {
+  Screen::setResolution(960, 540, false);
+  camera();
+  GameObject* panel = uiObject(canvas(), {0, 0, 1920, 1080});
+  auto* group = panel->addComponent<CanvasGroup>();
+  GameObject* child = uiObject(panel, {400, 200, 800, 400});
+  child->addComponent<Image>()->setColor({1, 0, 0, 1});
+  GameObject* label = uiObject(child, {400, 200, 800, 400});
+  auto* text = label->addComponent<Text>();
+  text->setText("Hidden");
+  text->setFontSize(80);
+  struct Case {
+    float alpha;
+    float red;  // of the image's pixel
+  } cases[] = {{1, 1}, {0.5f, 0.6f}, {0, kBackground.r}};
+  for (const Case& c : cases) {
+    group->setAlpha(c.alpha);
+    Texture f = frame();
+    EXPECT_NEAR(f.getPixel(220, 120).r, c.red, 0.06f) << "alpha " << c.alpha;
+    int white = 0;
+    for (int y = 100; y < 300; ++y)
+      for (int x = 200; x < 600; ++x)
+        if (f.getPixel(x, y).g > 0.9f) ++white;
+    EXPECT_EQ(white > 0, c.alpha == 1) << "the text at alpha " << c.alpha;
+  }
+}
+
+TEST_F(RendererTest, StaticRenderersAreBatchedAndMovingOnesDrawnOneByOne) {
+  camera({0, 20, -40})->transform().setEulerAngles({25, 0, 0});
+  for (int i = 0; i < 200; ++i) shape("Cube", "Grey", {0.5f, 0.5f, 0.5f, 1}, {(i % 20) * 2.0f - 20, 0, (i / 20) * 2.0f});
+  frame();
+  const int statics = renderer->lastFrame().drawCalls;
+  EXPECT_LE(statics, 2) << "one material, two 100 m cells";
+  // A renderer under a rigid body moves every frame: it is drawn on its own.
+  GameObject* car = e.createObject("Car");
+  car->addComponent<Rigidbody>();
+  GameObject* body = shape("CarBody", "Paint", {0.9f, 0.1f, 0.1f, 1});
+  body->setParent(car);
+  frame();
+  EXPECT_EQ(renderer->lastFrame().drawCalls, statics + 1) << "static batches stay as they were";
+}
+
+}  // namespace
