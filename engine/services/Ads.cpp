@@ -69,10 +69,27 @@ void AdService::post(std::function<void()> work) {
 
 void AdService::log(const std::string& text, Log::Level level) {
   if (onMainThread()) {
-    if (level == Log::Level::Error)
-      engine_.log().error(text);
-    else
-      engine_.log().info(text);
+    // Lines handed over before this one are written first: the log keeps the
+    // order the lines were said in, whichever thread said them.
+    std::vector<Posted> earlier;
+    {
+      std::lock_guard<std::mutex> lock(postMutex_);
+      for (auto it = posted_.begin(); it != posted_.end();) {
+        if (it->work) {
+          ++it;
+          continue;
+        }
+        earlier.push_back(std::move(*it));
+        it = posted_.erase(it);
+      }
+    }
+    earlier.push_back({nullptr, text, level});
+    for (const Posted& p : earlier) {
+      if (p.level == Log::Level::Error)
+        engine_.log().error(p.text);
+      else
+        engine_.log().info(p.text);
+    }
     return;
   }
   std::lock_guard<std::mutex> lock(postMutex_);

@@ -244,8 +244,8 @@ class AdService : public Subsystem {
   // ---- thread hand-over, for event handlers (any thread)
   // Runs `work` on the main thread at the next beginFrame.
   void post(std::function<void()> work);
-  // A line for the engine log: at once on the main thread, otherwise handed
-  // over like post().
+  // A line for the engine log: at once on the main thread (after the lines
+  // handed over before it), otherwise handed over like post().
   void log(const std::string& text, Log::Level level = Log::Level::Info);
   bool onMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
