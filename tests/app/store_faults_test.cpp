@@ -30,7 +30,7 @@ TEST(StoreFaults, ASessionWhoseStoreFailsSaysSoOnceAndEndsWithAnError) {
     std::ostringstream out;
     const int code = app::runSession(o, out);
     const std::string text = out.str();
-    c.expect(code == 3, "exit code 3, not " + std::to_string(code) + ":\n" + text.substr(0, 2000));
+    c.expect(code == 4, "exit code 4, not " + std::to_string(code) + ":\n" + text.substr(0, 2000));
     std::size_t notices = 0;
     for (std::size_t at = 0; (at = text.find("notice: the game cannot save your progress", at)) != std::string::npos; ++at)
       ++notices;
