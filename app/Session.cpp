@@ -36,7 +36,7 @@
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
 #include "game/shared/PrefKeys.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 namespace app {
 
