@@ -49,10 +49,6 @@ const std::string kContent = std::string(DS_SOURCE_DIR) + "/content";
 
 class Startup : public SessionTest {
  protected:
-  void TearDown() override {
-    SessionTest::TearDown();
-    resetRenderState();
-  }
   // Where a printed line containing `text` starts in the output, or npos.
   size_t at(const std::string& text) const { return out.str().find(text); }
 };
@@ -129,11 +125,9 @@ class ShippedContent : public ::testing::Test {
   void SetUp() override {
     game::resetStatics();
     Levelselection::resetStatics();
-    Localization::reset();
-    Localization::setContentDir(kContent + "/texts");
-    AudioLibrary::reset();
-    AudioLibrary::loadCatalogue(kContent + "/audio/clips.json");
     e = std::make_unique<Engine>();
+    Localization::setContentDir(kContent + "/texts");
+    AudioLibrary::loadCatalogue(kContent + "/audio/clips.json");
     installPlatform(*e, Settings::fromFile(kContent + "/settings/device.json"));
     Settings ads = Settings::fromFile(kContent + "/settings/ads.json");
     ads.applyOverrides({"standIn.latency=1", "standIn.latencyUnit=frames"});
@@ -151,9 +145,6 @@ class ShippedContent : public ::testing::Test {
     e.reset();
     game::resetStatics();
     Levelselection::resetStatics();
-    Localization::reset();
-    AudioLibrary::reset();
-    resetRenderState();
   }
 
   // From scene 0 into the menu, as at launch.
