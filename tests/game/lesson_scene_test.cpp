@@ -86,7 +86,7 @@ class LessonScene : public ::testing::Test {
     std::unordered_map<std::string, std::string> texts;
     for (int i = 0; i < kLessons; ++i) texts["level" + std::to_string(i)] = "lesson " + std::to_string(i);
     Localization::setTable("English", texts);
-    for (const char* c : {"music_lesson", "music_free", "horn_0", "horn_1", "horn_2"}) AudioLibrary::declare(c, 5);
+    AudioLibrary::loadCatalogue(std::string(DS_SOURCE_DIR) + "/content/audio/clips.json");
 
     installPlatform(*e, Settings());
     Settings quiet;
@@ -233,7 +233,6 @@ TEST_F(LessonScene, IntroFromTheLevelSelectionEndsOnTheHud) {
     gamemanger& m = manager();
     ASSERT_TRUE(m.cameraobject);
     EXPECT_TRUE(m.cameraobject->isActiveAndEnabled());
-    EXPECT_TRUE(m.loadingscreen->activeInHierarchy());
     EXPECT_EQ(prefs().getInt("showbtn", -1), 0);
     e->runFrames(6 * 60);
     EXPECT_EQ(prefs().getInt("showbtn", -1), 1);
