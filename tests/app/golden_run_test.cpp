@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kGoldenDigest = "6516827c3b866e05";
+constexpr const char* kGoldenDigest = "0d647be8c4e54c33";
 
 class GoldenRun : public SessionTest {};
 
