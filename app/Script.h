@@ -29,6 +29,7 @@ struct Command {
     Print,      // print one preference key
     Prefs,      // print the whole store
     Car,        // print the player car's speed and gear
+    CarSpeed,   // set the player car moving straight ahead at number km/h
     Object,     // print an object's state: active flags, position, heading, components
     Scene,      // load a scene by build index now
     Autopilot,  // drive the route of the lesson being played
