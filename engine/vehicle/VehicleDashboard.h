@@ -43,12 +43,20 @@ class VehicleDashboard : public Component {
   void update() override { layoutStep(); }
   void lateUpdate() override { speedStep(); }
 
+  // The package's units setting (VehicleSettings), for an options control to
+  // bind: true for mph, false for km/h.
+  void useMph(bool on);
+
   // Shows or hides `o` when it exists and is not in that state already.
   static void show(const Handle<GameObject>& o, bool on);
 
  protected:
   virtual void layoutStep();
   virtual void speedStep();
+  // The gear label ("N", "R", or the gear from 1) and the speed gauge (speed
+  // over the car's top speed); part of the speed step, for subclasses that
+  // write the speed label their own way.
+  void gearAndGaugeStep(const VehicleController& car);
 };
 
 class VehicleDashboardButton : public Selectable {

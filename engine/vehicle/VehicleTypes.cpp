@@ -92,6 +92,7 @@ void registerVehicleTypes(Registry& r) {
       .field("speedLabel", &D::speedLabel)
       .field("gearLabel", &D::gearLabel)
       .field("speedGauge", &D::speedGauge)
+      .method("useMph", &D::useMph)
       .method("setEnabled", &Component::setEnabled);
   using B = VehicleDashboardButton;
   r.add<VehicleDashboardButton>("VehicleDashboardButton")
@@ -99,6 +100,10 @@ void registerVehicleTypes(Registry& r) {
       .field("interactable", static_cast<bool B::*>(&B::interactable_))
       .method("click", &B::click)
       .method("setInteractable", &Selectable::setInteractable);
+
+  r.add<VehicleControlLayout>("VehicleControlLayout")
+      .field("steerButtons", &VehicleControlLayout::steerButtons)
+      .field("steeringWheel", &VehicleControlLayout::steeringWheel);
 
   using O = VehicleOnScreenControl;
   r.add<VehicleOnScreenControl>("VehicleOnScreenControl")
