@@ -189,6 +189,9 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
     } else if (op == "prefs") {
       need(1);
       c.kind = Command::Kind::Prefs;
+    } else if (op == "digest") {
+      need(1);
+      c.kind = Command::Kind::Digest;
     } else if (op == "get") {
       need(3);
       c.kind = w[1] == "static" ? Command::Kind::GetStatic : Command::Kind::Get;

@@ -40,6 +40,7 @@ struct Command {
     Call,       // run value ("Type.method") on the object at text, with arg
     Ads,        // print the advertising stand-in's journal
     Clock,      // print the wall clock, or set it when text holds a date and time
+    Digest,     // print the digest of the player car's poses and the stored keys
     Screenshot, // write the current frame as a PNG file
     Quit,
   };

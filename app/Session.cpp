@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/Autopilot.h"
+#include "app/Digest.h"
 #include "app/Inspect.h"
 #include "app/Script.h"
 #include "engine/Platform.h"
@@ -467,6 +468,7 @@ int runSession(const Options& options, std::ostream& out) {
           renderer->screenshot(c.text);
           print.line("screenshot " + c.text);
           break;
+        case Command::Kind::Digest: print.line("digest: " + stateDigest(e)); break;
         case Command::Kind::Quit: e.quit(); break;
       }
     } catch (const std::exception& ex) {
