@@ -185,6 +185,7 @@ int runSession(const Options& options, std::ostream& out) {
 
   try {
     engine::Localization::setContentDir(contentDir(options) + "/texts");
+    engine::Localization::load();
     engine::AudioLibrary::loadCatalogue(contentDir(options) + "/audio/clips.json");
     engine::registerContent(e, contentDir(options));
     // A direct start sets what the level selection and the garage's mode buttons would.

@@ -1,11 +1,9 @@
 #include "engine/audio/AudioClip.h"
 
-#include <fstream>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Engine.h"
+#include "engine/scene_io/Json.h"
 
 namespace engine {
 
@@ -42,21 +40,19 @@ void FieldTraits<AudioClipRef>::assign(AudioClipRef& d, const Value& v, const Re
 }
 
 void AudioLibrary::loadCatalogue(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error(path + ": cannot read the clip catalogue");
-  nlohmann::json doc;
+  Value doc;
   try {
-    doc = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(path + ": " + e.what());
+    doc = readJsonFile(path);
+  } catch (const JsonError& e) {
+    throw std::runtime_error(e.line() > 0 ? e.what() : path + ": cannot read the clip catalogue (" + e.problem() + ")");
   }
-  if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_object())
-    throw std::runtime_error(path + ": expected {\"clips\": {\"name\": seconds}}");
+  const Value* list = doc.find("clips");
+  if (!list || !list->isObject()) throw std::runtime_error(path + ": expected {\"clips\": {\"name\": seconds}}");
   std::vector<std::pair<std::string, float>> clips;
-  for (const auto& [name, length] : doc["clips"].items()) {
-    if (!length.is_number() || length.get<double>() < 0)
+  for (const auto& [name, length] : list->members()) {
+    if (!length.isNumber() || !(length.asNumber() >= 0))
       throw std::runtime_error(path + ": clip \"" + name + "\": the length must be a number of seconds >= 0");
-    clips.emplace_back(name, length.get<float>());
+    clips.emplace_back(name, static_cast<float>(length.asNumber()));
   }
   for (const auto& [name, length] : clips) declare(name, length);  // all or nothing
 }

@@ -1,17 +1,13 @@
 #include "engine/scene_io/SceneFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/scene_io/Json.h"
 #include "engine/scene_io/Registry.h"
 
 namespace engine {
@@ -19,106 +15,16 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
-// Turns the JSON text straight into a Value tree, rejecting a key that appears
-// twice in one object (the JSON library would keep one of them silently).
-class ValueBuilder final : public nlohmann::json_sax<Json> {
- public:
-  explicit ValueBuilder(const std::string& path) : path_(path) {}
-  Value take() { return std::move(result_); }
-
-  bool null() override { return put(Value()); }
-  bool boolean(bool b) override { return put(Value::boolean(b)); }
-  bool number_integer(number_integer_t n) override { return put(Value::number(static_cast<double>(n))); }
-  bool number_unsigned(number_unsigned_t n) override { return put(Value::number(static_cast<double>(n))); }
-  bool number_float(number_float_t n, const string_t&) override { return put(Value::number(n)); }
-  bool string(string_t& s) override { return put(Value::string(std::move(s))); }
-  bool binary(binary_t&) override { return false; }  // text JSON has none
-
-  bool start_object(std::size_t) override {
-    open_.push_back(Value::object());
-    return true;
-  }
-  bool key(string_t& k) override {
-    if (open_.back().find(k)) throw SceneFileError(path_ + ": " + where() + "key " + inQuotes(k) + " appears twice");
-    keys_.push_back(std::move(k));
-    return true;
-  }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override {
-    open_.push_back(Value::array());
-    return true;
-  }
-  bool end_array() override { return close(); }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    // The library's text reads "[json.exception.parse_error.101] parse error at line 3, column 7: ...".
-    std::string what = e.what();
-    if (size_t end = what.find("] "); what.rfind('[', 0) == 0 && end != std::string::npos) what.erase(0, end + 2);
-    throw SceneFileError(path_ + ": " + what);
-  }
-
- private:
-  bool close() {
-    Value done = std::move(open_.back());
-    open_.pop_back();
-    return put(std::move(done));
-  }
-  // Where the innermost open object sits, as "objects[2].components[0]: ".
-  std::string where() const {
-    std::string s;
-    size_t key = 0;
-    for (size_t i = 0; i + 1 < open_.size(); ++i) {
-      if (open_[i].isArray()) {
-        s += "[" + std::to_string(open_[i].items().size()) + "]";
-      } else {
-        if (!s.empty()) s += ".";
-        s += keys_[key++];
-      }
-    }
-    return s.empty() ? s : s + ": ";
-  }
-  bool put(Value v) {
-    if (open_.empty()) {
-      result_ = std::move(v);
-    } else if (open_.back().isArray()) {
-      open_.back().items().push_back(std::move(v));
-    } else {
-      open_.back().members().emplace_back(std::move(keys_.back()), std::move(v));
-      keys_.pop_back();
-    }
-    return true;
-  }
-
-  const std::string& path_;
-  std::vector<Value> open_;         // the arrays and objects being read, innermost last
-  std::vector<std::string> keys_;   // the key waiting for its value, per open object
-  Value result_;
-};
-
-std::string readFile(const std::string& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) throw SceneFileError(path + ": cannot read the file: it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneFileError(path + ": cannot open the file (" + std::strerror(errno) + ")");
-  std::string text;
-  try {
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::exception& e) {
-    throw SceneFileError(path + ": cannot read the file (" + e.what() + ")");
-  }
-  if (in.bad()) throw SceneFileError(path + ": cannot read the file");
-  return text;
-}
-
+// Reads a file through the engine's JSON reader; its errors become the loader's.
 Value readJson(const std::string& path) {
-  const std::string text = readFile(path);
-  ValueBuilder builder(path);
-  Json::sax_parse(text, &builder);
-  return builder.take();
+  try {
+    return readJsonFile(path);
+  } catch (const JsonError& e) {
+    throw SceneFileError(e.what());
+  }
 }
 
 // A number that is a whole number a double holds exactly.

@@ -1,9 +1,9 @@
 #include "engine/services/Analytics.h"
 
 #include <chrono>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Handle.h"
+#include "engine/scene_io/Json.h"
 #include "engine/services/Device.h"
 
 namespace engine {
@@ -127,10 +127,8 @@ void AnalyticsStandIn::append(const std::string& name) {
       throw AnalyticsError("cannot open " + path);
     }
   }
-  const nlohmann::json line = {{"event", name},
-                               {"frame", engine_.time().frameCount()},
-                               {"time", toSeconds(engine_.time().realNow())}};
-  file_ << line.dump() << '\n';
+  file_ << "{\"event\":" << jsonQuote(name) << ",\"frame\":" << engine_.time().frameCount()
+        << ",\"time\":" << jsonNumber(toSeconds(engine_.time().realNow())) << "}\n";
   file_.flush();
   if (!file_) {
     file_ = std::ofstream();  // try opening again at the next event

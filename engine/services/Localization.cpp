@@ -1,12 +1,10 @@
 #include "engine/services/Localization.h"
 
-#include <fstream>
 #include <unordered_set>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Engine.h"
+#include "engine/scene_io/Json.h"
 #include "engine/scene_io/Registry.h"
 
 namespace engine {
@@ -32,32 +30,35 @@ void logError(const std::string& text) {
   if (Engine::exists()) Engine::get().log().error(text);
 }
 
+// A missing file is an empty language (logged); a file that is there but is
+// not a table of texts throws JsonError, naming the file, line and column.
 Table readTable(const std::string& language) {
   Table table;
   const std::string path = state().dir + "/" + language + ".json";
-  std::ifstream in(path);
-  if (!in) {
-    logError("no texts for language '" + language + "': cannot read " + path);
+  Value j;
+  try {
+    j = readJsonFile(path);
+  } catch (const JsonError& e) {
+    if (e.line() > 0) throw;
+    logError("no texts for language '" + language + "': " + e.what());
     return table;
   }
-  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    logError(path + ": expected an object of key: text");
-    return table;
-  }
-  for (const auto& [key, text] : j.items()) {
-    if (text.is_string()) table.emplace(key, text.get<std::string>());
+  if (!j.isObject()) throw JsonError(path, 1, 1, "expected an object of key: text");
+  for (const auto& [key, text] : j.members()) {
+    if (text.isString()) table.emplace(key, text.asString());
     else logError(path + ": the text of '" + key + "' is not a string");
   }
   return table;
 }
 
-const Table& currentTable() {
+const Table& tableOf(const std::string& language) {
   State& s = state();
-  auto it = s.tables.find(s.language);
-  if (it == s.tables.end()) it = s.tables.emplace(s.language, readTable(s.language)).first;
+  auto it = s.tables.find(language);
+  if (it == s.tables.end()) it = s.tables.emplace(language, readTable(language)).first;
   return it->second;
 }
+
+const Table& currentTable() { return tableOf(state().language); }
 
 // The language or its texts changed: every LocalizedText of the engine,
 // inactive ones too, shows the new text.
@@ -78,9 +79,12 @@ const std::string& Localization::language() { return state().language; }
 
 void Localization::setLanguage(const std::string& language) {
   if (language == state().language) return;
+  tableOf(language);  // a broken table throws here, and the language stays as it was
   state().language = language;
   changed();
 }
+
+void Localization::load() { currentTable(); }
 
 const std::string* Localization::find(const std::string& key) {
   const Table& t = currentTable();

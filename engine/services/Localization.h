@@ -14,7 +14,10 @@
 //  - on every language change, for every LocalizedText of the engine, on
 //    active and inactive objects alike.
 // A key the language has no text for leaves the widget's text as it was and is
-// logged once per language.
+// logged once per language. A language without a file has no texts (logged);
+// a file that is not valid JSON, or not an object of texts, is an error
+// (JsonError, naming the file, line and column) wherever the table is first
+// needed, and switching to such a language leaves the language as it was.
 
 #include <cstdint>
 #include <functional>
@@ -31,8 +34,11 @@ class Localization {
  public:
   static const std::string& language();
   // Switching to another language re-applies every LocalizedText; setting the
-  // current one again does nothing.
+  // current one again does nothing. Throws JsonError for a broken table.
   static void setLanguage(const std::string& language);
+  // Reads the current language's table now, if it is not read yet (at start,
+  // so that a broken table stops the game there). Throws JsonError.
+  static void load();
 
   // The text for `key` in the current language, or null.
   static const std::string* find(const std::string& key);

@@ -2,18 +2,17 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/scene_io/Json.h"
 
 namespace engine {
 namespace {
 
-const char* typeName(const nlohmann::json& j) {
-  if (j.is_null()) return "null";
-  if (j.is_object()) return "an object";
-  if (j.is_array()) return "a list";
+const char* typeName(const engine::Value& j) {
+  if (j.isNull()) return "null";
+  if (j.isObject()) return "an object";
+  if (j.isArray()) return "a list";
   return "something else";
 }
 
@@ -46,33 +45,30 @@ Settings Settings::fromFile(const std::string& path) {
 }
 
 void Settings::loadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SettingsError(path + ": cannot read settings file");
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-
-  nlohmann::json doc;
+  engine::Value doc;
   try {
-    doc = nlohmann::json::parse(buffer.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    throw SettingsError(path + ": not valid JSON: " + e.what());
+    doc = readJsonFile(path);
+  } catch (const JsonError& e) {
+    if (e.line() <= 0) throw SettingsError(path + ": cannot read settings file (" + e.problem() + ")");
+    throw SettingsError(path + ": not valid JSON: line " + std::to_string(e.line()) + ", column " +
+                        std::to_string(e.column()) + ": " + e.problem());
   }
-  if (!doc.is_object()) throw SettingsError(path + ": settings must be one JSON object of named values");
+  if (!doc.isObject()) throw SettingsError(path + ": settings must be one JSON object of named values");
 
   // Check everything before taking anything, so a bad file changes nothing.
   std::map<std::string, Value> loaded;
-  for (const auto& [key, j] : doc.items()) {
+  for (const auto& [key, j] : doc.members()) {
     Value v;
     v.origin = path;
-    if (j.is_string()) {
+    if (j.isString()) {
       v.type = Value::Type::String;
-      v.text = j.get<std::string>();
-    } else if (j.is_boolean()) {
+      v.text = j.asString();
+    } else if (j.isBool()) {
       v.type = Value::Type::Bool;
-      v.flag = j.get<bool>();
-    } else if (j.is_number()) {
+      v.flag = j.asBool();
+    } else if (j.isNumber()) {
       v.type = Value::Type::Number;
-      v.number = j.get<double>();
+      v.number = j.asNumber();
     } else {
       throw SettingsError(path + ": setting '" + key + "' must be a string, number or bool, not " + typeName(j));
     }
@@ -127,7 +123,7 @@ void Settings::wrongType(const std::string& key, const Value& v, const char* wan
   std::string got;
   switch (v.type) {
     case Value::Type::String: got = "\"" + v.text + "\""; break;
-    case Value::Type::Number: got = "the number " + nlohmann::json(v.number).dump(); break;
+    case Value::Type::Number: got = "the number " + jsonNumber(v.number); break;
     case Value::Type::Bool: got = v.flag ? "true" : "false"; break;
   }
   fail(key, std::string("must be ") + wanted + ", not " + got);

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderers.h"
+#include "engine/scene_io/Json.h"
 #include "engine/scene_io/Registry.h"
 #include "engine/services/Localization.h"
 #include "engine/ui/Widgets.h"
@@ -187,7 +188,6 @@ TEST_F(LocaleTest, TablesFromFilesAndFromCode) {
   } cases[] = {
       {"English", "Play", nullptr},
       {"Mixed", "Spielen", "the text of 'menu.count' is not a string"},
-      {"Broken", nullptr, "Broken.json: expected an object"},
       {"Klingon", nullptr, "no texts for language 'Klingon'"},
   };
   for (const auto& c : cases) {
@@ -206,6 +206,30 @@ TEST_F(LocaleTest, TablesFromFilesAndFromCode) {
   EXPECT_EQ(linesWith("no texts for language 'Klingon'"), 1u);
   Localization::find("menu.play");
   EXPECT_EQ(linesWith("no texts for language 'Klingon'"), 1u) << "a missing file is read once";
+
+  // A table that is there but broken is an error naming the place, never an empty language.
+  writeFile(dir / "Twice.json", "{\"menu.play\": \"A\",\n \"menu.play\": \"B\"}");
+  writeFile(dir / "List.json", R"(["menu.play"])");
+  const struct {
+    const char* language;
+    const char* message;  // after the file's path
+  } broken[] = {
+      {"Broken", ": line 1, column 15: unexpected end of the file: expected a value"},
+      {"Twice", ": line 2, column 2: key \"menu.play\" appears twice"},
+      {"List", ": line 1, column 1: expected an object of key: text"},
+  };
+  Localization::setLanguage("English");
+  for (const auto& b : broken) {
+    SCOPED_TRACE(b.language);
+    try {
+      Localization::setLanguage(b.language);
+      ADD_FAILURE() << "switched";
+    } catch (const JsonError& err) {
+      EXPECT_EQ(std::string(err.what()), (dir / (std::string(b.language) + ".json")).string() + b.message);
+    }
+    EXPECT_EQ(Localization::language(), "English") << "the language stays";
+    EXPECT_EQ(*Localization::find("menu.play"), "Play");
+  }
 
   LocalizedText* label = makeLabel("");
   Localization::setLanguage("Spanish");

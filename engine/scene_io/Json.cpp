@@ -1,0 +1,537 @@
+#include "engine/scene_io/Json.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace engine {
+
+// ---------------------------------------------------------------------------
+// Value: the parts that need the whole type.
+
+const std::string& Value::emptyString() {
+  static const std::string s;
+  return s;
+}
+const std::vector<Value>& Value::emptyItems() {
+  static const std::vector<Value> v;
+  return v;
+}
+const std::vector<Value::Member>& Value::emptyMembers() {
+  static const std::vector<Member> m;
+  return m;
+}
+
+void Value::copyFrom(const Value& o) {
+  switch (o.kind_) {
+    case Kind::Null: break;
+    case Kind::Bool: b_ = o.b_; break;
+    case Kind::Number: n_ = o.n_; break;
+    case Kind::String: new (&s_) std::string(o.s_); break;
+    case Kind::Array: new (&arr_) std::vector<Value>(o.arr_); break;
+    case Kind::Object: new (&obj_) std::vector<Member>(o.obj_); break;
+  }
+  kind_ = o.kind_;
+}
+
+void Value::moveFrom(Value& o) noexcept {
+  switch (o.kind_) {
+    case Kind::Null: break;
+    case Kind::Bool: b_ = o.b_; break;
+    case Kind::Number: n_ = o.n_; break;
+    case Kind::String:
+      new (&s_) std::string(std::move(o.s_));
+      o.s_.~basic_string();
+      break;
+    case Kind::Array:
+      new (&arr_) std::vector<Value>(std::move(o.arr_));
+      o.arr_.~vector();
+      break;
+    case Kind::Object:
+      new (&obj_) std::vector<Member>(std::move(o.obj_));
+      o.obj_.~vector();
+      break;
+  }
+  kind_ = o.kind_;
+  o.kind_ = Kind::Null;
+  o.n_ = 0;
+}
+
+namespace {
+bool nonEmptyContainer(const Value& v) { return !v.items().empty() || !v.members().empty(); }
+}  // namespace
+
+void Value::release() noexcept {
+  if (kind_ == Kind::String) {
+    s_.~basic_string();
+    kind_ = Kind::Null;
+    return;
+  }
+  // The containers inside are moved out to a list and taken apart from there,
+  // one at a time, so that no destructor below this one meets a container
+  // that still holds containers: a tree of any depth is freed in a loop.
+  std::vector<Value> nested;
+  auto takeNested = [&nested](Value& v) {
+    if (v.kind_ == Kind::Array) {
+      for (Value& item : v.arr_)
+        if (nonEmptyContainer(item)) nested.push_back(std::move(item));
+    } else if (v.kind_ == Kind::Object) {
+      for (Member& m : v.obj_)
+        if (nonEmptyContainer(m.second)) nested.push_back(std::move(m.second));
+    }
+  };
+  takeNested(*this);
+  while (!nested.empty()) {
+    Value v = std::move(nested.back());
+    nested.pop_back();
+    takeNested(v);
+  }
+  if (kind_ == Kind::Array)
+    arr_.~vector();
+  else
+    obj_.~vector();
+  kind_ = Kind::Null;
+  n_ = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Errors.
+
+namespace {
+std::string errorText(const std::string& file, int line, int column, const std::string& problem) {
+  if (line <= 0) return file + ": " + problem;
+  return file + ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + problem;
+}
+}  // namespace
+
+JsonError::JsonError(const std::string& file, int line, int column, const std::string& problem)
+    : std::runtime_error(errorText(file, line, column, problem)), file_(file), line_(line), column_(column), problem_(problem) {}
+
+// ---------------------------------------------------------------------------
+// The reader: one pass over the text, straight into Values. Lines and columns
+// are counted only when there is an error to report.
+
+namespace detail {
+
+class JsonReader {
+ public:
+  JsonReader(std::string_view text, const std::string& file)
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), file_(file) {
+    open_.reserve(32);
+  }
+
+  Value document() {
+    if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;  // a byte order mark
+    Value root;
+    skipSpace();
+    value(root);
+    skipSpace();
+    if (p_ != end_) fail(p_, "expected the end of the file after the value, found " + found(p_));
+    return root;
+  }
+
+ private:
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+  void skipSpace() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  std::string found(const char* at) const {
+    if (at >= end_) return "the end of the file";
+    const unsigned char c = static_cast<unsigned char>(*at);
+    if (c >= 0x20 && c < 0x7f) return std::string("'") + static_cast<char>(c) + "'";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "byte 0x%02x", c);
+    return buf;
+  }
+
+  [[noreturn]] void fail(const char* at, const std::string& problem) const {
+    int line = 1;
+    const char* lineStart = begin_;
+    for (const char* q = begin_; q < at; ++q)
+      if (*q == '\n') {
+        ++line;
+        lineStart = q + 1;
+      }
+    int column = 1;
+    for (const char* q = lineStart; q < at; ++q)
+      if ((static_cast<unsigned char>(*q) & 0xc0) != 0x80) ++column;  // characters, not bytes
+    throw JsonError(file_, line, column, problem);
+  }
+
+  // Where the innermost open container sits, as "objects[2].components[0]: ".
+  std::string where() const {
+    std::string s;
+    for (size_t i = 0; i + 1 < open_.size(); ++i) {
+      const Value& c = *open_[i];
+      if (c.kind_ == Value::Kind::Array) {
+        s += "[" + std::to_string(c.arr_.size() - 1) + "]";
+      } else {
+        if (!s.empty()) s += ".";
+        s += c.obj_.back().first;
+      }
+    }
+    return s.empty() ? s : s + ": ";
+  }
+
+  void enter(Value& container) {
+    if (open_.size() >= static_cast<size_t>(kJsonMaxDepth))
+      fail(p_, "nested too deeply (more than " + std::to_string(kJsonMaxDepth) + " arrays and objects inside each other)");
+    open_.push_back(&container);
+  }
+
+  void value(Value& out) {
+    if (p_ == end_) fail(p_, "unexpected end of the file: expected a value");
+    switch (*p_) {
+      case '{': object(out); return;
+      case '[': array(out); return;
+      case '"':
+        new (&out.s_) std::string();
+        out.kind_ = Value::Kind::String;
+        string(out.s_);
+        return;
+      case 't':
+        literal("true");
+        out.b_ = true;
+        out.kind_ = Value::Kind::Bool;
+        return;
+      case 'f':
+        literal("false");
+        out.b_ = false;
+        out.kind_ = Value::Kind::Bool;
+        return;
+      case 'n': literal("null"); return;
+      default:
+        if (*p_ == '-' || digit(*p_)) {
+          out.n_ = number();
+          out.kind_ = Value::Kind::Number;
+          return;
+        }
+        fail(p_, "expected a value, found " + found(p_));
+    }
+  }
+
+  void literal(const char* word) {
+    const size_t n = std::strlen(word);
+    if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0)
+      fail(p_, "expected a value, found " + found(p_) + " (not " + word + ")");
+    p_ += n;
+  }
+
+  void array(Value& out) {
+    enter(out);
+    ++p_;
+    new (&out.arr_) std::vector<Value>();
+    out.kind_ = Value::Kind::Array;
+    skipSpace();
+    if (p_ < end_ && *p_ == ']') {
+      ++p_;
+      open_.pop_back();
+      return;
+    }
+    for (;;) {
+      out.arr_.emplace_back();
+      value(out.arr_.back());
+      skipSpace();
+      if (p_ < end_ && *p_ == ',') {
+        ++p_;
+        skipSpace();
+        continue;
+      }
+      if (p_ < end_ && *p_ == ']') {
+        ++p_;
+        break;
+      }
+      fail(p_, "expected ',' or ']' after an array item, found " + found(p_));
+    }
+    open_.pop_back();
+  }
+
+  void object(Value& out) {
+    enter(out);
+    ++p_;
+    new (&out.obj_) std::vector<Value::Member>();
+    out.kind_ = Value::Kind::Object;
+    std::vector<Value::Member>& members = out.obj_;
+    skipSpace();
+    if (p_ < end_ && *p_ == '}') {
+      ++p_;
+      open_.pop_back();
+      return;
+    }
+    std::unique_ptr<std::unordered_set<std::string>> seen;  // for objects with many keys
+    constexpr size_t kScanned = 16;
+    for (;;) {
+      if (p_ == end_ || *p_ != '"') fail(p_, "expected a key in double quotes, found " + found(p_));
+      const char* keyAt = p_;
+      std::string key;
+      string(key);
+      bool twice = false;
+      if (seen) {
+        twice = !seen->insert(key).second;
+      } else {
+        for (const Value::Member& m : members)
+          if (m.first == key) {
+            twice = true;
+            break;
+          }
+      }
+      if (twice) fail(keyAt, where() + "key \"" + key + "\" appears twice");
+      skipSpace();
+      if (p_ == end_ || *p_ != ':') fail(p_, "expected ':' after the key, found " + found(p_));
+      ++p_;
+      skipSpace();
+      members.emplace_back(std::move(key), Value());
+      if (!seen && members.size() == kScanned) {
+        seen = std::make_unique<std::unordered_set<std::string>>();
+        for (const Value::Member& m : members) seen->insert(m.first);
+      }
+      value(members.back().second);
+      skipSpace();
+      if (p_ < end_ && *p_ == ',') {
+        ++p_;
+        skipSpace();
+        continue;
+      }
+      if (p_ < end_ && *p_ == '}') {
+        ++p_;
+        break;
+      }
+      fail(p_, "expected ',' or '}' after an object member, found " + found(p_));
+    }
+    open_.pop_back();
+  }
+
+  void string(std::string& out) {
+    const char* quote = p_++;
+    for (;;) {
+      const char* q = p_;
+      while (q < end_) {
+        const unsigned char c = static_cast<unsigned char>(*q);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++q;
+      }
+      out.append(p_, static_cast<size_t>(q - p_));
+      p_ = q;
+      if (p_ == end_) fail(quote, "a string that never ends");
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return;
+      }
+      if (c == '\\') {
+        escape(out);
+      } else if (c < 0x20) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "control character U+%04X in a string (write it as an escape)", c);
+        fail(p_, buf);
+      } else {
+        utf8(out);
+      }
+    }
+  }
+
+  // One character of two to four bytes, checked, as it stands.
+  void utf8(std::string& out) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(p_);
+    const size_t left = static_cast<size_t>(end_ - p_);
+    size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xbf;  // the range of the second byte
+    if (s[0] >= 0xc2 && s[0] <= 0xdf) {
+      n = 2;
+    } else if (s[0] >= 0xe0 && s[0] <= 0xef) {
+      n = 3;
+      if (s[0] == 0xe0) lo = 0xa0;
+      if (s[0] == 0xed) hi = 0x9f;
+    } else if (s[0] >= 0xf0 && s[0] <= 0xf4) {
+      n = 4;
+      if (s[0] == 0xf0) lo = 0x90;
+      if (s[0] == 0xf4) hi = 0x8f;
+    }
+    bool ok = n > 0 && left >= n && s[1] >= lo && s[1] <= hi;
+    for (size_t i = 2; ok && i < n; ++i) ok = s[i] >= 0x80 && s[i] <= 0xbf;
+    if (!ok) fail(p_, "text that is not UTF-8 in a string");
+    out.append(p_, n);
+    p_ += n;
+  }
+
+  unsigned hex4(const char* at) {
+    if (end_ - at < 4) fail(at, "expected four hex digits after \\u");
+    unsigned v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = at[i];
+      v <<= 4;
+      if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
+      else fail(at + i, "expected four hex digits after \\u, found " + found(at + i));
+    }
+    return v;
+  }
+
+  void escape(std::string& out) {
+    const char* at = p_;
+    if (end_ - p_ < 2) fail(p_ + 1, "a string that never ends");
+    const char e = p_[1];
+    p_ += 2;
+    switch (e) {
+      case '"': out += '"'; return;
+      case '\\': out += '\\'; return;
+      case '/': out += '/'; return;
+      case 'b': out += '\b'; return;
+      case 'f': out += '\f'; return;
+      case 'n': out += '\n'; return;
+      case 'r': out += '\r'; return;
+      case 't': out += '\t'; return;
+      case 'u': break;
+      default: fail(at, "unknown escape \\" + std::string(1, e == 0 ? '0' : e) + " in a string");
+    }
+    unsigned cp = hex4(p_);
+    p_ += 4;
+    if (cp >= 0xdc00 && cp <= 0xdfff) fail(at, "a \\u escape that is half of a pair (a low surrogate alone)");
+    if (cp >= 0xd800 && cp <= 0xdbff) {
+      if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') fail(at, "a \\u escape that is half of a pair (no low surrogate after it)");
+      const unsigned low = hex4(p_ + 2);
+      if (low < 0xdc00 || low > 0xdfff) fail(p_, "a \\u escape that is half of a pair (no low surrogate after it)");
+      p_ += 6;
+      cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
+    }
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xc0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xe0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+      out += static_cast<char>(0xf0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+  }
+
+  double number() {
+    const char* start = p_;
+    const char* q = p_;
+    const bool negative = *q == '-';
+    if (negative) ++q;
+    if (q == end_ || !digit(*q)) fail(q, "expected a digit in a number, found " + found(q));
+    std::uint64_t whole = 0;
+    int digits = 0;
+    if (*q == '0') {
+      ++q;
+      if (q < end_ && digit(*q)) fail(start, "a number with a leading zero");
+    } else {
+      for (; q < end_ && digit(*q); ++q, ++digits)
+        if (digits < 19) whole = whole * 10 + static_cast<std::uint64_t>(*q - '0');
+    }
+    bool plain = true;
+    if (q < end_ && *q == '.') {
+      ++q;
+      if (q == end_ || !digit(*q)) fail(q, "expected a digit after the decimal point, found " + found(q));
+      while (q < end_ && digit(*q)) ++q;
+      plain = false;
+    }
+    if (q < end_ && (*q == 'e' || *q == 'E')) {
+      ++q;
+      if (q < end_ && (*q == '+' || *q == '-')) ++q;
+      if (q == end_ || !digit(*q)) fail(q, "expected a digit in the exponent, found " + found(q));
+      while (q < end_ && digit(*q)) ++q;
+      plain = false;
+    }
+    p_ = q;
+    if (plain && digits <= 15) {  // exact in a double
+      const double d = static_cast<double>(whole);
+      return negative ? -d : d;
+    }
+    double d = 0;
+    const auto [end, ec] = std::from_chars(start, q, d);
+    if (ec == std::errc() && end == q) return d;
+    if (ec == std::errc::result_out_of_range) {
+      // Too small is a tiny number or zero; too large has no value.
+      const std::string text(start, q);
+      d = std::strtod(text.c_str(), nullptr);
+      if (std::isfinite(d)) return d;
+      fail(start, "a number too large for a double");
+    }
+    fail(start, "a malformed number");
+  }
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  const std::string& file_;
+  std::vector<const Value*> open_;  // the arrays and objects being read, innermost last
+};
+
+}  // namespace detail
+
+Value parseJson(std::string_view text, const std::string& file) { return detail::JsonReader(text, file).document(); }
+
+Value readJsonFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw JsonError(path, 0, 0, "cannot read the file: it is a folder");
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw JsonError(path, 0, 0, std::string("cannot open the file (") + std::strerror(errno) + ")");
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const size_t n = std::fread(buf, 1, sizeof buf, f);
+    text.append(buf, n);
+    if (n < sizeof buf) break;
+  }
+  const bool failed = std::ferror(f) != 0;
+  const int err = errno;
+  std::fclose(f);
+  if (failed) throw JsonError(path, 0, 0, std::string("cannot read the file (") + std::strerror(err) + ")");
+  return parseJson(text, path);
+}
+
+std::string jsonQuote(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string jsonNumber(double d) {
+  if (!std::isfinite(d)) return "null";
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  return ec == std::errc() ? std::string(buf, end) : "null";
+}
+
+}  // namespace engine
