@@ -48,7 +48,7 @@ ENABLE_OBJECTS = 22
 FREE_SPAWNS = range(1, 10)  # free driving draws spawn entries 1..9
 BAY_LESSONS = {4, 5, 24}
 
-RIDE_HEIGHT = 0.646  # the car's origin above the road at rest
+RIDE_HEIGHT = 0.546  # the car's origin above the road at rest, on the untuned suspension of 0.1 m
 APPROACH = 40.0  # metres from a spawn point to its lesson's goal zone (most lessons)
 BLOCK_SPACING = 200.0  # between the goal zones of neighbouring lessons
 ROAD_WIDTH = 14.0
@@ -219,6 +219,8 @@ def build_car(sc, parent, index):
                      {"type": "BoxCollider", "size": [1.8, 0.8, 4.2], "center": [0, 0.2, 0]},
                      {"type": "CarController"},
                      {"type": "car_hit_check"},  # its fail text is wired with the panels
+                     # The garage's tuning of the car of the same name.
+                     {"type": "DetailsLoader", "CarName": "Car%02d" % index},
                  ])
     for name, x, z in (("FrontLeft", -0.8, 1.35), ("FrontRight", 0.8, 1.35),
                        ("RearLeft", -0.8, -1.35), ("RearRight", 0.8, -1.35)):

@@ -462,6 +462,31 @@ TEST_F(DetailsLoading, TheSavedTuningIsAppliedWithTheSuspensionKeptInRange) {
   }
 }
 
+TEST_F(DetailsLoading, EveryLessonCarCarriesItsGarageTuning) {
+  p().setInt("whichcar", 3);
+  p().setInt("pakistani_style", 1);
+  p().setFloat("Car03_FrontHeight", 0.6f);
+  p().setFloat("Car03_FrontCamber", 2.5f);
+  game::gamemanger::lernova = true;
+  e->loadSceneNow(2);
+  e->runFrames(3);
+  GameObject& car = at("Cars/Car03");
+  ASSERT_TRUE(car.activeInHierarchy());
+  auto wheels = car.getComponentsInChildren<VehicleWheel>(true);
+  ASSERT_EQ(wheels.size(), 4u);
+  for (auto* w : wheels) {
+    EXPECT_FLOAT_EQ(w->suspensionDistance, 0.6f) << w->gameObject().name();
+    EXPECT_FLOAT_EQ(w->camber, w->mountPoint().z > 0 ? 2.5f : 0.0f) << w->gameObject().name();
+  }
+  for (int n = 0; n < 21; ++n) {
+    char name[8];
+    std::snprintf(name, sizeof name, "Car%02d", n);
+    auto* loader = at(std::string("Cars/") + name).getComponent<game::DetailsLoader>();
+    ASSERT_NE(loader, nullptr) << name;
+    EXPECT_EQ(loader->CarName, name) << "the tuning keys are named after the garage's car";
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The menu and its control screen
 
