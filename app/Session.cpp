@@ -156,7 +156,7 @@ int runSession(const Options& options, std::ostream& out) {
   game::resetStatics();  // a session starts as a fresh run of the game
   engine::Engine e;
   e.seed(options.seed);
-  game::registerGameTypes();
+  game::registerGameTypes(e.registry());
   try {
     engine::installPlatform(e, settings);
     engine::AdServiceStandIn::install(e, ads);

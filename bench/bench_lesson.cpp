@@ -30,7 +30,7 @@ void BM_LessonTwelveFrame(benchmark::State& state) {
   settings.applyOverride("dataFolder=" + (std::filesystem::temp_directory_path() / "bench_lesson").string());
   engine::installPlatform(e, settings);
   e.setPrefs(std::make_unique<engine::Prefs>());  // in memory
-  game::registerGameTypes();
+  game::registerGameTypes(e.registry());
   engine::Localization::setContentDir(content + "/texts");
   engine::AudioLibrary::loadCatalogue(content + "/audio/clips.json");
   engine::registerContent(e, content);

@@ -51,18 +51,16 @@ std::string generateScene() {
 
 class SceneFixture {
  public:
-  SceneFixture() {
-    static bool registered = [] {
-      Registry::global()
-          .add<BenchProp>("BenchProp")
-          .field("speed", &BenchProp::speed)
-          .field("count", &BenchProp::count)
-          .field("offset", &BenchProp::offset)
-          .field("target", &BenchProp::target);
-      Registry::global().add<BenchLink>("BenchLink").field("tint", &BenchLink::tint).field("prop", &BenchLink::prop);
-      return true;
-    }();
-    (void)registered;
+  // Registers the scene's types in the engine's registry (files are checked
+  // against the registry of the engine that exists).
+  explicit SceneFixture(Engine& engine) {
+    Registry& r = engine.registry();
+    r.add<BenchProp>("BenchProp")
+        .field("speed", &BenchProp::speed)
+        .field("count", &BenchProp::count)
+        .field("offset", &BenchProp::offset)
+        .field("target", &BenchProp::target);
+    r.add<BenchLink>("BenchLink").field("tint", &BenchLink::tint).field("prop", &BenchLink::prop);
     std::string dir = (std::filesystem::temp_directory_path() / "bench_scene_XXXXXX").string();
     if (!mkdtemp(dir.data())) throw std::runtime_error("mkdtemp failed");
     dir_ = dir;
@@ -80,7 +78,8 @@ class SceneFixture {
 };
 
 void BM_ParseScene(benchmark::State& state) {
-  SceneFixture fixture;
+  Engine engine;
+  SceneFixture fixture(engine);
   for (auto _ : state) {
     SceneFile file = SceneFile::parse(fixture.path());
     benchmark::DoNotOptimize(file.objectCount());
@@ -90,8 +89,8 @@ BENCHMARK(BM_ParseScene)->Unit(benchmark::kMillisecond);
 
 // A full load: the previous copy is destroyed, the new one built and activated.
 void BM_LoadScene(benchmark::State& state) {
-  SceneFixture fixture;
   Engine engine;
+  SceneFixture fixture(engine);
   registerSceneFile(engine, 0, fixture.path());
   for (auto _ : state) engine.loadSceneNow(0);
   if (engine.objects().size() != static_cast<size_t>(kObjects)) state.SkipWithError("wrong object count");
@@ -101,8 +100,8 @@ BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
 
 // Building and activating only: the previous scene is unloaded outside the timing.
 void BM_BuildScene(benchmark::State& state) {
-  SceneFixture fixture;
   Engine engine;
+  SceneFixture fixture(engine);
   registerSceneFile(engine, 0, fixture.path());
   engine.registerScene({1, "empty", [](Engine&) {}});
   for (auto _ : state) {

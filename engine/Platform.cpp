@@ -20,8 +20,7 @@
 
 namespace engine {
 
-void registerEngineTypes() {
-  Registry& r = Registry::global();
+void registerEngineTypes(Registry& r) {
   registerUiTypes(r);
   registerRenderTypes(r);
   registerAudioTypes(r);
@@ -32,7 +31,7 @@ void registerEngineTypes() {
 }
 
 void installPlatform(Engine& engine, const Settings& settings) {
-  registerEngineTypes();
+  registerEngineTypes(engine.registry());
   Device& device = Device::install(engine, settings);
   WallClock::install(engine, settings);
   // The screen starts at the device's own resolution; code may change it later.

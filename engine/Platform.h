@@ -8,14 +8,16 @@
 namespace engine {
 
 class Engine;
+class Registry;
 class Settings;
 
-// Registers every engine component type in the global registry, once per process.
-void registerEngineTypes();
+// Registers every engine component type (once per registry).
+void registerEngineTypes(Registry& registry);
 
-// Adds the device and its wall clock (configured by `settings`), input, tap routing, audio and
-// physics subsystems to a fresh engine, and sets the screen's resolution to
-// the device's (full screen).
+// Registers the engine's component types in the engine's registry, adds the
+// device and its wall clock (configured by `settings`), input, tap routing,
+// audio and physics subsystems to a fresh engine, and sets the screen's
+// resolution to the device's (full screen).
 void installPlatform(Engine& engine, const Settings& settings);
 
 }  // namespace engine

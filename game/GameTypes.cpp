@@ -1,23 +1,21 @@
 #include "game/GameTypes.h"
 
 #include "engine/scene_io/Registry.h"
-#include "game/driving/Driving.h"
-#include "game/driving/LessonTypes.h"
+#include "game/driving/DrivingTypes.h"
 #include "game/frontend/FrontendTypes.h"
-#include "game/garage/carselection.h"
+#include "game/garage/GarageTypes.h"
 #include "game/parking/ParkingTypes.h"
 #include "game/rules/RulesTypes.h"
 
 namespace game {
 
-void registerGameTypes() {
-  engine::Registry& r = engine::Registry::global();
+void registerGameTypes(engine::Registry& r) {
+  if (!r.once(registerGameTypes)) return;
   registerDrivingTypes(r);
-  registerDrivingLessonTypes();
-  registerFrontendTypes();
+  registerFrontendTypes(r);
   registerGarageTypes(r);
-  registerParkingTypes();
-  registerRulesTypes();
+  registerParkingTypes(r);
+  registerRulesTypes(r);
 }
 
 }  // namespace game

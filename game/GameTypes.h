@@ -1,8 +1,13 @@
 #pragma once
-// Registers every component type of the game in the global registry, once per process.
+// Registers every component type of the game, one registration file per
+// subsystem (<subsystem>/<Subsystem>Types.cpp). Once per registry.
+
+namespace engine {
+class Registry;
+}
 
 namespace game {
 
-void registerGameTypes();
+void registerGameTypes(engine::Registry& registry);
 
 }  // namespace game

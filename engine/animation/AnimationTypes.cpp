@@ -6,16 +6,13 @@
 namespace engine {
 
 void registerAnimationTypes(Registry& r) {
-  static const bool done = [&r] {
-    r.add<Animator>("Animator")
-        .field("controller", &Animator::controller_)
-        .field("speed", &Animator::speed)
-        .method("play", &Animator::play)
-        .method("setTrigger", &Animator::setTrigger)
-        .method("resetTrigger", &Animator::resetTrigger);
-    return true;
-  }();
-  (void)done;
+  if (!r.once(registerAnimationTypes)) return;
+  r.add<Animator>("Animator")
+      .field("controller", &Animator::controller_)
+      .field("speed", &Animator::speed)
+      .method("play", &Animator::play)
+      .method("setTrigger", &Animator::setTrigger)
+      .method("resetTrigger", &Animator::resetTrigger);
 }
 
 }  // namespace engine

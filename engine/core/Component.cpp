@@ -26,6 +26,16 @@ void Component::invoke(const std::string& method, float seconds) {
   engine().scheduler().invoke(*this, *m, toMicros(seconds));
 }
 
+const std::string& Component::registeredName(const std::type_info& pointerType, const unsigned char* bytes) const {
+  MemberKey key;
+  static_assert(sizeof(key.bytes) == kMemberKeySize);
+  key.type = pointerType;
+  std::memcpy(key.bytes.data(), bytes, kMemberKeySize);
+  const MethodInfo* m = type_ ? type_->method(key) : nullptr;
+  if (!m) throw std::invalid_argument("a method of " + typeName() + " that its registration does not list");
+  return m->name;
+}
+
 void Component::cancelInvoke(const std::string& method) {
   if (!method.empty()) engine().scheduler().cancelInvoke(*this, method);
 }

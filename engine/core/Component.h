@@ -5,9 +5,12 @@
 // Engine.h describes. A component joins a callback list only if its class
 // overrides that callback, so empty callbacks cost nothing per frame.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Handle.h"
 #include "engine/time/Routine.h"
@@ -76,6 +79,12 @@ class Component : public Object {
   void cancelInvoke();
   bool isInvoking(const std::string& method) const;
   bool isInvoking() const;
+  // The same by member pointer, so the compiler checks the method exists and
+  // takes no argument: `invoke(&Lamp::blink, 2)`. The method must be
+  // registered for this component's type (std::invalid_argument otherwise).
+  template <class C> void invoke(void (C::*method)(), float seconds) { invoke(methodName(method), seconds); }
+  template <class C> void cancelInvoke(void (C::*method)()) { cancelInvoke(methodName(method)); }
+  template <class C> bool isInvoking(void (C::*method)()) const { return isInvoking(methodName(method)); }
 
   RoutineHandle startRoutine(Routine routine);
   void stopRoutine(RoutineHandle handle);
@@ -85,6 +94,18 @@ class Component : public Object {
   std::string typeName() const;
 
  private:
+  // The name this component's type registered the member under; throws
+  // std::invalid_argument when it registered none.
+  template <class C> const std::string& methodName(void (C::*method)()) const {
+    static_assert(std::is_base_of_v<Component, C>, "a method of a component");
+    static_assert(sizeof(method) <= kMemberKeySize);
+    unsigned char bytes[kMemberKeySize] = {};
+    std::memcpy(bytes, &method, sizeof(method));
+    return registeredName(typeid(method), bytes);
+  }
+  static constexpr std::size_t kMemberKeySize = 2 * sizeof(void*);
+  const std::string& registeredName(const std::type_info& pointerType, const unsigned char* bytes) const;
+
   friend class Engine;
   friend class GameObject;
   friend class Scheduler;

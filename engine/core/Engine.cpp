@@ -18,7 +18,7 @@ std::array<std::string, 32>& layerNames() {
 }
 }  // namespace
 
-Engine::Engine() : prefs_(std::make_unique<Prefs>()) {
+Engine::Engine() : registry_(std::make_unique<Registry>()), prefs_(std::make_unique<Prefs>()) {
   if (g_current) throw std::logic_error("an engine exists already");
   g_current = this;
 }
@@ -160,7 +160,7 @@ GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
 }
 
 Component* Engine::addComponent(GameObject& o, const std::string& typeName) {
-  const TypeInfo* t = Registry::global().find(typeName);
+  const TypeInfo* t = registry_->find(typeName);
   if (!t) throw std::invalid_argument("unknown component type '" + typeName + "'");
   if (!t->create) throw std::invalid_argument("component type '" + typeName + "' cannot be created");
   return o.attach(t->create(), t, t->callbacks);

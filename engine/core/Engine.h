@@ -40,6 +40,7 @@
 namespace engine {
 
 class Prefs;
+class Registry;
 
 // A part of the platform layer that takes part in the frame loop.
 class Subsystem {
@@ -145,6 +146,9 @@ class Engine {
   static void setLayerName(int layer, const std::string& name);
 
   // ---- services
+  // The component types this engine knows. It starts empty: the platform and
+  // the game register their types into it, once per engine.
+  Registry& registry() const { return *registry_; }
   Log& log() { return log_; }
   Prefs& prefs() { return *prefs_; }
   void setPrefs(std::unique_ptr<Prefs> prefs);
@@ -186,6 +190,9 @@ class Engine {
   const SceneInfo* sceneByIndex(int i) const;
   const SceneInfo* sceneByName(const std::string& n) const;
 
+  // First, so it outlives every component, delayed call and binding that
+  // points at the types and methods it holds.
+  std::unique_ptr<Registry> registry_;
   Time time_;
   Log log_;
   Scheduler scheduler_{time_, log_};

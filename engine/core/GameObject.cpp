@@ -11,7 +11,7 @@ GameObject::GameObject(Engine& e, std::string name) : engine_(&e), name_(std::mo
 
 GameObject::~GameObject() = default;
 
-const TypeInfo* typeInfoFor(const std::type_info& t) { return Registry::global().find(t); }
+const TypeInfo* typeInfoFor(const Engine& e, const std::type_info& t) { return e.registry().find(t); }
 
 void GameObject::setActive(bool on) {
   if (activeSelf_ == on || destroyed()) return;

@@ -75,12 +75,13 @@ class GameObject : public Object {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
-const TypeInfo* typeInfoFor(const std::type_info& t);
+// The type registered for `t` in the object's engine, null when none is.
+const TypeInfo* typeInfoFor(const Engine& e, const std::type_info& t);
 
 template <class T, class... Args>
 T* GameObject::addComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
-  return static_cast<T*>(attach(std::make_unique<T>(std::forward<Args>(args)...), typeInfoFor(typeid(T)),
+  return static_cast<T*>(attach(std::make_unique<T>(std::forward<Args>(args)...), typeInfoFor(*engine_, typeid(T)),
                                 callbackMaskOf<T>()));
 }
 

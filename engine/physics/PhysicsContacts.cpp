@@ -11,6 +11,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -18,11 +19,89 @@ namespace engine {
 
 namespace {
 
+// The distance between a box's core and another convex core when the other's
+// nearest point lies over one of the box's faces, or the proof that they are
+// farther apart than `limit`; otherwise neither (`found` and `apart` false).
+// Exact: the other lies beyond the face's plane by `distance`, and its
+// nearest point has its foot on the face.
+struct FaceAnswer {
+  bool apart = false;
+  bool found = false;
+  btScalar distance = 0;
+  btVector3 axis{0, 0, 0};  // unit, from the box toward the other
+  btVector3 onBox{0, 0, 0}, onOther{0, 0, 0};
+};
+
+FaceAnswer boxFaces(const btBoxShape& box, const btTransform& tb, const btConvexShape& other, const btTransform& to,
+                    btScalar limit) {
+  FaceAnswer r;
+  const btVector3 h = box.getHalfExtentsWithoutMargin();
+  const btMatrix3x3& basis = tb.getBasis();
+  const btVector3 d = to.getOrigin() - tb.getOrigin();
+  for (int i = 0; i < 3; ++i) {
+    const btVector3 a = basis.getColumn(i);
+    const btVector3 toward = a.dot(d) < 0 ? -a : a;
+    const btVector3 p = to(other.localGetSupportVertexWithoutMarginNonVirtual((-toward) * to.getBasis()));
+    const btVector3 rel = p - tb.getOrigin();
+    const btScalar sep = toward.dot(rel) - h[i];
+    if (sep > limit) {
+      r.apart = true;
+      return r;
+    }
+    if (sep < 0) continue;
+    const int j = (i + 1) % 3, k = (i + 2) % 3;
+    if (std::fabs(basis.getColumn(j).dot(rel)) <= h[j] && std::fabs(basis.getColumn(k).dot(rel)) <= h[k]) {
+      r.found = true;
+      r.distance = sep;
+      r.axis = toward;
+      r.onOther = p;
+      r.onBox = p - toward * sep;
+      return r;
+    }
+  }
+  return r;
+}
+
+// The separating axis test on two boxes' cores: the largest separation along
+// the 15 axes (negative when the cores overlap). The cores are at least that
+// far apart.
+btScalar boxSeparation(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
+  const btVector3 ha = a.getHalfExtentsWithoutMargin(), hb = b.getHalfExtentsWithoutMargin();
+  const btMatrix3x3 r = ta.getBasis().transposeTimes(tb.getBasis());  // b's axes in a's frame
+  const btVector3 t = (tb.getOrigin() - ta.getOrigin()) * ta.getBasis();  // b's centre in a's frame
+  btScalar abs[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) abs[i][j] = std::fabs(r[i][j]) + btScalar(1e-6);
+  btScalar best = -BT_LARGE_FLOAT;
+  for (int i = 0; i < 3; ++i)
+    best = std::max(best, std::fabs(t[i]) - ha[i] - (hb[0] * abs[i][0] + hb[1] * abs[i][1] + hb[2] * abs[i][2]));
+  for (int j = 0; j < 3; ++j) {
+    const btScalar along = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+    best = std::max(best, std::fabs(along) - hb[j] - (ha[0] * abs[0][j] + ha[1] * abs[1][j] + ha[2] * abs[2][j]));
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const btScalar length = std::sqrt(std::max(btScalar(0), 1 - r[i][j] * r[i][j]));
+      if (length < btScalar(1e-4)) continue;  // parallel edges: the face axes cover them
+      const btScalar ra = ha[i1] * abs[i2][j] + ha[i2] * abs[i1][j];
+      const btScalar rb = hb[j1] * abs[i][j2] + hb[j2] * abs[i][j1];
+      const btScalar along = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+      best = std::max(best, (std::fabs(along) - ra - rb) / length);
+    }
+  }
+  return best;
+}
+
 // Pairs that matter for events only (a trigger on either side, or no dynamic
 // body on either side) need no manifold the solver could rest on: one point at
 // the shapes' closest features does. GJK on the shapes' cores, margins added;
 // penetration depth (EPA) only for collision pairs whose cores overlap; nothing
-// kept from earlier steps, so every step's answer is exact.
+// kept from earlier steps, so every step's answer is exact. Pairs with a box
+// are first asked of the box's faces (and two boxes of the separating axis
+// test), which settle most of them exactly and far more cheaply: shapes apart,
+// cores overlapping, or the distance when the nearest point lies over a face.
 class ProbeContact final : public btCollisionAlgorithm {
  public:
   ProbeContact(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObject* a, const btCollisionObject* b,
@@ -42,6 +121,33 @@ class ProbeContact final : public btCollisionAlgorithm {
     const btTransform& t0 = w0->getWorldTransform();
     const btTransform& t1 = w1->getWorldTransform();
     const btScalar m0 = s0->getMarginNonVirtual(), m1 = s1->getMarginNonVirtual();
+    const btScalar reach = trigger_ ? btScalar(0) : btScalar(kContactOffset);
+    const btScalar limit = m0 + m1 + reach;  // cores farther apart than this do not touch
+    const bool box0 = s0->getShapeType() == BOX_SHAPE_PROXYTYPE, box1 = s1->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    bool coresOverlap = false;
+    if (box0 && box1) {
+      const btScalar sep = boxSeparation(*static_cast<const btBoxShape*>(s0), t0, *static_cast<const btBoxShape*>(s1), t1);
+      if (sep > limit) return;
+      coresOverlap = sep < 0;
+    }
+    if (coresOverlap && trigger_) {
+      out->addContactPoint(btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
+      return;
+    }
+    if (!coresOverlap) {
+      for (int side = 0; side < 2; ++side) {
+        if (!(side == 0 ? box0 : box1)) continue;
+        const FaceAnswer f = side == 0 ? boxFaces(*static_cast<const btBoxShape*>(s0), t0, *s1, t1, limit)
+                                       : boxFaces(*static_cast<const btBoxShape*>(s1), t1, *s0, t0, limit);
+        if (f.apart) return;
+        if (!f.found) continue;
+        // The normal points from shape 1 toward shape 0; the point is on shape 1's surface.
+        const btVector3 normal = side == 0 ? -f.axis : f.axis;
+        const btVector3 on1 = side == 0 ? f.onOther : f.onBox;
+        out->addContactPoint(normal, on1 + normal * m1, f.distance - m0 - m1);
+        return;
+      }
+    }
     btGjkEpaSolver2::sResults r;
     // GJK starts from the last step's separating direction: shapes move little
     // between steps, so it usually needs an iteration or two.
@@ -51,7 +157,7 @@ class ProbeContact final : public btCollisionAlgorithm {
     if (btGjkEpaSolver2::Distance(s0, t0, s1, t1, guess, r)) {  // the cores are apart
       axis_ = r.witnesses[0] - r.witnesses[1];
       const btScalar gap = r.distance - m0 - m1;
-      if (gap > (trigger_ ? btScalar(0) : btScalar(kContactOffset))) return;
+      if (gap > reach) return;
       out->addContactPoint(r.normal, r.witnesses[1] + r.normal * m1, gap);
     } else if (trigger_) {
       out->addContactPoint(btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
@@ -161,10 +267,13 @@ void PhysicsWorld::Impl::findPairs() {
       if (!layersCollide(a->layer(), b->layer())) continue;
       const btVector3 normal = swap ? -cp.m_normalWorldOnB : cp.m_normalWorldOnB;  // toward a
       const Vec3 point = vec((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * btScalar(0.5));
-      raw.push_back({key, a, b, trigger, {point, vec(normal), cp.getDistance()}});
+      raw.push_back({key, 0, a, b, trigger, {point, vec(normal), cp.getDistance()}});
     }
   }
-  std::stable_sort(raw.begin(), raw.end(), [](const RawContact& x, const RawContact& y) { return x.key < y.key; });
+  // By pair, each pair's points in the order Bullet gave them.
+  for (size_t i = 0; i < raw.size(); ++i) raw[i].order = static_cast<std::uint32_t>(i);
+  std::sort(raw.begin(), raw.end(),
+            [](const RawContact& x, const RawContact& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
 
   // Group by pair; a side waiting to be destroyed takes its pairs with it.
   current.clear();

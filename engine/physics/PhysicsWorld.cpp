@@ -88,7 +88,11 @@ void PhysicsWorld::Impl::step() {
     world.stepSimulation(dt, 1, dt);
     stepping = false;
     writeBack();
-    world.performDiscreteCollisionDetection();
+    // The collision detection for the events, at the new poses. Only dynamic
+    // bodies (and their followers) moved in the step, and writeBack has
+    // updated their bounds; every other bound is as the step left it.
+    world.computeOverlappingPairs();
+    dispatcher.dispatchAllCollisionPairs(broadphase.getOverlappingPairCache(), world.getDispatchInfo(), &dispatcher);
   }
   findPairs();
   dispatch();
@@ -103,7 +107,11 @@ void PhysicsWorld::Impl::writeBack() {
     t.setRotation(quat(x.getRotation()));
     b->writtenPos = t.position();
     b->writtenRot = t.rotation();
-    for (ColliderSlot* f : b->followers) f->co->setWorldTransform(x * f->local());
+    world.updateSingleAabb(b->body.get());
+    for (ColliderSlot* f : b->followers) {
+      f->co->setWorldTransform(x * f->local());
+      world.updateSingleAabb(f->co.get());
+    }
   }
 }
 

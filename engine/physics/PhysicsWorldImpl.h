@@ -267,6 +267,7 @@ struct PhysicsWorld::Impl {
   };
   struct RawContact {
     std::uint64_t key;
+    std::uint32_t order;  // as found
     ColliderSlot* a;
     ColliderSlot* b;
     bool trigger;

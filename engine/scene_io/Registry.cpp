@@ -1,5 +1,7 @@
 #include "engine/scene_io/Registry.h"
 
+#include "engine/core/Engine.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -17,9 +19,17 @@ const MethodInfo* TypeInfo::method(const std::string& n) const {
   return nullptr;
 }
 
-Registry& Registry::global() {
-  static Registry r;
-  return r;
+const MethodInfo* TypeInfo::method(const MemberKey& k) const {
+  for (const auto& m : methods)
+    if (m.member == k) return &m;
+  return nullptr;
+}
+
+bool Registry::once(void (*registration)(Registry&)) {
+  for (auto* f : done_)
+    if (f == registration) return false;
+  done_.push_back(registration);
+  return true;
 }
 
 TypeInfo& Registry::insert(const std::string& name, std::type_index t) {
@@ -135,7 +145,7 @@ Component* resolveComponentRef(const Value& v, const RefResolver& r, const std::
   } else {
     c = firstOfType(*o);
     if (!c) {
-      const TypeInfo* t = Registry::global().find(want);
+      const TypeInfo* t = o->engine().registry().find(want);
       throw FieldError("object " + std::to_string(refId(v, "ref")) + " has no component " +
                        (t ? t->name : std::string("of the field's type")));
     }

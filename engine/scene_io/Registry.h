@@ -5,15 +5,25 @@
 // fields (what a scene file may set) and its methods (what buttons, toggles,
 // sliders, animation events and delayed calls may call by name):
 //
-//   registry.add<Lamp>("Lamp")
-//       .field("speed", &Lamp::speed)
-//       .field("target", &Lamp::target)      // Handle<GameObject> or Handle<SomeComponent>
-//       .method("blink", &Lamp::blink);      // no argument, or one number, string, bool or object
+//   void registerLampTypes(Registry& r) {
+//     if (!r.once(registerLampTypes)) return;   // this registry has them already
+//     r.add<Lamp>("Lamp")
+//         .field("speed", &Lamp::speed)
+//         .field("target", &Lamp::target)      // Handle<GameObject> or Handle<SomeComponent>
+//         .method("blink", &Lamp::blink);      // no argument, or one number, string, bool or object
+//   }
+//
+// Each engine owns its registry (Engine::registry()), so a new engine starts
+// with no types and each registration function runs again for it. Code names
+// a registered method by member pointer (`invoke(&Lamp::blink, 2)`), checked
+// by the compiler; scene bindings and delayed calls by name look it up.
 //
 // Field types are extensible: a module that owns a type specialises
 // FieldTraits<T> for it.
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -61,10 +71,29 @@ struct MethodArg {
   static MethodArg of(GameObject* o) { MethodArg a; a.kind = Kind::Object; a.object = o; return a; }
 };
 
+// Identifies a member function by its pointer, so code can find the method
+// registered for it. Pointers of one type compare by value.
+struct MemberKey {
+  std::type_index type = typeid(void);
+  std::array<unsigned char, 2 * sizeof(void*)> bytes{};
+
+  template <class P>
+    requires std::is_member_function_pointer_v<P>
+  static MemberKey of(P p) {
+    static_assert(sizeof(P) <= sizeof(bytes));
+    MemberKey k;
+    k.type = typeid(P);
+    std::memcpy(k.bytes.data(), &p, sizeof(P));
+    return k;
+  }
+  bool operator==(const MemberKey&) const = default;
+};
+
 struct MethodInfo {
   std::string name;
   MethodArg::Kind arg = MethodArg::Kind::None;  // what the method takes
   std::function<void(Component&, const MethodArg&)> call;
+  MemberKey member;  // the member function it calls
 };
 
 struct FieldInfo {
@@ -82,6 +111,12 @@ struct TypeInfo {
 
   const FieldInfo* field(const std::string& n) const;
   const MethodInfo* method(const std::string& n) const;
+  const MethodInfo* method(const MemberKey& k) const;  // the method registered for this member
+  template <class P>
+    requires std::is_member_function_pointer_v<P>
+  const MethodInfo* method(P member) const {
+    return method(MemberKey::of(member));
+  }
 };
 
 // A method bound in a scene: a target component, a method and a fixed argument.
@@ -99,6 +134,22 @@ struct MethodBinding {
   // Throws MissingReference when the target is gone.
   void call(const MethodArg* eventValue = nullptr) const;
 };
+
+// A binding built in code, naming the method by member pointer:
+//   button->onClick = bindMethod(*lamp, &Lamp::blink);
+// Throws std::invalid_argument when the target's type did not register it.
+template <class P>
+  requires std::is_member_function_pointer_v<P>
+MethodBinding bindMethod(Component& target, P member, MethodArg arg = {}, bool dynamic = false) {
+  const MethodInfo* m = target.typeInfo() ? target.typeInfo()->method(member) : nullptr;
+  if (!m) throw std::invalid_argument("a method of " + target.typeName() + " that its registration does not list");
+  MethodBinding b;
+  b.target = &target;
+  b.method = m;
+  b.arg = std::move(arg);
+  b.dynamic = dynamic;
+  return b;
+}
 
 // ---- field traits ---------------------------------------------------------
 
@@ -231,8 +282,14 @@ template <> struct ArgOf<GameObject*> {
 
 class Registry {
  public:
-  // The registry the engine and the game register into at start.
-  static Registry& global();
+  Registry() = default;
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+
+  // True the first time this registry sees `registration`: a registration
+  // function starts with `if (!r.once(registerXTypes)) return;`, so calling it
+  // again, or from another registration that needs its types, does nothing.
+  bool once(void (*registration)(Registry&));
 
   template <class T> class Builder;
   template <class T> Builder<T> add(const std::string& name);
@@ -244,6 +301,7 @@ class Registry {
 
  private:
   TypeInfo& insert(const std::string& name, std::type_index t);
+  std::vector<void (*)(Registry&)> done_;
   std::vector<std::unique_ptr<TypeInfo>> types_;
   std::unordered_map<std::string, TypeInfo*> byName_;
   std::unordered_map<std::type_index, TypeInfo*> byType_;
@@ -265,7 +323,8 @@ class Registry::Builder {
   template <class C, class R>
   Builder& method(const std::string& name, R (C::*fn)()) {
     info_.methods.push_back({name, MethodArg::Kind::None,
-                             [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); }});
+                             [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); },
+                             MemberKey::of(fn)});
     return *this;
   }
   template <class C, class R, class A>
@@ -273,7 +332,8 @@ class Registry::Builder {
     using Plain = std::remove_cvref_t<A>;
     info_.methods.push_back({name, detail::ArgOf<Plain>::kind, [fn](Component& c, const MethodArg& a) {
                                (static_cast<T&>(c).*fn)(detail::ArgOf<Plain>::get(a));
-                             }});
+                             },
+                             MemberKey::of(fn)});
     return *this;
   }
 

@@ -312,7 +312,7 @@ struct SceneFile::Parser {
     const Value* typeName = v.find("type");
     if (!typeName) fail(slot, "missing \"type\"");
     if (!typeName->isString()) fail(slot, "\"type\" must be a component type name");
-    const TypeInfo* type = Registry::global().find(typeName->asString());
+    const TypeInfo* type = Engine::get().registry().find(typeName->asString());
     if (!type) fail(where, "unknown component type " + inQuotes(typeName->asString()));
     return type;
   }

@@ -54,8 +54,8 @@ class SceneFile {
  public:
   // Reads and checks the file: JSON syntax, ids and parents, layers and
   // transforms, component types and field names, and the instances it places
-  // with their overrides. Component types must be registered before. Throws
-  // SceneFileError.
+  // with their overrides. Component types must be registered before, in the
+  // registry of the engine that exists now. Throws SceneFileError.
   static SceneFile parse(const std::string& path, const TemplateLookup& templates = {});
 
   // Creates the objects and their components, then assigns every field.

@@ -160,14 +160,11 @@ void LocalizedText::write(const std::string& text) {
 }
 
 void registerLocalizationTypes(Registry& r) {
-  static const bool done = [&r] {
-    r.add<LocalizedText>("LocalizedText")
-        .field("key", &LocalizedText::key_)
-        .method("setKey", &LocalizedText::setKey)
-        .method("setLanguage", &LocalizedText::setLanguage);
-    return true;
-  }();
-  (void)done;
+  if (!r.once(registerLocalizationTypes)) return;
+  r.add<LocalizedText>("LocalizedText")
+      .field("key", &LocalizedText::key_)
+      .method("setKey", &LocalizedText::setKey)
+      .method("setLanguage", &LocalizedText::setLanguage);
 }
 
 }  // namespace engine

@@ -53,7 +53,7 @@ std::optional<float> fractionAlong(const Component& control, Vec2 p, bool vertic
 // ---- registration
 
 void registerUiTypes(Registry& r) {
-  if (r.find(typeid(UiRect))) return;  // done already for this registry
+  if (!r.once(registerUiTypes)) return;
 
   auto control = []<class T>(Registry::Builder<T> b) {
     b.field("interactable", static_cast<bool T::*>(&Selectable::interactable_))

@@ -7,9 +7,9 @@ namespace game {
 
 void CameraController::start() {
   target = engine().findWithTag("target");
-  invoke("secondtarget", 5);
-  invoke("playanimation", 10);
-  invoke("handover", 12);
+  invoke(&CameraController::secondtarget, 5);
+  invoke(&CameraController::playanimation, 10);
+  invoke(&CameraController::handover, 12);
 }
 
 void CameraController::update() {

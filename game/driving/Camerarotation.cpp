@@ -18,8 +18,8 @@ constexpr int kOneTapParkingScene = 8;
 
 void Camerarotation::start() {
   anim->gameObject().setActive(true);
-  invoke("playintro", 3);
-  invoke("endintro", 5);
+  invoke(&Camerarotation::playintro, 3);
+  invoke(&Camerarotation::endintro, 5);
 }
 
 void Camerarotation::playintro() { anim->setEnabled(true); }

@@ -10,15 +10,3 @@
 #include "game/driving/DashboardButton.h"
 #include "game/driving/DashboardDisplay.h"
 #include "game/driving/OrbitCamera.h"
-
-namespace engine {
-class Registry;
-}
-
-namespace game {
-
-// Registers the driving components (and the vehicle package they extend).
-// Calling it again does nothing.
-void registerDrivingTypes(engine::Registry& registry);
-
-}  // namespace game

@@ -42,7 +42,7 @@ class animatorevent : public engine::Component {
   void blinker();
 
  private:
-  void reverse(long long animIndex, const char* then);
+  void reverse(long long animIndex, void (animatorevent::*then)());
   void panelsOnly(std::initializer_list<long long> hide, long long show);
 };
 

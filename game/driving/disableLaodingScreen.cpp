@@ -12,7 +12,7 @@ constexpr int kClassicParkingScene = 7;
 constexpr int kOneTapParkingScene = 8;
 }  // namespace
 
-void disableLaodingScreen::start() { invoke("disable", kHandOverDelay); }
+void disableLaodingScreen::start() { invoke(&disableLaodingScreen::disable, kHandOverDelay); }
 
 void disableLaodingScreen::disable() {
   const int scene = engine().activeSceneBuildIndex();

@@ -4,7 +4,7 @@
 
 namespace game {
 
-void disableafter::start() { invoke("deactivate", 2); }
+void disableafter::start() { invoke(&disableafter::deactivate, 2); }
 
 void disableafter::deactivate() { gameObject().setActive(false); }
 

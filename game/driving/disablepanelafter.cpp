@@ -5,8 +5,8 @@
 namespace game {
 
 void disablepanelafter::onEnable() {
-  cancelInvoke("deactivate");
-  invoke("deactivate", 1);
+  cancelInvoke(&disablepanelafter::deactivate);
+  invoke(&disablepanelafter::deactivate, 1);
 }
 
 void disablepanelafter::deactivate() { gameObject().setActive(false); }

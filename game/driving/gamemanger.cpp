@@ -637,7 +637,7 @@ void gamemanger::completionSteps() {
   show(levelsobjectdisable, false);
   show(cityobject, false);
   level_complete_event(levelnum);
-  invoke("tutorialcompletefunc", kResultDelay);
+  invoke(&gamemanger::tutorialcompletefunc, kResultDelay);
   showResultScreen();
   engine().prefs().setInt(keys::LvlCompleteAdCallDB, 1);
   show(controlsbtnamerican, false);
@@ -647,7 +647,7 @@ void gamemanger::completionSteps() {
 void gamemanger::failureSteps() {
   dashboard->setEnabled(false);
   level_fail_event(levelnum);
-  invoke("levelfailfunc", kResultDelay);
+  invoke(&gamemanger::levelfailfunc, kResultDelay);
   show(levelsobjectdisable, false);
   show(cityobject, false);
   showResultScreen();

@@ -5,8 +5,8 @@
 namespace game {
 
 void hideafter::onEnable() {
-  cancelInvoke("deactivate");
-  invoke("deactivate", time);
+  cancelInvoke(&hideafter::deactivate);
+  invoke(&hideafter::deactivate, time);
 }
 
 void hideafter::deactivate() { gameObject().setActive(false); }

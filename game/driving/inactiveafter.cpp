@@ -5,8 +5,8 @@
 namespace game {
 
 void inactiveafter::onEnable() {
-  cancelInvoke("deactivate");
-  invoke("deactivate", 1.5f);
+  cancelInvoke(&inactiveafter::deactivate);
+  invoke(&inactiveafter::deactivate, 1.5f);
 }
 
 void inactiveafter::deactivate() { gameObject().setActive(false); }

@@ -21,7 +21,7 @@ void pinch::update() {
   if (tapCount >= 2) {
     if (cam->fieldOfView >= kBandLow && cam->fieldOfView <= kBandHigh) cam->fieldOfView -= kStep;
     if (cam->fieldOfView < kBandHigh) cam->fieldOfView += kStep;
-    invoke("resettap", kResetDelay);
+    invoke(&pinch::resettap, kResetDelay);
   }
 }
 

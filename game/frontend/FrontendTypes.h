@@ -1,10 +1,14 @@
 #pragma once
 // Registers the front end's components (level selection, loaders, start-up
-// checks, advertising and analytics) in the global registry. Safe to call
-// more than once.
+// checks, advertising and analytics) with their scene fields and bindable
+// methods. Once per registry.
+
+namespace engine {
+class Registry;
+}
 
 namespace game {
 
-void registerFrontendTypes();
+void registerFrontendTypes(engine::Registry& registry);
 
 }  // namespace game

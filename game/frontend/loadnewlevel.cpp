@@ -9,7 +9,7 @@ constexpr int kMenuScene = 1;
 constexpr float kDelay = 2.0f;  // seconds of game time
 }  // namespace
 
-void loadnewlevel::start() { invoke("loadlevel", kDelay); }
+void loadnewlevel::start() { invoke(&loadnewlevel::loadlevel, kDelay); }
 
 void loadnewlevel::loadlevel() { engine().loadScene(kMenuScene); }
 

@@ -128,7 +128,7 @@ void carselection::browseTo(int n) {
   engine().prefs().setInt(keys::currentcar, n);
   CarSelected = n;
   if (LatencyTime != 0)
-    invoke("tellPaintScreen", 0.1f);
+    invoke(&carselection::tellPaintScreen, 0.1f);
   else
     tellPaintScreen();
 }

@@ -142,8 +142,6 @@ class carselection : public engine::Component {
   bool backMoved_ = false;
 };
 
-void registerGarageTypes(engine::Registry& r);
-
 }  // namespace game
 
 namespace engine {

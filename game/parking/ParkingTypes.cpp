@@ -5,20 +5,16 @@
 
 namespace game {
 
-void registerParkingTypes() {
-  static const bool done = [] {
-    using C = car_hit_check;
-    engine::Registry::global()
-        .add<C>("car_hit_check")
-        .field("hits", &C::hits)
-        .field("hit_america", &C::hit_america)
-        .field("carhit", &C::carhit)
-        .field("leveltext", &C::leveltext)
-        .field("carhitalram", &C::carhitalram)
-        .method("delayinlevelfail", &C::delayinlevelfail);
-    return true;
-  }();
-  (void)done;
+void registerParkingTypes(engine::Registry& r) {
+  if (!r.once(registerParkingTypes)) return;
+  using C = car_hit_check;
+  r.add<C>("car_hit_check")
+      .field("hits", &C::hits)
+      .field("hit_america", &C::hit_america)
+      .field("carhit", &C::carhit)
+      .field("leveltext", &C::leveltext)
+      .field("carhitalram", &C::carhitalram)
+      .method("delayinlevelfail", &C::delayinlevelfail);
 }
 
 }  // namespace game

@@ -1,8 +1,13 @@
 #pragma once
+// Registers the parking modes' components with their scene fields and
+// bindable methods. Once per registry.
+
+namespace engine {
+class Registry;
+}
 
 namespace game {
 
-// Registers the parking modes' components with the scene registry.
-void registerParkingTypes();
+void registerParkingTypes(engine::Registry& registry);
 
 }  // namespace game

@@ -52,7 +52,7 @@ void car_hit_check::onCollisionEnter(const engine::Collision& c) {
   } else if (tag == "failtrigger") {
     if (gamemanger* m = gamemanger::instance.get(); m && !m->levelfail) {
       vibrate();
-      invoke("delayinlevelfail", 0.5f);
+      invoke(&car_hit_check::delayinlevelfail, 0.5f);
     }
   }
 }

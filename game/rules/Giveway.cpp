@@ -33,7 +33,7 @@ void Giveway::onTriggerEnter(engine::Collider& other) {
     setShown(checkline, false);
     rules::addScore(kPoints);
   }
-  invoke("expire", kLife);
+  invoke(&Giveway::expire, kLife);
 }
 
 void Giveway::expire() { rules::expireUnlessArmed(*this, checkline, retired_); }

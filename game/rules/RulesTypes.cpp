@@ -1,19 +1,6 @@
 #include "game/rules/RulesTypes.h"
 
 #include "engine/scene_io/Registry.h"
-#include "game/driving/activedriverhands.h"
-#include "game/driving/activeparkingareas.h"
-#include "game/driving/animatorevent.h"
-#include "game/driving/arrowsGlow.h"
-#include "game/driving/buttonactive_ongameplay.h"
-#include "game/driving/deactivatebuttons.h"
-#include "game/driving/disableafter.h"
-#include "game/driving/disablepanelafter.h"
-#include "game/driving/hideafter.h"
-#include "game/driving/inactiveafter.h"
-#include "game/driving/levelcheck.h"
-#include "game/driving/movelightobjects.h"
-#include "game/driving/scenemanager.h"
 #include "game/rules/CHECKSTOPLINE.h"
 #include "game/rules/CHECKSTOPLINE1.h"
 #include "game/rules/CHECKSTOPLINE2.h"
@@ -123,61 +110,12 @@ void registerZones(engine::Registry& r) {
   r.add<enableTrafficTriggers2>("enableTrafficTriggers2").inherits<enableTrafficTriggers1>();
 }
 
-void registerHudAndProps(engine::Registry& r) {
-  r.add<buttonactive_ongameplay>("buttonactive_ongameplay").method("delay", &buttonactive_ongameplay::delay);
-  r.add<activeparkingareas>("activeparkingareas")
-      .field("parkingplot", &activeparkingareas::parkingplot)
-      .field("disable", &activeparkingareas::disable);
-  r.add<activedriverhands>("activedriverhands")
-      .field("objects", &activedriverhands::objects)
-      .field("mirrors", &activedriverhands::mirrors);
-  r.add<animatorevent>("animatorevent")
-      .field("anim", &animatorevent::anim)
-      .field("panels", &animatorevent::panels)
-      .method("welcome", &animatorevent::welcome)
-      .method("engine", &animatorevent::engine)
-      .method("belt", &animatorevent::belt)
-      .method("blinker", &animatorevent::blinker)
-      .method("welcomanim", &animatorevent::welcomanim)
-      .method("next", &animatorevent::next)
-      .method("next1", &animatorevent::next1)
-      .method("next2", &animatorevent::next2)
-      .method("finishtut", &animatorevent::finishtut);
-  r.add<animators>("animators").field("two", &animators::two).method("two_anim", &animators::two_anim);
-  r.add<arrowsGlow>("arrowsGlow")
-      .field("array", &arrowsGlow::array)
-      .field("timer", &arrowsGlow::timer)
-      .field("ifjustoff", &arrowsGlow::ifjustoff)
-      .field("newarrow", &arrowsGlow::newarrow);
-  r.add<scenemanager>("scenemanager")
-      .field("Pakistani_style", &scenemanager::Pakistani_style)
-      .field("american_style", &scenemanager::american_style)
-      .field("pakbridge", &scenemanager::pakbridge)
-      .field("AmericanBridge", &scenemanager::AmericanBridge);
-  r.add<levelcheck>("levelcheck").field("leveobject", &levelcheck::leveobject).field("levelnum", &levelcheck::levelnum);
-  r.add<movelightobjects>("movelightobjects");
-}
-
-void registerTimedHiders(engine::Registry& r) {
-  r.add<disableafter>("disableafter").method("deactivate", &disableafter::deactivate);
-  r.add<disablepanelafter>("disablepanelafter").method("deactivate", &disablepanelafter::deactivate);
-  r.add<hideafter>("hideafter").field("time", &hideafter::time).method("deactivate", &hideafter::deactivate);
-  r.add<inactiveafter>("inactiveafter").method("deactivate", &inactiveafter::deactivate);
-  r.add<deactivatebuttons>("deactivatebuttons");
-}
-
 }  // namespace
 
-void registerRulesTypes() {
-  static const bool done = [] {
-    engine::Registry& r = engine::Registry::global();
-    registerHints(r);
-    registerZones(r);
-    registerHudAndProps(r);
-    registerTimedHiders(r);
-    return true;
-  }();
-  (void)done;
+void registerRulesTypes(engine::Registry& r) {
+  if (!r.once(registerRulesTypes)) return;
+  registerHints(r);
+  registerZones(r);
 }
 
 }  // namespace game

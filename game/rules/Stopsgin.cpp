@@ -65,7 +65,7 @@ void Stopsgin::onTriggerStay(engine::Collider& other) {
 void Stopsgin::endIn3s() {
   if (ending_) return;
   ending_ = true;
-  invoke("expire", kLife);
+  invoke(&Stopsgin::expire, kLife);
 }
 
 void Stopsgin::expire() { rules::expireUnlessArmed(*this, checkline, retired_); }

@@ -192,7 +192,7 @@ void addpoints::verdict(bool& armed, bool green, const char* longText, const cha
   const int points = longForm ? longPoints : shortPoints;
   if (points != 0) rules::addScore(points);
   armed = false;
-  invoke("offindicatoreday", kIndicatorOffDelay);
+  invoke(&addpoints::offindicatoreday, kIndicatorOffDelay);
 }
 
 void addpoints::rightturn() { verdict(left, false, "Wrong blinker", "Wrong blinker", 0, 0); }

@@ -14,7 +14,7 @@ void enableTrafficTriggers::onTriggerEnter(engine::Collider& other) {
 }
 
 void enableTrafficTriggers::onTriggerExit(engine::Collider& other) {
-  if (rules::isPlayer(other)) invoke("release", kReleaseDelay);
+  if (rules::isPlayer(other)) invoke(&enableTrafficTriggers::release, kReleaseDelay);
 }
 
 void enableTrafficTriggers::release() {

@@ -117,7 +117,7 @@ class ShippedContent : public ::testing::Test {
     Settings quiet;
     quiet.applyOverride("analytics.writeFile=false");
     AnalyticsStandIn::install(*e, quiet);
-    game::registerGameTypes();
+    game::registerGameTypes(e->registry());
     registerContent(*e, kContent);
     // Stand-ins for the parking scenes where the content has none yet.
     for (int s : {7, 8})
@@ -178,7 +178,7 @@ TEST_F(ShippedContent, TheAdvertisingManagerSurvivesLaterLoadsAsTheOneInstance) 
 
 TEST_F(ShippedContent, TheMenusLevelButtonsAreWiredByTheirLevelNumber) {
   toMenu();
-  const MethodInfo* selected = Registry::global().find("Levelselection")->method("levelselected");
+  const MethodInfo* selected = e->registry().find("Levelselection")->method(&Levelselection::levelselected);
   struct List {
     const char* name;
     const std::vector<Handle<Button>>* buttons;

@@ -62,23 +62,18 @@ struct Stage : Component {
   void jump() { getComponent<Animator>()->play("b"); }
 };
 
-void registerTypes() {
-  static const bool done = [] {
-    registerAnimationTypes(Registry::global());
-    Registry::global()
-        .add<Stage>("Stage")
-        .method("startgame", &Stage::startgame)
-        .method("score", &Stage::score)
-        .method("hide", &Stage::hide)
-        .method("jump", &Stage::jump);
-    return true;
-  }();
-  (void)done;
+void registerTypes(Registry& r) {
+  registerAnimationTypes(r);
+  r.add<Stage>("Stage")
+      .method("startgame", &Stage::startgame)
+      .method("score", &Stage::score)
+      .method("hide", &Stage::hide)
+      .method("jump", &Stage::jump);
 }
 
 class AnimTest : public ::testing::Test {
  protected:
-  AnimTest() { registerTypes(); }
+  AnimTest() { registerTypes(e.registry()); }
 
   // An object with a Stage and an Animator playing `controller`.
   Animator* makeAnimator(const char* controller, const char* name = "menu") {
@@ -336,8 +331,8 @@ TEST_F(AnimTest, BadControllersAreRejected) {
 }
 
 TEST_F(AnimTest, RegisteringTwiceIsHarmless) {
-  registerAnimationTypes(Registry::global());
-  const TypeInfo* t = Registry::global().find("Animator");
+  registerAnimationTypes(e.registry());
+  const TypeInfo* t = e.registry().find("Animator");
   ASSERT_NE(t, nullptr);
   for (const char* m : {"play", "setTrigger", "resetTrigger"}) EXPECT_NE(t->method(m), nullptr) << m;
 }

@@ -26,7 +26,7 @@ constexpr Micros kFrame = 100000;  // 0.1 s frames keep the arithmetic readable
 class AudioTest : public ::testing::Test {
  protected:
   AudioTest() {
-    registerAudioTypes(Registry::global());
+    registerAudioTypes(e.registry());
     AudioLibrary::reset();
     audio = static_cast<AudioSystem*>(&e.addSubsystem(std::make_unique<AudioSystem>()));
     horn = AudioLibrary::declare("horn2", 1.0f);
@@ -214,9 +214,9 @@ TEST_F(AudioTest, BoundMethodsPlayByName) {
 }
 
 TEST(AudioWithoutSystem, SourcesPlayWithoutAJournal) {
-  registerAudioTypes(Registry::global());
-  registerAudioTypes(Registry::global());  // a second registration does nothing
   Engine e;
+  registerAudioTypes(e.registry());
+  registerAudioTypes(e.registry());  // a second registration does nothing
   AudioSource* s = e.createObject("car")->addComponent<AudioSource>();
   s->clip = std::make_shared<AudioClip>(AudioClip{"beep", 0.5f});
   s->play();

@@ -65,22 +65,17 @@ struct TraceSubsystem : Subsystem {
   void render() override { trace("sys.render"); }
 };
 
-void registerTypes() {
-  static bool done = [] {
-    Registry::global().add<Recorder>("Recorder").method("ping", &Recorder::ping);
-    Registry::global().add<Activator>("Activator").field("target", &Activator::target);
-    Registry::global().add<Throws>("Throws");
-    Registry::global().add<Finder>("Finder");
-    Registry::global().add<NoCallbacks>("NoCallbacks");
-    return true;
-  }();
-  (void)done;
+void registerTypes(Registry& r) {
+  r.add<Recorder>("Recorder").method("ping", &Recorder::ping);
+  r.add<Activator>("Activator").field("target", &Activator::target);
+  r.add<Throws>("Throws");
+  r.add<Finder>("Finder");
+  r.add<NoCallbacks>("NoCallbacks");
 }
 
 class Core : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerTypes();
     g_trace = &log;
   }
   void TearDown() override { g_trace = nullptr; }
@@ -97,6 +92,7 @@ TEST_F(Core, CallbackMaskFollowsOverrides) {
 
 TEST_F(Core, FrameOrder) {
   Engine e;
+  registerTypes(e.registry());
   e.addSubsystem(std::make_unique<TraceSubsystem>());
   auto* o = e.createObject("a");
   auto* r = o->addComponent<Recorder>();
@@ -116,6 +112,7 @@ TEST_F(Core, FrameOrder) {
 
 TEST_F(Core, FixedStepsFollowGameTime) {
   Engine e;
+  registerTypes(e.registry());
   auto* o = e.createObject("a");
   o->addComponent<Recorder>();
   e.frame(1000);
@@ -135,6 +132,7 @@ TEST_F(Core, FixedStepsFollowGameTime) {
 
 TEST_F(Core, SceneCreationRunsBeforeAnyStart) {
   Engine e;
+  registerTypes(e.registry());
   e.registerScene({3, "level", [](Engine& en) {
                      auto* car = en.createObject("car");
                      car->setActive(false);
@@ -155,6 +153,7 @@ TEST_F(Core, SceneCreationRunsBeforeAnyStart) {
 
 TEST_F(Core, ActiveFlagsAndEnableCallbacks) {
   Engine e;
+  registerTypes(e.registry());
   auto* parent = e.createObject("p");
   auto* child = e.createObject("c", parent);
   auto* rc = child->addComponent<Recorder>();
@@ -182,6 +181,7 @@ TEST_F(Core, ActiveFlagsAndEnableCallbacks) {
 
 TEST_F(Core, FirstActivationCreatesThenEnables) {
   Engine e;
+  registerTypes(e.registry());
   auto* o = e.createObject("o");
   o->setActive(false);
   auto* r = o->addComponent<Recorder>();
@@ -198,6 +198,7 @@ TEST_F(Core, FirstActivationCreatesThenEnables) {
 
 TEST_F(Core, FindingSeesActiveObjectsOnly) {
   Engine e;
+  registerTypes(e.registry());
   auto* a = e.createObject("car");
   a->setTag("Player");
   auto* b = e.createObject("car");
@@ -219,6 +220,7 @@ TEST_F(Core, FindingSeesActiveObjectsOnly) {
 
 TEST_F(Core, CreationCallbacksFindTheWholeSceneBeingLoaded) {
   Engine e;
+  registerTypes(e.registry());
   Finder* finder = nullptr;
   e.registerScene({2, "level", [&](Engine& en) {
                      finder = en.createObject("manager")->addComponent<Finder>();
@@ -246,6 +248,7 @@ TEST_F(Core, CreationCallbacksFindTheWholeSceneBeingLoaded) {
 
 TEST_F(Core, HierarchyAndPaths) {
   Engine e;
+  registerTypes(e.registry());
   auto* root = e.createObject("Canvas");
   auto* panel = e.createObject("Panel", root);
   auto* button = e.createObject("Play", panel);
@@ -263,6 +266,7 @@ TEST_F(Core, HierarchyAndPaths) {
 
 TEST_F(Core, DestroyIsDeferredAndHandlesReadMissing) {
   Engine e;
+  registerTypes(e.registry());
   auto* o = e.createObject("o");
   auto* child = e.createObject("child", o);
   Handle<GameObject> ho = o;
@@ -283,6 +287,7 @@ TEST_F(Core, DestroyIsDeferredAndHandlesReadMissing) {
 
 TEST_F(Core, DestroyComponentOnly) {
   Engine e;
+  registerTypes(e.registry());
   auto* o = e.createObject("o");
   auto* r = o->addComponent<Recorder>();
   Handle<Recorder> h = r;
@@ -299,6 +304,7 @@ TEST_F(Core, DestroyComponentOnly) {
 
 TEST_F(Core, TimedDestroyCountsGameTimeAndRepeatsHarmlessly) {
   Engine e;
+  registerTypes(e.registry());
   auto* o = e.createObject("o");
   Handle<GameObject> h = o;
   for (int i = 0; i < 5; ++i) {
@@ -313,6 +319,7 @@ TEST_F(Core, TimedDestroyCountsGameTimeAndRepeatsHarmlessly) {
 
 TEST_F(Core, ExceptionInCallbackIsLoggedAndFrameGoesOn) {
   Engine e;
+  registerTypes(e.registry());
   e.createObject("bad")->addComponent<Throws>();
   e.createObject("good")->addComponent<Recorder>();
   e.frame();
@@ -323,6 +330,7 @@ TEST_F(Core, ExceptionInCallbackIsLoggedAndFrameGoesOn) {
 
 TEST_F(Core, ScenesLoadAfterTheHandlerReturns) {
   Engine e;
+  registerTypes(e.registry());
   Handle<GameObject> persistent;
   e.registerScene({0, "first", [&](Engine& en) {
                      auto* p = en.createObject("keeper");
@@ -369,6 +377,7 @@ TEST_F(Core, ScenesLoadAfterTheHandlerReturns) {
 
 TEST_F(Core, AsyncLoadReportsProgress) {
   Engine e;
+  registerTypes(e.registry());
   e.registerScene({0, "a", [](Engine& en) { en.createObject("a"); }});
   e.registerScene({1, "b", [](Engine& en) { en.createObject("b"); }});
   e.loadSceneNow(0);
@@ -385,6 +394,7 @@ TEST_F(Core, AsyncLoadReportsProgress) {
 
 TEST_F(Core, FailedSceneBuildKeepsTheCurrentScene) {
   Engine e;
+  registerTypes(e.registry());
   e.registerScene({0, "good", [](Engine& en) { en.createObject("good")->addComponent<Recorder>(); }});
   e.registerScene({1, "bad", [](Engine& en) {
                      en.createObject("half")->addComponent<Recorder>();
@@ -403,6 +413,7 @@ TEST_F(Core, FailedSceneBuildKeepsTheCurrentScene) {
 
 TEST_F(Core, TemplatesInstantiateIndependentTrees) {
   Engine e;
+  registerTypes(e.registry());
   e.registerTemplate("coin", [](Engine& en) {
     auto* root = en.createObject("coin");
     en.createObject("mesh", root)->addComponent<Recorder>();
@@ -457,11 +468,13 @@ TEST_F(Core, RandomIsSeeded) {
   std::vector<int> first, second;
   {
     Engine e;
+    registerTypes(e.registry());
     e.seed(7);
     for (int i = 0; i < 20; ++i) first.push_back(e.randomRange(0, 10));
   }
   {
     Engine e;
+    registerTypes(e.registry());
     e.seed(7);
     for (int i = 0; i < 20; ++i) second.push_back(e.randomRange(0, 10));
     EXPECT_EQ(e.randomRange(5, 5), 5);
@@ -494,6 +507,7 @@ TEST(Math, EulerRoundTripAndAxes) {
 
 TEST(Math, TransformsFollowTheirParent) {
   Engine e;
+  registerTypes(e.registry());
   auto* p = e.createObject("p");
   auto* c = e.createObject("c", p);
   p->transform().setPosition({10, 0, 0});
@@ -517,6 +531,7 @@ TEST(Math, TransformsFollowTheirParent) {
 
 TEST_F(Core, SceneObjectsUnderAPersistentParentAreCreated) {
   Engine e;
+  registerTypes(e.registry());
   Handle<GameObject> keeper;
   e.registerScene({0, "a", [&](Engine& en) { keeper = en.createObject("keeper"); }});
   e.registerScene({1, "b", [&](Engine& en) { en.createObject("child", keeper.get())->addComponent<Recorder>(); }});
@@ -534,6 +549,7 @@ TEST_F(Core, FailingSubsystemIsLoggedAndTheFrameGoesOn) {
     void beginFrame() override { throw std::runtime_error("input device gone"); }
   };
   Engine e;
+  registerTypes(e.registry());
   e.addSubsystem(std::make_unique<Broken>());
   e.createObject("a")->addComponent<Recorder>();
   e.frame();
@@ -542,17 +558,41 @@ TEST_F(Core, FailingSubsystemIsLoggedAndTheFrameGoesOn) {
   EXPECT_NE(std::find(t.begin(), t.end(), "a.update"), t.end());
 }
 
+// A registration that needs itself only once per registry.
+struct OnceOnly : Component {};
+void registerOnce(Registry& r) {
+  if (!r.once(registerOnce)) return;
+  r.add<OnceOnly>("OnceOnly");  // a second add would throw "registered twice"
+}
+
+TEST_F(Core, EachEngineStartsWithItsOwnEmptyRegistry) {
+  {
+    Engine first;
+    EXPECT_EQ(first.registry().find("Recorder"), nullptr);
+    registerTypes(first.registry());
+    registerOnce(first.registry());
+    registerOnce(first.registry());  // again: nothing
+    EXPECT_NE(first.registry().find("Recorder"), nullptr);
+    EXPECT_NE(first.createObject("a")->addComponent<Recorder>()->typeInfo(), nullptr);
+  }
+  Engine second;
+  EXPECT_EQ(second.registry().find("Recorder"), nullptr) << "the first engine's types went with it";
+  EXPECT_TRUE(second.registry().typeNames().empty());
+  EXPECT_EQ(second.createObject("b")->addComponent<Recorder>()->typeInfo(), nullptr);
+  registerOnce(second.registry());  // runs again for the new registry
+  ASSERT_NE(second.registry().find("OnceOnly"), nullptr);
+  EXPECT_NO_THROW(second.addComponent(*second.createObject("c"), "OnceOnly"));
+  EXPECT_THROW(second.addComponent(*second.createObject("d"), "Recorder"), std::invalid_argument);
+}
+
 TEST_F(Core, DestroyedDuringASceneLoadNeverStarts) {
   struct Culler : Component {
     Handle<GameObject> victim;
     void awake() override { engine().destroy(victim.get()); }
   };
-  static bool registered = [] {
-    Registry::global().add<Culler>("Culler");
-    return true;
-  }();
-  (void)registered;
   Engine e;
+  registerTypes(e.registry());
+  e.registry().add<Culler>("Culler");
   e.registerScene({0, "a", [](Engine&) {}});
   e.registerScene({1, "b", [](Engine& en) {
                      auto* victim = en.createObject("victim");

@@ -21,14 +21,10 @@ struct NoRefs : RefResolver {
   GameObject* object(long long id) const override { throw FieldError("no object " + std::to_string(id)); }
 };
 
-void registerTypes() {
-  static const bool done = [] {
-    registerLocalizationTypes(Registry::global());
-    registerUiTypes(Registry::global());
-    registerRenderTypes(Registry::global());
-    return true;
-  }();
-  (void)done;
+void registerTypes(Registry& r) {
+  registerLocalizationTypes(r);
+  registerUiTypes(r);
+  registerRenderTypes(r);
 }
 
 void writeFile(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
@@ -36,7 +32,7 @@ void writeFile(const std::filesystem::path& p, const std::string& text) { std::o
 class LocaleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerTypes();
+    registerTypes(e.registry());
     Localization::reset();
     dir = std::filesystem::temp_directory_path() /
           ("locale_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +

@@ -51,7 +51,6 @@ std::string castZ(PhysicsWorld& w, QueryTriggers triggers = QueryTriggers::Colli
 
 class PhysicsSync : public ::testing::Test {
  protected:
-  void SetUp() override { registerPhysicsTypes(Registry::global()); }
 };
 
 // Each case builds a small scene, takes one step, then alternates changes and
@@ -156,6 +155,7 @@ const std::vector<SyncCase> kCases = {
 TEST_F(PhysicsSync, CastsSeeEveryChangeSinceTheLastCast) {
   for (const SyncCase& c : kCases) {
     Engine e;
+    registerPhysicsTypes(e.registry());
     PhysicsWorld& world = PhysicsWorld::install(e);
     c.build(e);
     step(e);
@@ -179,6 +179,7 @@ struct Hits : Component {
 
 TEST_F(PhysicsSync, StepsSeeMovedTriggersAndSettings) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
   GameObject* car = box(e, "Car", {0, 0, 0}, Vec3(1));
   kinematic(car);
@@ -207,6 +208,7 @@ TEST_F(PhysicsSync, StepsSeeMovedTriggersAndSettings) {
 
 TEST_F(PhysicsSync, BodySettingsSetBetweenStepsApply) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld& world = PhysicsWorld::install(e);
   GameObject* ball = e.createObject("Ball");
   ball->transform().setPosition({0, 100, 0});
@@ -242,6 +244,7 @@ TEST_F(PhysicsSync, DestroyedAncestorsAndTheWorldsLife) {
   std::uint32_t firstIds[2] = {};
   for (std::uint32_t& firstId : firstIds) {  // a new engine is a new world: ids start again
     Engine e;
+    registerPhysicsTypes(e.registry());
     PhysicsWorld& world = PhysicsWorld::install(e);
     GameObject* group = e.createObject("Group");
     GameObject* post = box(e, "Post", {0, 0, 10}, Vec3(1), group);

@@ -73,7 +73,6 @@ Rigidbody* kinematic(GameObject* o) {
 class PhysicsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerPhysicsTypes(Registry::global());
     g_events = &log;
   }
   void TearDown() override { g_events = nullptr; }
@@ -190,6 +189,7 @@ TEST_F(PhysicsTriggers, Paths) {
   for (const TriggerCase& c : kTriggerCases) {
     SCOPED_TRACE(c.name);
     Engine e;
+    registerPhysicsTypes(e.registry());
     PhysicsWorld::install(e);
     TriggerScene s{e, boxObject(e, "ZoneA", {0, 0, 0}, Vec3(2), true), boxObject(e, "ZoneB", {1.5f, 0, 0}, Vec3(2), true),
                    nullptr, nullptr, nullptr};
@@ -210,6 +210,7 @@ TEST_F(PhysicsTriggers, Paths) {
 
 TEST_F(PhysicsTriggers, FailingCallbackIsLoggedAndOthersStillRun) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
   GameObject* zone = boxObject(e, "Zone", {0, 0, 0}, Vec3(2), true);
   zone->addComponent<Throws>();
@@ -223,6 +224,7 @@ TEST_F(PhysicsTriggers, FailingCallbackIsLoggedAndOthersStillRun) {
 
 TEST_F(PhysicsTriggers, OverlappingBoundsAloneIsNotEnough) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
   GameObject* zone = boxObject(e, "Zone", {0, 0, 0}, Vec3(2), true);
   zone->transform().setLocalEulerAngles({0, 45, 0});  // its bounds reach x = 1.41
@@ -245,6 +247,7 @@ TEST_F(PhysicsTriggers, OverlappingBoundsAloneIsNotEnough) {
 // as the body falls, and enters on the step it reaches the zone.
 TEST_F(PhysicsTriggers, TriggerOnFallingBodyEntersOnTime) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
   boxObject(e, "Zone", {0, 0, 0}, {4, 2, 4}, true)->addComponent<EventLog>();  // top at y = 1
   GameObject* drone = e.createObject("Drone");
@@ -281,6 +284,7 @@ class PhysicsCollisions : public PhysicsFixture {};
 
 TEST_F(PhysicsCollisions, BoxDroppedOnFloorEntersOnceThenStays) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
   boxObject(e, "Floor", {0, -0.5f, 0}, {20, 1, 20})->addComponent<EventLog>();
   GameObject* box = boxObject(e, "Box", {0, 2, 0}, Vec3(1));
@@ -315,6 +319,7 @@ TEST_F(PhysicsCollisions, BoxDroppedOnFloorEntersOnceThenStays) {
 
 TEST_F(PhysicsCollisions, LiftedOffTheFloorExitsOnce) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
   boxObject(e, "Floor", {0, -0.5f, 0}, {20, 1, 20})->addComponent<EventLog>();
   GameObject* box = boxObject(e, "Box", {0, 0.5f, 0}, Vec3(1));
@@ -331,6 +336,7 @@ TEST_F(PhysicsCollisions, LiftedOffTheFloorExitsOnce) {
 
 TEST_F(PhysicsCollisions, KinematicBodyPushesDynamicBody) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
   boxObject(e, "Floor", {0, -0.5f, 0}, {40, 1, 40});
   GameObject* crate = boxObject(e, "Crate", {0, 0.5f, 0}, Vec3(1));
@@ -349,6 +355,7 @@ TEST_F(PhysicsCollisions, KinematicBodyPushesDynamicBody) {
 
 TEST_F(PhysicsCollisions, KinematicPairsRaiseCollisionEvents) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
   GameObject* a = boxObject(e, "A", {0, 0, 0}, Vec3(1));
   GameObject* b = boxObject(e, "B", {3, 0, 0}, Vec3(1));
@@ -374,6 +381,7 @@ class PhysicsCasts : public PhysicsFixture {};
 
 TEST_F(PhysicsCasts, RayOnQuadMeshGivesTextureCoordinates) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld& world = PhysicsWorld::install(e);
   GameObject* quad = e.createObject("Quad");
   quad->transform().setLocalPosition({3, 1, -2});
@@ -407,6 +415,7 @@ TEST_F(PhysicsCasts, RayOnQuadMeshGivesTextureCoordinates) {
 
 TEST_F(PhysicsCasts, TriggersLayersAndOrder) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld& world = PhysicsWorld::install(e);
   GameObject* zone = boxObject(e, "Zone", {0, 0, 5}, Vec3(2), true);
   GameObject* wall = boxObject(e, "Wall", {0, 0, 10}, {4, 4, 1});
@@ -446,6 +455,7 @@ TEST_F(PhysicsCasts, TriggersLayersAndOrder) {
 
 TEST_F(PhysicsCasts, CastSeesTransformMovedSinceTheStep) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld& world = PhysicsWorld::install(e);
   GameObject* post = boxObject(e, "Post", {10, 0, 0}, Vec3(1));
   GameObject* door = boxObject(e, "Door", {10, 0, 5}, Vec3(1));
@@ -476,6 +486,7 @@ TEST_F(PhysicsCasts, RaysOnLargeBoxesAreExact) {
                         {{4, 1, 4}, {0.3f, 2.5f, -0.7f}}};
   for (const Case& c : cases) {
     Engine e;
+    registerPhysicsTypes(e.registry());
     PhysicsWorld& world = PhysicsWorld::install(e);
     boxObject(e, "Road", {0, 0, 0}, c.size);
     auto hit = world.raycast(c.origin, {0, -1, 0}, 10);
@@ -484,6 +495,7 @@ TEST_F(PhysicsCasts, RaysOnLargeBoxesAreExact) {
     EXPECT_NEAR(hit->normal.y, 1.0f, 1e-4f);
   }
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld& world = PhysicsWorld::install(e);
   GameObject* tilted = boxObject(e, "Tilted", {0, 0, 0}, Vec3(2));
   tilted->transform().setEulerAngles({0, 0, 45});
@@ -495,6 +507,7 @@ TEST_F(PhysicsCasts, RaysOnLargeBoxesAreExact) {
 
 TEST_F(PhysicsCasts, HitsChildColliderOfBody) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld& world = PhysicsWorld::install(e);
   GameObject* car = e.createObject("Car");
   car->transform().setLocalPosition({0, 0, 10});
@@ -516,6 +529,7 @@ TEST_F(PhysicsCasts, HitsChildColliderOfBody) {
 
 TEST_F(PhysicsCasts, SphereCast) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld& world = PhysicsWorld::install(e);
   GameObject* floor = boxObject(e, "Floor", {0, -0.5f, 0}, {20, 1, 20});
   auto hit = world.sphereCast({1, 5, 2}, 0.5f, {0, -1, 0});
@@ -534,6 +548,7 @@ class PhysicsLayers : public PhysicsFixture {};
 
 TEST_F(PhysicsLayers, IgnoredLayersNeitherCollideNorTrigger) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld& world = PhysicsWorld::install(e);
   world.ignoreLayerCollision(8, 9);
   EXPECT_TRUE(world.getIgnoreLayerCollision(9, 8));
@@ -574,6 +589,7 @@ class PhysicsBodies : public PhysicsFixture {};
 
 TEST_F(PhysicsBodies, SwitchingToKinematicStopsAMovingBody) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
   GameObject* o = boxObject(e, "Box", {0, 0, 0}, Vec3(1));
   auto* body = o->addComponent<Rigidbody>();
@@ -605,6 +621,7 @@ TEST_F(PhysicsBodies, ForceModes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     Engine e;
+    registerPhysicsTypes(e.registry());
     PhysicsWorld::install(e);
     auto* body = boxObject(e, "Box", {0, 0, 0}, Vec3(1))->addComponent<Rigidbody>();
     body->setMass(2);
@@ -621,6 +638,7 @@ TEST_F(PhysicsBodies, ForceModes) {
 
 TEST_F(PhysicsBodies, ConstraintsFreezeAxes) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
   auto* spinner = boxObject(e, "Spinner", {0, 0, 0}, Vec3(1))->addComponent<Rigidbody>();
   spinner->setUseGravity(false);
@@ -640,6 +658,7 @@ TEST_F(PhysicsBodies, ConstraintsFreezeAxes) {
 
 TEST_F(PhysicsBodies, TransformMovesTeleportDynamicBodies) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
   GameObject* o = boxObject(e, "Box", {0, 0, 0}, Vec3(1));
   auto* body = o->addComponent<Rigidbody>();
@@ -656,6 +675,7 @@ TEST_F(PhysicsBodies, TransformMovesTeleportDynamicBodies) {
 // under it, or lose the body: seen by a ray along +z toward the body at z = 10.
 TEST_F(PhysicsBodies, ShapeFollowsColliderChanges) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld& world = PhysicsWorld::install(e);
   GameObject* car = boxObject(e, "Car", {0, 0, 10}, Vec3(1));
   auto* body = kinematic(car);
@@ -701,6 +721,7 @@ TEST_F(PhysicsBodies, ShapeFollowsColliderChanges) {
 // Scale, centre and direction reach the shapes: their bounds as the world sees them.
 TEST_F(PhysicsBodies, ShapesFollowScaleCentreAndDirection) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
   GameObject* parent = e.createObject("Parent");
   parent->transform().setLocalScale({2, 1, 1});
@@ -761,6 +782,7 @@ struct Sweeper : Component {
 
 std::uint64_t runScriptedScene() {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
   boxObject(e, "Floor", {0, -0.5f, 0}, {40, 1, 40});
   std::vector<GameObject*> moving;
@@ -808,6 +830,7 @@ class PhysicsWorldLife : public PhysicsFixture {};
 TEST_F(PhysicsWorldLife, CurrentAndInstall) {
   EXPECT_THROW(PhysicsWorld::current(), MissingReference) << "no engine";
   Engine e;
+  registerPhysicsTypes(e.registry());
   EXPECT_THROW(PhysicsWorld::current(), MissingReference) << "no world";
   GameObject* early = boxObject(e, "Early", {0, 0, 0}, Vec3(1));  // before the world exists
   PhysicsWorld& w = PhysicsWorld::install(e);
@@ -815,11 +838,12 @@ TEST_F(PhysicsWorldLife, CurrentAndInstall) {
   EXPECT_EQ(&PhysicsWorld::current(), &w);
   EXPECT_EQ(w.colliderCount(), 1);
   EXPECT_EQ(w.raycast({0, 5, 0}, {0, -1, 0})->gameObject, early);
-  registerPhysicsTypes(Registry::global());  // again: harmless
+  registerPhysicsTypes(e.registry());  // again: harmless
 }
 
 TEST_F(PhysicsWorldLife, KeepsWorkingAcrossSceneLoads) {
   Engine e;
+  registerPhysicsTypes(e.registry());
   PhysicsWorld& w = PhysicsWorld::install(e);
   // Scene files place components by name and fill their fields before the
   // objects come alive.

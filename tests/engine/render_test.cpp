@@ -43,7 +43,7 @@ void expectNear(const Vec3& got, const Vec3& want, float tolerance, const std::s
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerRenderTypes(Registry::global());
+    registerRenderTypes(e.registry());
     resetRenderState();
   }
   void TearDown() override { resetRenderState(); }
@@ -470,10 +470,10 @@ TEST_F(RenderTest, LinePositionsAreBoundsChecked) {
 }
 
 TEST_F(RenderTest, RegisteringTwiceIsHarmless) {
-  registerRenderTypes(Registry::global());
+  registerRenderTypes(e.registry());
   for (const char* type : {"Camera", "Renderer", "MeshRenderer", "SpriteRenderer", "LineRenderer", "TextMesh", "ParticleSystem"})
-    EXPECT_NE(Registry::global().find(type), nullptr) << type;
-  EXPECT_NE(Registry::global().find("TextMesh")->method("setText"), nullptr);
+    EXPECT_NE(e.registry().find(type), nullptr) << type;
+  EXPECT_NE(e.registry().find("TextMesh")->method("setText"), nullptr);
 }
 
 }  // namespace

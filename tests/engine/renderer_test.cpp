@@ -29,7 +29,7 @@ const Color kBackground{0.2f, 0.4f, 0.9f, 1};
 class RendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerEngineTypes();
+    registerEngineTypes(e.registry());
     resetRenderState();
     Screen::setResolution(320, 180, false);
     renderer = &RenderSystem::install(e);

@@ -52,11 +52,10 @@ struct SfLamp : Component {
   }
 };
 
-void registerTypes() {
-  static bool done = [] {
-    Registry::global().add<SfSwitch>("SfSwitch").method("flip", &SfSwitch::flip).method("setLevel", &SfSwitch::setLevel);
-    Registry::global()
-        .add<SfLamp>("SfLamp")
+void registerTypes(Registry& r) {
+  {
+    r.add<SfSwitch>("SfSwitch").method("flip", &SfSwitch::flip).method("setLevel", &SfSwitch::setLevel);
+    r.add<SfLamp>("SfLamp")
         .field("speed", &SfLamp::speed)
         .field("count", &SfLamp::count)
         .field("on", &SfLamp::on)
@@ -71,9 +70,7 @@ void registerTypes() {
         .field("targets", &SfLamp::targets)
         .field("onClick", &SfLamp::onClick)
         .field("onLevel", &SfLamp::onLevel);
-    return true;
-  }();
-  (void)done;
+  }
 }
 
 
@@ -89,7 +86,7 @@ void expectSameRotation(const Quat& a, const Quat& b) { EXPECT_NEAR(std::fabs(gl
 
 class SceneFileTest : public ::testing::Test {
  protected:
-  SceneFileTest() { registerTypes(); }
+  SceneFileTest() { registerTypes(engine.registry()); }
 
   // Registers and loads a scene file as build index 0.
   void load(const std::string& path) {

@@ -20,6 +20,7 @@ struct Timed : Component {
   void tick() { note("tick"); }
   void tock() { note("tock"); }
   void withArg(int) {}
+  void unlisted() { note("unlisted"); }  // not registered
   void selfDestruct() { engine().destroy(&gameObject()); }
   void onDestroy() override { destroyedWithRoutines = engine().scheduler().routineCount(); }
   size_t destroyedWithRoutines = 0;
@@ -63,17 +64,16 @@ struct Timed : Component {
   }
 };
 
-void registerTypes() {
-  static bool done = [] {
-    Registry::global()
-        .add<Timed>("Timed")
-        .method("tick", &Timed::tick)
-        .method("tock", &Timed::tock)
-        .method("withArg", &Timed::withArg)
-        .method("selfDestruct", &Timed::selfDestruct);
-    return true;
-  }();
-  (void)done;
+// Registered with the methods of Timed it inherits.
+struct TimedChild : Timed {};
+
+void registerTypes(Registry& r) {
+  r.add<Timed>("Timed")
+      .method("tick", &Timed::tick)
+      .method("tock", &Timed::tock)
+      .method("withArg", &Timed::withArg)
+      .method("selfDestruct", &Timed::selfDestruct);
+  r.add<TimedChild>("TimedChild").inherits<Timed>();
 }
 
 struct Fixture {
@@ -81,7 +81,7 @@ struct Fixture {
   GameObject* o;
   Timed* t;
   Fixture() {
-    registerTypes();
+    registerTypes(e.registry());
     o = e.createObject("timer");
     t = o->addComponent<Timed>();
     e.frame(kFrame);  // started; frameCount() == 1
@@ -187,6 +187,38 @@ TEST(Time, UnknownMethodNameIsAnError) {
   Fixture f;
   EXPECT_THROW(f.t->invoke("nosuch", 1.0f), std::invalid_argument);
   EXPECT_THROW(f.t->invoke("withArg", 1.0f), std::invalid_argument) << "delayed calls take no argument";
+}
+
+TEST(Time, DelayedCallsByMemberPointerAreCallsOfTheRegisteredName) {
+  Fixture f;
+  f.t->invoke(&Timed::tick, 0.1f);
+  f.t->invoke("tick", 0.2f);
+  f.t->invoke(&Timed::tock, 0.15f);
+  EXPECT_TRUE(f.t->isInvoking("tick"));
+  f.t->cancelInvoke(&Timed::tick);  // both calls of "tick", however they were asked
+  EXPECT_FALSE(f.t->isInvoking(&Timed::tick));
+  EXPECT_TRUE(f.t->isInvoking(&Timed::tock));
+  f.e.runFrames(20, kFrame);
+  EXPECT_EQ(f.t->fired, std::vector<std::string>{"tock"});
+
+  EXPECT_THROW(f.t->invoke(&Timed::unlisted, 1.0f), std::invalid_argument) << "not in the registration";
+  EXPECT_THROW(f.t->cancelInvoke(&Timed::unlisted), std::invalid_argument);
+
+  // A type that inherits its registration finds the base's methods by pointer.
+  auto* child = f.e.createObject("child")->addComponent<TimedChild>();
+  child->invoke(&Timed::tock, 0.0f);
+  f.e.frame(kFrame);
+  EXPECT_EQ(child->fired, std::vector<std::string>{"tock"});
+}
+
+TEST(Time, BindingsBuiltByMemberPointer) {
+  Fixture f;
+  bindMethod(*f.t, &Timed::tick).call();
+  MethodBinding b = bindMethod(*f.t, &Timed::withArg, MethodArg::of(3.0));
+  EXPECT_EQ(b.method->name, "withArg");
+  b.call();
+  EXPECT_EQ(f.t->fired, std::vector<std::string>{"tick"});
+  EXPECT_THROW(bindMethod(*f.t, &Timed::unlisted), std::invalid_argument);
 }
 
 TEST(Routines, WaitsCountInTheirClock) {
@@ -297,8 +329,8 @@ TEST(Routines, StoppingOrDestroyingFromInside) {
 }
 
 TEST(Routines, SceneLoadEndsThem) {
-  registerTypes();
   Engine e;
+  registerTypes(e.registry());
   Handle<Timed> h;
   e.registerScene({0, "a", [&](Engine& en) { h = en.createObject("t")->addComponent<Timed>(); }});
   e.registerScene({1, "b", [](Engine& en) { en.createObject("other"); }});

@@ -57,29 +57,25 @@ struct Rewirer : Component {
   }
 };
 
-void registerTestTypes() {
-  static bool done = [] {
-    registerUiTypes(Registry::global());
-    Registry::global()
-        .add<Probe>("UiProbe")
-        .method("hit", &Probe::hit)
-        .method("flag", &Probe::flag)
-        .method("number", &Probe::number)
-        .method("text", &Probe::text);
-    Registry::global().add<Hover>("UiHover");
-    Registry::global().add<Rewirer>("UiRewirer").method("rewire", &Rewirer::rewire);
-    return true;
-  }();
-  (void)done;
+void registerTestTypes(Registry& r) {
+  registerUiTypes(r);
+  r.add<Probe>("UiProbe")
+      .method("hit", &Probe::hit)
+      .method("flag", &Probe::flag)
+      .method("number", &Probe::number)
+      .method("text", &Probe::text);
+  r.add<Hover>("UiHover");
+  r.add<Rewirer>("UiRewirer").method("rewire", &Rewirer::rewire);
 }
 
+// An engine that knows the widgets and the test components.
 struct TypesRegistered {
-  TypesRegistered() { registerTestTypes(); }
+  Engine e;
+  TypesRegistered() { registerTestTypes(e.registry()); }
 };
 
 // An engine with Input and the UiSystem, a canvas and a binding probe.
 struct Stage : TypesRegistered {
-  Engine e;
   Input& in;
   UiSystem& ui;
   Probe* probe;
@@ -579,7 +575,7 @@ Value binding(long long target, const char* component, const char* method, bool 
 
 TEST(UiScene, FieldsLoadedFromAFileBehave) {
   Stage s;
-  registerUiTypes(Registry::global());  // again: nothing happens
+  registerUiTypes(s.e.registry());  // again: nothing happens
   Refs refs;
   refs.objects = {&s.probe->gameObject()};
 

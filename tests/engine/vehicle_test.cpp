@@ -65,7 +65,7 @@ struct World {
       : in(static_cast<Input&>(e.addSubsystem(std::make_unique<Input>()))),
         ui(static_cast<UiSystem&>(e.addSubsystem(std::make_unique<UiSystem>()))) {
     VehicleSettings::reset();
-    registerVehicleTypes(Registry::global());
+    registerVehicleTypes(e.registry());
     PhysicsWorld::install(e);
     buildRoad(e, slopeDeg);
     const Quat slope = angleAxis(slopeDeg, Vec3(1, 0, 0));
@@ -642,12 +642,12 @@ struct NoRefs : RefResolver {
 };
 
 TEST(VehicleRegistry, EnumerationsByNameOrNumber) {
-  registerVehicleTypes(Registry::global());
-  registerVehicleTypes(Registry::global());  // again: nothing
-  const TypeInfo* t = Registry::global().find("VehicleDashboardButton");
+  Engine e;
+  registerVehicleTypes(e.registry());
+  registerVehicleTypes(e.registry());  // again: nothing
+  const TypeInfo* t = e.registry().find("VehicleDashboardButton");
   ASSERT_NE(t, nullptr);
   ASSERT_NE(t->method("click"), nullptr);
-  Engine e;
   auto* b = e.createObject("B")->addComponent<VehicleDashboardButton>();
   NoRefs refs;
   t->field("buttonType")->assign(*b, Value::string("LowBeam"), refs);
@@ -657,7 +657,7 @@ TEST(VehicleRegistry, EnumerationsByNameOrNumber) {
   EXPECT_THROW(t->field("buttonType")->assign(*b, Value::string("Horn"), refs), FieldError);
   EXPECT_THROW(t->field("buttonType")->assign(*b, Value::number(9), refs), FieldError);
 
-  const TypeInfo* c = Registry::global().find("VehicleController");
+  const TypeInfo* c = e.registry().find("VehicleController");
   ASSERT_NE(c, nullptr);
   auto* car = e.createObject("C")->addComponent<VehicleController>();
   c->field("indicatorState")->assign(*car, Value::string("All"), refs);

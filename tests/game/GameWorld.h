@@ -18,10 +18,10 @@ class GameWorld : public ::testing::Test {
   explicit GameWorld(bool withPhysics = true) : withPhysics_(withPhysics) {}
 
   void SetUp() override {
-    engine::registerEngineTypes();
-    game::registerGameTypes();
     game::resetStatics();
     e = std::make_unique<engine::Engine>();
+    engine::registerEngineTypes(e->registry());
+    game::registerGameTypes(e->registry());
     if (withPhysics_) engine::PhysicsWorld::install(*e).setGravity(engine::Vec3(0));
   }
   void TearDown() override {

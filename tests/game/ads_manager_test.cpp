@@ -48,11 +48,11 @@ class AdsManager : public ::testing::Test {
   void SetUp() override {
     AdsCallerManager::resetStatics();
     game::RectangleBannerAd_aa::resetStatics();
-    game::registerFrontendTypes();
   }
 
   void start(const Conditions& s = {}) {
     e_ = std::make_unique<Engine>();
+    game::registerFrontendTypes(e_->registry());
     device_ = &Device::install(*e_);
     device_->setMemoryMB(s.memoryMB);
     device_->setReachability(s.reachability);
@@ -538,6 +538,7 @@ TEST_F(AdsManager, InstanceFindsAManagerAndKeepsIt) {
 
 TEST_F(AdsManager, WorksWithoutAnAdvertisingService) {
   e_ = std::make_unique<Engine>();
+  game::registerFrontendTypes(e_->registry());
   Device::install(*e_);
   e_->registerScene({0, "boot", [](Engine& e) { e.createObject("ads")->addComponent<AdsCallerManager>(); }});
   e_->loadSceneNow(0);
@@ -585,10 +586,10 @@ TEST_F(AdsManager, BadAdvertSettingsNameTheKey) {
 }
 
 TEST_F(AdsManager, RegisteredForScenesWithItsBindings) {
-  const TypeInfo* t = Registry::global().find("AdsCallerManager");
+  startLoaded();
+  const TypeInfo* t = e_->registry().find("AdsCallerManager");
   ASSERT_NE(t, nullptr);
   for (const char* f : {"EnableTestAds", "UseBanner", "RammmSize"}) EXPECT_NE(t->field(f), nullptr) << f;
-  startLoaded();
   e_->prefs().setInt(keys::PServicesDB, 0);
   t->method("ShowBanner")->call(*manager_, MethodArg::none());
   EXPECT_TRUE(bannerOnScreen());
@@ -596,7 +597,7 @@ TEST_F(AdsManager, RegisteredForScenesWithItsBindings) {
   EXPECT_FALSE(bannerOnScreen());
   t->method("RewardedAdShowMultiple")->call(*manager_, MethodArg::none());
   EXPECT_EQ(videoShows(), 1);
-  game::registerFrontendTypes();  // a second registration is harmless
+  game::registerFrontendTypes(e_->registry());  // a second registration is harmless
 }
 
 }  // namespace

@@ -50,7 +50,6 @@ class World : public ::testing::Test {
   void SetUp() override {
     AdsCallerManager::resetStatics();
     RectangleBannerAd_aa::resetStatics();
-    game::registerFrontendTypes();
   }
   void TearDown() override {
     e_.reset();
@@ -61,6 +60,7 @@ class World : public ::testing::Test {
   void start(const Conditions& s = {}) {
     analytics_ = nullptr;
     e_ = std::make_unique<Engine>();
+    game::registerFrontendTypes(e_->registry());
     device_ = &Device::install(*e_);
     device_->setMemoryMB(s.memoryMB);
     device_->setReachability(s.reachability);
@@ -108,7 +108,7 @@ class World : public ::testing::Test {
   }
   // Calls an eventcaller operation by the name scenes bind.
   void bound(const std::string& op) {
-    const TypeInfo* t = Registry::global().find("eventcaller");
+    const TypeInfo* t = e_->registry().find("eventcaller");
     ASSERT_NE(t, nullptr);
     const MethodInfo* m = t->method(op);
     ASSERT_NE(m, nullptr) << op;

@@ -22,7 +22,7 @@
 #include "game/driving/CameraController.h"
 #include "game/driving/Camerarotation.h"
 #include "game/driving/Camerawall.h"
-#include "game/driving/LessonTypes.h"
+#include "game/driving/DrivingTypes.h"
 #include "game/driving/OrbitCamera.h"
 #include "game/driving/TargetFollower.h"
 #include "game/driving/cameraview.h"
@@ -40,10 +40,10 @@ namespace {
 class Cameras : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::registerDrivingLessonTypes();
     game::resetStatics();
     resetRenderState();
     e = std::make_unique<Engine>();
+    game::registerDrivingTypes(e->registry());
     in = &static_cast<Input&>(e->addSubsystem(std::make_unique<Input>()));
     Device::install(*e);
     PhysicsWorld::install(*e).setGravity(Vec3(0));

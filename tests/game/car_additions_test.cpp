@@ -18,6 +18,8 @@
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/Vehicle.h"
 #include "game/driving/Driving.h"
+#include "game/driving/DrivingTypes.h"
+#include "game/GameTypes.h"
 #include "game/shared/PrefKeys.h"
 
 using namespace engine;
@@ -39,7 +41,7 @@ struct Scene {
       : in(static_cast<Input&>(e.addSubsystem(std::make_unique<Input>()))),
         ui(static_cast<UiSystem&>(e.addSubsystem(std::make_unique<UiSystem>()))) {
     VehicleSettings::reset();
-    registerDrivingTypes(Registry::global());
+    registerDrivingTypes(e.registry());
     PhysicsWorld::install(e);
     GameObject* o = e.createObject("Car");
     o->addComponent<Rigidbody>()->setUseGravity(false);
@@ -425,7 +427,7 @@ TEST(CarAdditionsButtons, GearSelector) {
 
 TEST(CarAdditionsButtons, WithoutACarNothingHappens) {
   Engine e;
-  registerDrivingTypes(Registry::global());
+  registerDrivingTypes(e.registry());
   Device::install(e).setMemoryMB(4096);
   GameObject* mirror = e.createObject("LeftMirror");
   mirror->setActive(false);
@@ -444,7 +446,7 @@ TEST(CarAdditionsButtons, WithoutACarNothingHappens) {
 
 TEST(CarAdditionsInstance, FindsRefindsAfterASceneLoadAndCreates) {
   Engine e;
-  registerDrivingTypes(Registry::global());
+  registerDrivingTypes(e.registry());
   for (int i = 0; i < 2; ++i)
     e.registerScene({i, "Scene" + std::to_string(i), [](Engine& en) {
                        GameObject* o = en.createObject("Player");
@@ -483,26 +485,37 @@ TEST(CarAdditionsInstance, FindsRefindsAfterASceneLoadAndCreates) {
   EXPECT_EQ(e.log().errorCount(), 0u);
 }
 
+TEST(CarAdditionsRegistry, EveryNewEngineGetsEveryGameType) {
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Engine e;
+    game::registerGameTypes(e.registry());
+    for (const char* type : {"CarController", "gamemanger", "hideafter", "Levelselection", "car_hit_check", "Stopsgin",
+                             "VehicleController", "Button"})
+      EXPECT_NE(e.registry().find(type), nullptr) << type;
+  }
+}
+
 TEST(CarAdditionsRegistry, TypesWithTheirFieldsAndMethods) {
-  registerDrivingTypes(Registry::global());
-  registerDrivingTypes(Registry::global());  // again: nothing
-  const TypeInfo* car = Registry::global().find("CarController");
+  Engine e;
+  registerDrivingTypes(e.registry());
+  registerDrivingTypes(e.registry());  // again: nothing
+  const TypeInfo* car = e.registry().find("CarController");
   ASSERT_NE(car, nullptr);
   EXPECT_NE(car->field("leftblink"), nullptr);
   EXPECT_NE(car->field("indicatorState"), nullptr);  // the package's fields come along
   EXPECT_NE(car->method("startEngine"), nullptr);
-  const TypeInfo* button = Registry::global().find("DashboardButton");
+  const TypeInfo* button = e.registry().find("DashboardButton");
   ASSERT_NE(button, nullptr);
   EXPECT_NE(button->field("gearDirection"), nullptr);
   EXPECT_NE(button->field("buttonType"), nullptr);
   ASSERT_NE(button->method("ChangeGear"), nullptr);
   EXPECT_EQ(button->method("ChangeGear")->arg, MethodArg::Kind::Number);
   EXPECT_NE(button->method("onbuttondown"), nullptr);
-  EXPECT_NE(Registry::global().find("OrbitCamera")->method("changeView"), nullptr);
-  EXPECT_NE(Registry::global().find("DashboardDisplay")->field("KMHLabel_america"), nullptr);
+  EXPECT_NE(e.registry().find("OrbitCamera")->method("changeView"), nullptr);
+  EXPECT_NE(e.registry().find("DashboardDisplay")->field("KMHLabel_america"), nullptr);
 
   // Bound in a scene, ChangeGear reaches the game's operation.
-  Engine e;
   GameObject* o = e.createObject("Car");
   auto* c = o->addComponent<CarController>();
   auto* b = e.createObject("Selector")->addComponent<DashboardButton>();

@@ -10,7 +10,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Widgets.h"
-#include "game/driving/LessonTypes.h"
+#include "game/driving/DrivingTypes.h"
 #include "game/driving/gamemanger.h"
 #include "game/parking/ParkingTypes.h"
 #include "game/parking/car_hit_check.h"
@@ -37,10 +37,10 @@ TEST(CarHitAllowance, BandsByLevelNumber) {
 class HitWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::registerDrivingLessonTypes();
-    game::registerParkingTypes();
     game::resetStatics();
     e = std::make_unique<Engine>();
+    game::registerDrivingTypes(e->registry());
+    game::registerParkingTypes(e->registry());
     device = &Device::install(*e);
     PhysicsWorld::install(*e).setGravity(Vec3(0));
     e->registerScene({7, "parking", [this](Engine& en) { make(en, false); }});

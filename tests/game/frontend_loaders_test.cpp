@@ -41,7 +41,6 @@ class Frontend : public ::testing::Test {
  protected:
   void SetUp() override {
     resetStatics();
-    registerFrontendTypes();
     fresh();
   }
   void TearDown() override {
@@ -54,6 +53,7 @@ class Frontend : public ::testing::Test {
     e.reset();
     resetRenderState();
     e = std::make_unique<Engine>();
+    registerFrontendTypes(e->registry());
     Settings s;
     s.applyOverrides(deviceSettings);
     installPlatform(*e, s);
@@ -138,6 +138,7 @@ TEST_F(Frontend, LoadmenulevelShowsTheBusyIndicatorWaitsASecondAndLoadsAsynchron
 TEST_F(Frontend, LoadmenulevelStopsWaitingOnAFailedLoad) {
   e.reset();
   e = std::make_unique<Engine>();
+  registerFrontendTypes(e->registry());
   installPlatform(*e, Settings());  // no menu scene registered
   e->registerScene({0, "first", [](Engine& en) { en.createObject("Loader")->addComponent<loadmenulevel>(); }});
   e->loadSceneNow(0);

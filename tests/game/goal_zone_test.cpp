@@ -14,7 +14,7 @@
 #include "engine/services/Device.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/VehicleController.h"
-#include "game/driving/LessonTypes.h"
+#include "game/driving/DrivingTypes.h"
 #include "game/driving/checkparking.h"
 #include "game/driving/gamemanger.h"
 #include "game/driving/lastwaypoint.h"
@@ -44,9 +44,9 @@ void setCorners(bool on) { lastwaypoint::p1 = lastwaypoint::p2 = lastwaypoint::p
 class GoalWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::registerDrivingLessonTypes();
     game::resetStatics();
     e = std::make_unique<Engine>();
+    game::registerDrivingTypes(e->registry());
     Device::install(*e);
     Settings quiet;
     quiet.applyOverride("analytics.writeFile=false");

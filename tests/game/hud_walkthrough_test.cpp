@@ -48,8 +48,6 @@ const Layout kLayouts[] = {{"left-hand traffic layout", "control_pakistani_style
 class Walkthrough : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerEngineTypes();
-    registerGameTypes();
     resetStatics();
   }
   void TearDown() override {
@@ -63,6 +61,8 @@ class Walkthrough : public ::testing::Test {
     e.reset();
     resetStatics();
     e = std::make_unique<Engine>();
+    registerEngineTypes(e->registry());
+    registerGameTypes(e->registry());
     e->setPrefs(std::make_unique<Prefs>(store));
     PhysicsWorld::install(*e).setGravity(Vec3(0));
     e->prefs().setInt(layoutKey, 1);

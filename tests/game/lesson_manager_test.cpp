@@ -28,7 +28,7 @@
 #include "engine/vehicle/VehicleDashboard.h"
 #include "engine/vehicle/VehicleSettings.h"
 #include "game/driving/Camerarotation.h"
-#include "game/driving/LessonTypes.h"
+#include "game/driving/DrivingTypes.h"
 #include "game/driving/disableLaodingScreen.h"
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
@@ -282,7 +282,6 @@ enum class Side { Left, Right };
 class LessonWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::registerDrivingLessonTypes();
     game::resetStatics();
     VehicleSettings::reset();
     resetRenderState();
@@ -302,6 +301,7 @@ class LessonWorld : public ::testing::Test {
   void makeEngine() {
     e.reset();
     e = std::make_unique<Engine>();
+    game::registerDrivingTypes(e->registry());
     device = &Device::install(*e);
     Settings quiet;
     quiet.applyOverride("analytics.writeFile=false");

@@ -83,7 +83,7 @@ class LessonScene : public ::testing::Test {
     Settings quiet;
     quiet.applyOverride("analytics.writeFile=false");
     analytics = &AnalyticsStandIn::install(*e, quiet);
-    game::registerGameTypes();
+    game::registerGameTypes(e->registry());
     for (int s = 2; s <= 6; ++s) registerSceneFile(*e, s, scenePath(s));
   }
   void TearDown() override {

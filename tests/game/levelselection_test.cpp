@@ -55,7 +55,6 @@ class LevelSelection : public ::testing::Test {
   void SetUp() override {
     game::resetStatics();
     Levelselection::resetStatics();
-    game::registerFrontendTypes();
   }
   void TearDown() override {
     e.reset();
@@ -69,6 +68,7 @@ class LevelSelection : public ::testing::Test {
     game::resetStatics();
     Levelselection::resetStatics();
     e = std::make_unique<Engine>();
+    game::registerFrontendTypes(e->registry());
     installPlatform(*e, Settings());
     Settings ads = Settings::fromFile(kAdsSettings);
     ads.applyOverrides({"standIn.latency=1", "standIn.latencyUnit=frames"});
@@ -95,7 +95,7 @@ class LevelSelection : public ::testing::Test {
     GameObject* panel = en.createObject("LevelSelection", canvas);
     screen = panel->addComponent<Levelselection>();
     screen->unlockalllevels = setup.unlockAll;
-    const MethodInfo* selected = Registry::global().find("Levelselection")->method("levelselected");
+    const MethodInfo* selected = en.registry().find("Levelselection")->method(&Levelselection::levelselected);
     auto list = [&](const char* name, int size, int sceneOpenUpTo) {
       GameObject* parent = en.createObject(name, panel);
       std::vector<Handle<Button>> buttons;
@@ -265,6 +265,7 @@ TEST_F(LevelSelection, TheFirstFrameLogsTheClassicCounterUnderTheOneTapName) {
   // The debug switch has to be on before the screen's first frame.
   game::resetStatics();
   e = std::make_unique<Engine>();
+  game::registerFrontendTypes(e->registry());
   installPlatform(*e, Settings());
   e->log().setDebugEnabled(true);
   e->prefs().setInt("parkinglevel", 12);
@@ -404,6 +405,7 @@ TEST_F(LevelSelection, InstanceIsFoundByTypeAndMissingOnceItsSceneIsGone) {
 
 TEST_F(LevelSelection, BadListEntriesAreReportedOnceAndSkipped) {
   e = std::make_unique<Engine>();
+  game::registerFrontendTypes(e->registry());
   installPlatform(*e, Settings());
   e->registerScene({kMenu, "menu", [](Engine& en) {
                       auto* s = en.createObject("Screen")->addComponent<Levelselection>();
