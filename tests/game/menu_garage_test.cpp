@@ -59,8 +59,8 @@ class MenuScene : public ::testing::Test {
     e = std::make_unique<Engine>();
     installPlatform(*e, Settings::fromFile(kContent + "/settings/device.json"));
     WallClock::current().set(*LocalDateTime::parse("2026-03-02 09:00:00"));
-    game::registerGameTypes();
-    Registry& r = Registry::global();
+    Registry& r = e->registry();
+    game::registerGameTypes(r);
     if (!r.find("FakeScreen")) r.add<FakeScreen>("FakeScreen").method("SetCarSelected", &FakeScreen::SetCarSelected);
     registerContent(*e, kContent);
   }
