@@ -209,6 +209,10 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
       if (!c.text.empty() && !engine::LocalDateTime::parse(c.text))
         throw ScriptError(where + "\"clock\" takes a local date and time \"YYYY-MM-DD HH:MM:SS\", found \"" + c.text +
                           "\"");
+    } else if (op == "screenshot") {
+      need(2);
+      c.kind = Command::Kind::Screenshot;
+      c.text = w[1];
     } else if (op == "quit") {
       need(1);
       c.kind = Command::Kind::Quit;

@@ -39,6 +39,7 @@ struct Command {
     Call,       // run value ("Type.method") on the object at text, with arg
     Ads,        // print the advertising stand-in's journal
     Clock,      // print the wall clock, or set it when text holds a date and time
+    Screenshot, // write the current frame as a PNG file
     Quit,
   };
   Kind kind = Kind::Quit;

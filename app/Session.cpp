@@ -1,8 +1,10 @@
 #include "app/Session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -17,6 +19,8 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
 #include "engine/scene_io/Registry.h"
 #include "engine/scene_io/SceneFile.h"
 #include "engine/services/Ads.h"
@@ -32,7 +36,7 @@
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
 #include "game/shared/PrefKeys.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 namespace app {
 
@@ -173,6 +177,25 @@ int runSession(const Options& options, std::ostream& out) {
     return 2;
   }
 
+  // The window, or headless drawing: both draw every frame on the frame loop's last step.
+  std::unique_ptr<engine::Window> window;
+  auto* renderer = e.subsystem<engine::RenderSystem>();
+  if (options.window) {
+    try {
+      window = std::make_unique<engine::Window>("Driving School", 1280, 720);
+    } catch (const std::exception& ex) {
+      out << "error: " << ex.what() << '\n';
+      return 3;
+    }
+    renderer->setContext(window.get());
+  }
+  // The renderer lets go of the window's resources before the window closes.
+  struct Detach {
+    engine::RenderSystem* renderer;
+    ~Detach() { renderer->setContext(nullptr); }
+  } detach{renderer};
+  renderer->setDrawEveryFrame(options.window || options.render);
+
   Printer print(e, out);
   auto* ui = e.subsystem<engine::UiSystem>();
   auto* input = e.subsystem<engine::Input>();
@@ -210,10 +233,32 @@ int runSession(const Options& options, std::ostream& out) {
   auto* analytics = e.subsystem<engine::AnalyticsStandIn>();
   std::unique_ptr<Autopilot> autopilot;
   std::unique_ptr<RouteBook> routes;
+  // In the window, frames keep to real time: a script's frames still step by
+  // the session's frame time (runs repeat), unscripted play by the clock.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastFrame = Clock::now();
+  auto windowFrame = [&](bool realTime) -> engine::Micros {
+    if (!window->pollEvents(*input)) {
+      print.line("window closed");
+      e.quit();  // flushes the store
+      return -1;
+    }
+    const Clock::time_point now = Clock::now();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - lastFrame).count();
+    if (!realTime && elapsed < options.frameMicros)
+      std::this_thread::sleep_for(std::chrono::microseconds(options.frameMicros - elapsed));
+    if (realTime && elapsed < 1000) std::this_thread::sleep_for(std::chrono::microseconds(1000 - elapsed));
+    const Clock::time_point then = Clock::now();
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(then - lastFrame).count();
+    lastFrame = then;
+    return realTime ? static_cast<engine::Micros>(took) : options.frameMicros;
+  };
   auto frames = [&](long long n) {
     for (long long i = 0; i < n && !e.quitRequested() && failedLoad.empty(); ++i) {
       if (autopilot) autopilot->beforeFrame();
-      e.frame(options.frameMicros);
+      engine::Micros step = options.frameMicros;
+      if (window && (step = windowFrame(false)) < 0) break;
+      e.frame(step);
       // Frames here take far less than their real time: events the advertising
       // stand-in hands to its worker thread are let through before the next
       // frame, as a device's frame would leave them time to, so runs repeat.
@@ -230,7 +275,7 @@ int runSession(const Options& options, std::ostream& out) {
   std::map<std::string, int> fingers;  // held controls by path
   int nextFinger = 1;
   int status = 0;
-  if (script.empty()) frames(framesFor(options.seconds));
+  if (script.empty() && !window) frames(framesFor(options.seconds));
   for (const Command& c : script) {
     if (e.quitRequested() || !failedLoad.empty()) break;
     const std::string where = options.script + ":" + std::to_string(c.line) + ": ";
@@ -390,12 +435,25 @@ int runSession(const Options& options, std::ostream& out) {
           if (!c.text.empty()) engine::WallClock::current().set(*engine::LocalDateTime::parse(c.text));
           print.line("clock: " + engine::WallClock::current().now().text());
           break;
+        case Command::Kind::Screenshot:
+          renderer->screenshot(c.text);
+          print.line("screenshot " + c.text);
+          break;
         case Command::Kind::Quit: e.quit(); break;
       }
     } catch (const std::exception& ex) {
       print.line("error: " + where + ex.what());
       status = 1;
     }
+  }
+  // In the window the game goes on after the script, until the window is closed.
+  while (window && !e.quitRequested()) {
+    if (autopilot) autopilot->beforeFrame();
+    const engine::Micros step = windowFrame(true);
+    if (step < 0) break;
+    e.frame(step);
+    if (adStandIn) adStandIn->waitIdle();
+    print.drainLog();
   }
   e.quit();
   print.drainLog();

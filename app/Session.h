@@ -23,10 +23,12 @@ struct Options {
   std::vector<std::string> overrides;  // device settings, "key=value"
   std::string clock;                   // the wall clock's start, "YYYY-MM-DD HH:MM:SS"; empty: the machine's
   std::int64_t frameMicros = 16667;    // 60 frames per second
+  bool window = false;     // play in a desktop window (real time, mouse and keys)
+  bool render = false;     // headless: draw every frame off screen
 };
 
 // Runs a session; returns the process exit code (0 ok, 1 bad script or
-// content, 2 an unreadable preferences store).
+// content, 2 an unreadable preferences store, 3 no window could be opened).
 int runSession(const Options& options, std::ostream& out);
 
 // Prints every key of the store, one "key = value" per line.

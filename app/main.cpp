@@ -1,4 +1,4 @@
-// drivingschool: runs the game headless from scene 0, or prints the store.
+// drivingschool: runs the game from scene 0 headless or in a window, or prints the store.
 #include <CLI/CLI.hpp>
 #include <iostream>
 
@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
   cli.add_option("--scene", o.scene, "start in this scene instead of scene 0 (for testing)");
   cli.add_option("--level", o.level, "the chosen level for a direct start")->check(CLI::NonNegativeNumber);
   cli.add_option("--mode", o.mode, "lesson or free, for a direct start")->check(CLI::IsMember({"lesson", "free"}));
+  cli.add_flag("--window", o.window, "play in a 1280x720 desktop window from scene 0 (needs a display)");
+  cli.add_flag("--render", o.render, "headless: draw every frame off screen");
   cli.add_flag("--intro", o.intro, "start the level with the intro orbit, as after a change in the garage");
   CLI::App* prefs = cli.add_subcommand("prefs", "print the preferences store");
   addCommon(*prefs);

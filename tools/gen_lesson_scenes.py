@@ -36,6 +36,8 @@ import math
 import os
 import sys
 
+import scenery
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "content", "scenes")
 ROUTES_DIR = os.path.join(ROOT, "content", "routes")
@@ -687,6 +689,7 @@ def build_scene(index):
     for o in sc.objects:
         if o["id"] == intro_cam:
             o["components"][0]["anim"] = ref(intro_anim)
+    scenery.add(sc)  # the visible geometry, appended so no id above changes
     return sc
 
 

@@ -95,7 +95,7 @@ MeshData carBody() {
   MeshData m;
   const Vec3 glass{0.25f, 0.3f, 0.38f};
   const Vec3 dark{0.12f, 0.12f, 0.12f};
-  const float w = 0.9f;
+  const float w = 0.82f;  // the tyres stand out a little
   // The lower body from the sill to the waist, between the wheels' arches.
   box(m, {-w, -0.15f, -2.1f}, {w, 0.45f, 2.1f});
   // Bumpers.
@@ -118,6 +118,7 @@ MeshData carBody() {
   // Number plates.
   box(m, {-0.3f, -0.1f, 2.15f}, {0.3f, 0.02f, 2.17f}, {3, 3, 3});
   box(m, {-0.3f, -0.1f, -2.17f}, {0.3f, 0.02f, -2.15f}, {3, 3, 3});
+  for (auto& v : m.vertices) v.position.y -= 0.15f;  // the sills a third of a metre over the road
   return m;
 }
 

@@ -38,9 +38,9 @@ bool proceduralTexture(const std::string& name, Texture& out) {
       return grey(0.8f + 0.2f * n);
     });
   } else if (kind == "kerb") {
-    // Two metres of kerb per texture: a red block and a white one.
+    // Two metres of kerb per texture: red and white blocks, whichever way the face runs.
     fill(out, 64, [](int x, int y) {
-      const bool red = ((y / 32) % 2) == 0;
+      const bool red = ((x / 32 + y / 32) % 2) == 0;
       const float n = 0.92f + 0.08f * hashNoise(x, y);
       return red ? Color{0.78f * n, 0.12f * n, 0.1f * n, 1} : grey(0.95f * n);
     });
@@ -73,6 +73,11 @@ bool proceduralTexture(const std::string& name, Texture& out) {
       const int bx = (x + (row % 2) * 8) % 16;
       const bool mortar = (y % 8) == 0 || bx == 0;
       return mortar ? grey(0.85f) : Color{0.75f + 0.1f * hashNoise(x / 16, row), 0.4f, 0.32f, 1};
+    });
+  } else if (kind == "dashes") {
+    // A lane's dash over asphalt: white for half the texture's height.
+    fill(out, 64, [](int x, int y) {
+      return y < 32 ? grey(0.95f) : grey((0.8f + 0.2f * hashNoise(x, y)) * 0.3f);
     });
   } else if (kind == "stripes") {
     fill(out, 32, [](int x, int y) { return ((x / 8) % 2) == 0 ? grey(1) : Color{0.1f, 0.1f, 0.1f, 1}; });

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -23,6 +24,8 @@
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/ui/Widgets.h"
+#include "engine/vehicle/VehicleController.h"
+#include "engine/vehicle/VehicleWheel.h"
 
 namespace engine {
 
@@ -75,7 +78,7 @@ void main() {
   vec3 base = uColor.rgb * t.rgb * min(vTint, vec3(1.0));
   vec3 n = normalize(vNormal);
   float d = max(dot(n, -uLightDir), 0.0);
-  vec3 lit = base * (uAmbient + uLightColor * d) + uEmission + base * max(vTint - 1.0, vec3(0.0));
+  vec3 lit = base * (uAmbient + uLightColor * d) + uEmission + max(vTint - 1.0, vec3(0.0));
   float dist = length(vWorld - uCamPos);
   float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   oColor = vec4(mix(lit, uFogColor, f * f), uColor.a * t.a);
@@ -288,6 +291,7 @@ struct RenderSystem::Impl {
   std::size_t batchSignature = 0;
   bool batchesBuilt = false;
   std::vector<MeshRenderer*> dynamicRenderers;
+  std::vector<GameObject*> cars;  // cars without a mesh of their own: drawn from their parts
 
   RenderSystem::Stats stats;
 
@@ -384,8 +388,10 @@ struct RenderSystem::Impl {
   std::size_t staticSignature(const Engine& e) {
     std::size_t h = 0;
     dynamicRenderers.clear();
+    cars.clear();
     for (GameObject* o : e.objects()) {
       if (!o->activeInHierarchy() || o->destroyed()) continue;
+      if (o->getComponent<VehicleController>() && !o->getComponent<MeshRenderer>()) cars.push_back(o);
       for (const auto& c : o->components()) {
         auto* r = dynamic_cast<MeshRenderer*>(c.get());
         if (!r || r->destroyed() || !r->enabled()) continue;
@@ -616,6 +622,12 @@ struct RenderSystem::Impl {
       else
         draw();
     }
+    for (GameObject* car : cars) {
+      if (!cam.draws(*car)) continue;
+      const Vec3 p = car->transform().position();
+      if (!visible(p - Vec3(3), p + Vec3(3))) continue;
+      drawCar(*car);
+    }
     glBindVertexArray(0);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -627,6 +639,47 @@ struct RenderSystem::Impl {
     drawWorldFlat(e, cam, viewProj, camPos, reach);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
+  }
+
+  void drawMesh(const GpuMesh& gm, const Mat4& m, const Material* material) {
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
+    glUniformMatrix4fv(mu.model, 1, GL_FALSE, glm::value_ptr(m));
+    glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+    setMaterial(material);
+    glBindVertexArray(gm.vao);
+    glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += gm.count / 3;
+  }
+
+  // The paint of a car: the material "Car/<object name>", which code may
+  // change; first seen, it takes a colour of its own from a palette.
+  static Material* paint(const GameObject& car) {
+    const std::string name = "Car/" + car.name();
+    if (Material* m = MaterialLibrary::find(name)) return m;
+    static const Color palette[] = {{0.8f, 0.1f, 0.1f, 1},  {0.1f, 0.3f, 0.75f, 1}, {0.95f, 0.95f, 0.95f, 1},
+                                    {0.15f, 0.15f, 0.17f, 1}, {0.95f, 0.75f, 0.1f, 1}, {0.2f, 0.6f, 0.3f, 1},
+                                    {0.6f, 0.62f, 0.66f, 1}, {0.9f, 0.45f, 0.1f, 1}};
+    Material* m = MaterialLibrary::get(name);
+    m->color = palette[std::hash<std::string>()(name) % (sizeof palette / sizeof palette[0])];
+    return m;
+  }
+
+  // A low-poly car from its parts: the body on the car's object, a wheel on
+  // each wheel's object (which the wheel turns and steers).
+  void drawCar(const GameObject& car) {
+    Mat4 body = car.transform().localToWorld();
+    const Vec3 s = car.transform().lossyScale();
+    body = body * glm::scale(Mat4(1), Vec3(1 / std::max(s.x, 1e-3f), 1 / std::max(s.y, 1e-3f), 1 / std::max(s.z, 1e-3f)));
+    drawMesh(*mesh("CarBody"), body, paint(car));
+    Material* tyre = MaterialLibrary::find("Tyre");
+    for (const GameObject* child : car.children()) {
+      if (!child->activeInHierarchy()) continue;
+      const VehicleWheel* w = child->getComponent<VehicleWheel>();
+      if (!w) continue;
+      const float k = w->radius / 0.33f;
+      drawMesh(*mesh("Wheel"), child->transform().localToWorld() * glm::scale(Mat4(1), Vec3(k, k, k)), tyre);
+    }
   }
 
   // Sprites by sorting order, lines, 3D text and particles: unlit, blended.
@@ -825,7 +878,17 @@ struct RenderSystem::Impl {
 
     if (auto* img = o.getComponent<Image>(); img && img->enabled() && own) {
       const float fill = img->fillAmount();
-      uiRect(ui, {r.x, r.y, r.z * fill, r.w}, faded(img->color()), texture(img->sprite()), {0, 0, fill, 1});
+      const GLuint tex = texture(img->sprite());
+      if (tex == white && !img->sprite().empty()) {
+        // A picture the content names but does not ship: a dark plate with its name.
+        const Color c = img->color();
+        uiRect(ui, {r.x, r.y, r.z * fill, r.w}, {c.r * 0.12f, c.g * 0.14f, c.b * 0.18f, 0.8f * c.a * alpha}, white);
+        std::string label = img->sprite();
+        for (char& ch : label) ch = ch == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        uiText(ui, label, static_cast<int>(std::clamp(r.w * 0.2f, 10.0f, 40.0f)), r, {1, 1, 1, alpha}, true);
+      } else {
+        uiRect(ui, {r.x, r.y, r.z * fill, r.w}, faded(img->color()), tex, {0, 0, fill, 1});
+      }
     }
     if (auto* tg = o.getComponent<Toggle>(); tg && tg->enabled() && own) {
       const float s = std::min(r.z, r.w) * 0.6f;
@@ -974,7 +1037,9 @@ void RenderSystem::drawFrame() {
   if (context_ && !context_->headless()) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, im.screen.readFbo());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_->screenFramebuffer());
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    int dw = w, dh = h;
+    context_->drawableSize(dw, dh);  // code may have set another resolution for this frame
+    glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, dw == w && dh == h ? GL_NEAREST : GL_LINEAR);
     context_->present();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -1,5 +1,7 @@
 #include "engine/scene_io/SceneFile.h"
 
+#include "engine/render/MaterialCatalogue.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -615,6 +617,8 @@ class ContentTemplates {
 }  // namespace
 
 void registerContent(Engine& engine, const std::string& contentDir) {
+  if (const fs::path materials = fs::path(contentDir) / "materials.json"; fs::exists(materials))
+    loadMaterialCatalogue(materials.string());
   const fs::path scenesDir = fs::path(contentDir) / "scenes";
   const std::string listPath = (scenesDir / "scenes.json").string();
   auto fail = [&](const std::string& what) { throw SceneFileError(listPath + ": " + what); };

@@ -32,7 +32,7 @@
 #include "game/frontend/Levelselection.h"
 #include "game/frontend/unlockmodes.h"
 #include "game/parking/gamemangerparking.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 namespace fs = std::filesystem;
 

@@ -31,7 +31,7 @@
 #include "game/driving/pinch.h"
 #include "game/driving/zoom.h"
 #include "game/parking/gamemangerparking.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 using namespace engine;
 

@@ -30,7 +30,7 @@
 #include "game/frontend/loadscene.h"
 #include "game/frontend/resolutionmanager.h"
 #include "game/frontend/unlockmodes.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "game/frontend/Levelselection.h"
 #include "game/frontend/RectangleBannerAd_aa.h"
 #include "game/parking/gamemangerparking.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 using namespace engine;
 using game::gamemanger;

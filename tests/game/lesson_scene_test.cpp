@@ -26,7 +26,7 @@
 #include "game/driving/Camerarotation.h"
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 using namespace engine;
 using game::gamemanger;

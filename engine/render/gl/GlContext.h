@@ -25,6 +25,8 @@ class GlContext {
   // Shows what was drawn (a window swaps its buffers); headless nothing.
   virtual void present() {}
   virtual bool headless() const = 0;
+  // The size of what shows on screen, in pixels; false when headless.
+  virtual bool drawableSize(int& width, int& height) const { return false; }
   // A short description: the GL renderer and version.
   std::string describe() const;
 };
