@@ -34,7 +34,7 @@
 #include "game/garage/DetailsLoader.h"
 #include "game/garage/carselection.h"
 #include "game/parking/gamemangerparking.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 namespace {
 
