@@ -1,6 +1,5 @@
 #include "game/Statics.h"
 
-#include "engine/vehicle/VehicleSettings.h"
 #include "game/driving/CarController.h"
 #include "game/driving/DashboardDisplay.h"
 #include "game/driving/OrbitCamera.h"
@@ -31,7 +30,6 @@ void resetStatics() {
   CarController::instance = nullptr;
   DashboardDisplay::instance = nullptr;
   OrbitCamera::camerachangebool = false;
-  engine::VehicleSettings::reset();
 
   AdsCallerManager::resetStatics();
   RectangleBannerAd_aa::resetStatics();

@@ -19,6 +19,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,9 @@ class SceneFile {
   // with their overrides. Component types must be registered before, in the
   // registry of the engine that exists now. Throws SceneFileError.
   static SceneFile parse(const std::string& path, const TemplateLookup& templates = {});
+  // The same for text held in memory; `path` names it in errors and gives the
+  // scene its default name.
+  static SceneFile parseText(std::string_view text, const std::string& path, const TemplateLookup& templates = {});
 
   // Creates the objects and their components, then assigns every field.
   // Returns the first root object (null for a file without objects). Throws
@@ -71,6 +75,7 @@ class SceneFile {
 
  private:
   struct Parser;
+  static SceneFile fromValue(Value root, const std::string& path, const TemplateLookup& templates);
 
   struct FieldValue {
     const FieldInfo* field;

@@ -41,7 +41,6 @@ class Cameras : public ::testing::Test {
  protected:
   void SetUp() override {
     game::resetStatics();
-    resetRenderState();
     e = std::make_unique<Engine>();
     game::registerDrivingTypes(e->registry());
     in = &static_cast<Input&>(e->addSubsystem(std::make_unique<Input>()));

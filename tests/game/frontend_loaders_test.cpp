@@ -45,13 +45,11 @@ class Frontend : public ::testing::Test {
   }
   void TearDown() override {
     e.reset();
-    resetRenderState();
     resetStatics();
   }
 
   void fresh(const std::vector<std::string>& deviceSettings = {}) {
     e.reset();
-    resetRenderState();
     e = std::make_unique<Engine>();
     registerFrontendTypes(e->registry());
     Settings s;
