@@ -67,7 +67,6 @@ class MenuScene : public ::testing::Test {
   void TearDown() override {
     e.reset();
     game::resetStatics();
-    resetRenderState();
   }
   // The menu scene after its first frame.
   void open() {
