@@ -125,18 +125,17 @@ class Printer {
     std::snprintf(stamp, sizeof stamp, "[%8.3f] ", e_.time().realtimeSinceStartup());
     out_ << stamp << text << '\n';
   }
-  // New engine log lines since the last call.
+  // New engine log lines since the last call, each once.
   void drainLog() {
-    const auto& lines = e_.log().lines();
-    if (seen_ > lines.size()) seen_ = 0;  // the log dropped its oldest lines
-    for (; seen_ < lines.size(); ++seen_)
-      line((lines[seen_].level == engine::Log::Level::Error ? "error: " : "") + lines[seen_].text);
+    const std::uint64_t dropped = e_.log().readSince(
+        next_, [&](const engine::Log::Line& l) { line((l.level == engine::Log::Level::Error ? "error: " : "") + l.text); });
+    if (dropped) line("error: " + std::to_string(dropped) + " log lines were dropped before they could be printed");
   }
 
  private:
   engine::Engine& e_;
   std::ostream& out_;
-  size_t seen_ = 0;
+  std::uint64_t next_ = 0;  // the sequence number of the first log line not printed yet
 };
 
 }  // namespace
@@ -197,6 +196,21 @@ int runSession(const Options& options, std::ostream& out) {
   renderer->setDrawEveryFrame(options.window || options.render);
 
   Printer print(e, out);
+  if (const auto& r = e.prefs().recovery()) {
+    e.log().error("preferences: " + e.prefs().path() + " was damaged (" + r->damage + "); kept as " + r->movedTo +
+                  ", " + std::to_string(r->salvaged) + " keys saved into a fresh store");
+    print.drainLog();
+    print.line("notice: your saved game was damaged; " + std::to_string(r->salvaged) +
+               " values were recovered and the damaged file was kept");
+  }
+  // The player sees when the game stops saving and when it saves again.
+  bool storeNotice = false;
+  auto noticeStore = [&] {
+    if (e.prefsFailing() == storeNotice) return;
+    storeNotice = e.prefsFailing();
+    print.line(storeNotice ? "notice: the game cannot save your progress: " + e.prefsError()
+                           : "notice: the game saves your progress again");
+  };
   auto* ui = e.subsystem<engine::UiSystem>();
   auto* input = e.subsystem<engine::Input>();
   ui->onTextChanged = [&](const std::string& path, const std::string& text) { print.line("text " + path + ": " + text); };
@@ -266,6 +280,7 @@ int runSession(const Options& options, std::ostream& out) {
       // Likewise the analytics start-up check: its lines show on the next frame.
       if (analytics) analytics->waitIdle();
       print.drainLog();
+      noticeStore();
     }
   };
   auto framesFor = [&](double seconds) {
@@ -457,11 +472,17 @@ int runSession(const Options& options, std::ostream& out) {
   }
   e.quit();
   print.drainLog();
+  noticeStore();
   if (!failedLoad.empty()) {
     print.line("error: " + failedLoad);
     status = 1;
   }
   print.line("session ended in scene " + std::to_string(e.activeSceneBuildIndex()));
+  if (e.prefsFailures() > 0) {
+    print.line(std::string("error: the store failed to save ") + std::to_string(e.prefsFailures()) +
+               " time(s) during the session" + (e.prefs().dirty() ? "; the last changes are not saved" : ""));
+    return 4;
+  }
   return status;
 }
 
@@ -469,6 +490,9 @@ int printPrefs(const Options& options, std::ostream& out) {
   try {
     engine::Device device(deviceSettings(options));
     engine::Prefs prefs(prefsPath(device));
+    if (const auto& r = prefs.recovery())
+      out << "notice: " << prefs.path() << " was damaged (" << r->damage << "); kept as " << r->movedTo << ", "
+          << r->salvaged << " keys saved into a fresh store\n";
     for (const auto& entry : prefs.entries()) out << entry.key << " = " << engine::Prefs::formatValue(entry) << '\n';
     return 0;
   } catch (const engine::PrefsError& ex) {

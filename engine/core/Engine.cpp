@@ -119,11 +119,7 @@ void Engine::frame(Micros realFrameTime) {
   flushDestroyed();  // what a new scene's creation callbacks destroyed
   compactLists();
   forSubsystems("endFrame", [](Subsystem& s) { s.endFrame(); });
-  try {
-    prefs_->flush();
-  } catch (const std::exception& e) {
-    log_.error(e.what());
-  }
+  flushPrefs();
 
   phase_ = Phase::Render;
   forSubsystems("render", [](Subsystem& s) { s.render(); });
@@ -141,10 +137,23 @@ void Engine::runSeconds(double seconds, Micros realFrameTime) {
 
 void Engine::quit() {
   quitRequested_ = true;
+  flushPrefs();
+}
+
+void Engine::flushPrefs() {
   try {
     prefs_->flush();
+    if (!prefsError_.empty()) {
+      prefsError_.clear();
+      log_.info("preferences saved again");
+    }
   } catch (const std::exception& e) {
-    log_.error(e.what());
+    if (prefsError_.empty()) {
+      ++prefsFailures_;
+      log_.error(std::string("cannot save the game: ") + e.what());
+    }
+    prefsError_ = e.what();
+    if (prefsError_.empty()) prefsError_ = "unknown error";
   }
 }
 
@@ -615,7 +624,10 @@ void Engine::setLayerName(int layer, const std::string& name) {
   get().layerNames_[static_cast<size_t>(layer)] = name;
 }
 
-void Engine::setPrefs(std::unique_ptr<Prefs> prefs) { prefs_ = std::move(prefs); }
+void Engine::setPrefs(std::unique_ptr<Prefs> prefs) {
+  prefs_ = std::move(prefs);
+  prefsError_.clear();
+}
 
 int Engine::randomRange(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;

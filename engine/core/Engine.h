@@ -170,6 +170,14 @@ class Engine {
   Log& log() { return log_; }
   Prefs& prefs() { return *prefs_; }
   void setPrefs(std::unique_ptr<Prefs> prefs);
+  // True while the store's changes could not be written: they stay pending and
+  // every frame's flush tries again. The log gets one error when the store
+  // starts failing and one line when it saves again, not one per frame.
+  bool prefsFailing() const { return !prefsError_.empty(); }
+  // The error of the failing store, empty while it saves.
+  const std::string& prefsError() const { return prefsError_; }
+  // How many times the store started failing during the run.
+  int prefsFailures() const { return prefsFailures_; }
   std::mt19937& random() { return random_; }
   void seed(std::uint32_t s) { random_.seed(s); }
   int randomRange(int minInclusive, int maxExclusive);     // min when the range is empty
@@ -203,6 +211,7 @@ class Engine {
   void processLoads();
   void flushDestroyed();
   void compactLists();
+  void flushPrefs();
   template <class F> void call(Component& c, const char* what, F&& f);
   template <class F> void forSubsystems(const char* what, F&& f);
   const SceneInfo* sceneByIndex(int i) const;
@@ -231,6 +240,8 @@ class Engine {
   Log log_;
   Scheduler scheduler_{time_, log_};
   std::unique_ptr<Prefs> prefs_;
+  std::string prefsError_;
+  int prefsFailures_ = 0;
   std::mt19937 random_{12345};
   Phase phase_ = Phase::Idle;
 

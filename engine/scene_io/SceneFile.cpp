@@ -629,6 +629,11 @@ class ContentTemplates {
 
 }  // namespace
 
+TemplateLookup templateFolder(const std::string& dir) {
+  auto templates = std::make_shared<ContentTemplates>(fs::path(dir));
+  return [templates](const std::string& name) { return templates->get(name); };
+}
+
 void registerContent(Engine& engine, const std::string& contentDir) {
   if (const fs::path materials = fs::path(contentDir) / "materials.json"; fs::exists(materials))
     loadMaterialCatalogue(materials.string());

@@ -132,6 +132,11 @@ void registerSceneFile(Engine& engine, int buildIndex, const std::string& path, 
 void registerTemplateFile(Engine& engine, const std::string& name, const std::string& path,
                           const TemplateLookup& templates = {});
 
+// The templates of a folder (every <dir>/*.json, named by its file stem, each
+// parsed when first asked for), for files read on their own that place
+// instances of them: registerSceneFile(e, 2, path, templateFolder("content/templates")).
+TemplateLookup templateFolder(const std::string& dir);
+
 // Registers the game's content: every scene listed in
 // <contentDir>/scenes/scenes.json and every <contentDir>/templates/*.json as a
 // template named by its file stem. Scenes and templates may place instances

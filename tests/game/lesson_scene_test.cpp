@@ -82,7 +82,8 @@ class LessonScene : public ::testing::Test {
     quiet.applyOverride("analytics.writeFile=false");
     analytics = &AnalyticsStandIn::install(*e, quiet);
     game::registerGameTypes(e->registry());
-    for (int s = 2; s <= 6; ++s) registerSceneFile(*e, s, scenePath(s));
+    const TemplateLookup templates = templateFolder(std::string(DS_SOURCE_DIR) + "/content/templates");
+    for (int s = 2; s <= 6; ++s) registerSceneFile(*e, s, scenePath(s), templates);
   }
   void TearDown() override {
     e.reset();
