@@ -272,10 +272,12 @@ int runSession(const Options& options, std::ostream& out) {
       if (autopilot) autopilot->beforeFrame();
       engine::Micros step = options.frameMicros;
       if (window && (step = windowFrame(false)) < 0) break;
-      e.frame(step);
       // Frames here take far less than their real time: events the advertising
       // stand-in hands to its worker thread are let through before the next
       // frame, as a device's frame would leave them time to, so runs repeat.
+      // Also those that calls between frames handed over (a scene load, a tap).
+      if (adStandIn) adStandIn->waitIdle();
+      e.frame(step);
       if (adStandIn) adStandIn->waitIdle();
       // Likewise the analytics start-up check: its lines show on the next frame.
       if (analytics) analytics->waitIdle();
