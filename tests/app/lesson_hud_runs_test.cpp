@@ -133,12 +133,20 @@ TEST_F(LessonHud, At100KmhTheDashboardShowsBothUnits) {
 
 TEST_F(LessonHud, TheIntroAnimationWaitsThreeSeconds) {
   options.intro = true;
-  ASSERT_EQ(run("set int pakistani_style 1\nset int chooseside 1\nscene 2\n"
+  ASSERT_EQ(run("set int pakistani_style 1\nset int control_pakistani_style 1\nset int chooseside 1\nscene 2\n"
                 "wait 2.9\nget Cars/Car00/IntroCamera/IntroAnimation Animator.enabled\n"
                 "get Cars/Car00/IntroCamera/IntroAnimation GameObject.active\n"
-                "wait 0.2\nget Cars/Car00/IntroCamera/IntroAnimation Animator.enabled\n"),
+                "get Canvas/HUD CanvasGroup.alpha\n"
+                "wait 0.2\nget Cars/Car00/IntroCamera/IntroAnimation Animator.enabled\n"
+                "wait 2\nget Cars/Car00/IntroCamera GameObject.active\n"
+                "get Canvas/HUD CanvasGroup.alpha\nget " + kLeft.substr(0, kLeft.size() - 1) + " CanvasGroup.alpha\n"),
             0)
       << out.str();
+  const size_t end = out.str().find("get Cars/Car00/IntroCamera GameObject.active");
+  EXPECT_EQ(got("Canvas/HUD CanvasGroup.alpha"), "0") << "the HUD waits for the orbit";
+  EXPECT_EQ(got("Cars/Car00/IntroCamera GameObject.active"), "false") << out.str();
+  EXPECT_EQ(got("Canvas/HUD CanvasGroup.alpha", end), "1") << "and shows when it ends:\n" << out.str();
+  EXPECT_EQ(got(kLeft.substr(0, kLeft.size() - 1) + " CanvasGroup.alpha", end), "1") << out.str();
   const std::string what = "Cars/Car00/IntroCamera/IntroAnimation Animator.enabled";
   const size_t first = out.str().find("get " + what);
   EXPECT_EQ(got(what), "false") << out.str();
@@ -157,6 +165,16 @@ TEST_F(LessonHud, AFailedLessonShowsTheResultBanner) {
   ASSERT_NE(loaded, std::string::npos) << out.str();
   ASSERT_NE(shown, std::string::npos) << out.str();
   EXPECT_LT(loaded, shown);
+}
+
+TEST_F(LessonHud, LessonOneKeepsItsDashboardButtonsHidden) {
+  options.level = 1;
+  ASSERT_EQ(run("set int pakistani_style 1\nset int control_pakistani_style 1\nset int chooseside 1\nscene 2\n"
+                "wait 1\nget Canvas/HUD/DashboardButtons CanvasGroup.alpha\nget Canvas/HUD CanvasGroup.alpha\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(got("Canvas/HUD/DashboardButtons CanvasGroup.alpha"), "0") << out.str();
+  EXPECT_EQ(got("Canvas/HUD CanvasGroup.alpha"), "1") << out.str();
 }
 
 TEST_F(LessonHud, TheHornButtonPlaysTheChosenHorn) {
