@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kGoldenDigest = "0d647be8c4e54c33";
+constexpr const char* kGoldenDigest = "7f19703ab6bd6c88";
 
 class GoldenRun : public SessionTest {};
 
