@@ -109,6 +109,8 @@ class gamemanger : public engine::Component, public LevelResult, public shared::
   engine::Handle<engine::LocalizedText> controlstext;
   std::vector<std::string> pauseobjective;  // by lesson
   std::vector<LessonPlan> lessontable;      // by lesson
+  std::vector<int> lessonscenes;            // by lesson: the build index that plays it
+  int freespawns = 0;                       // free driving draws 0 .. freespawns - 1; 0 keeps the car's place
   engine::Handle<engine::Text> pausetextobject, levetextnumber;
   ObjectRef hid, levelsobjectdisable, cityobject;
   ObjectRef HUD;  // with a canvas group
@@ -170,8 +172,6 @@ class gamemanger : public engine::Component, public LevelResult, public shared::
   const std::string& lessonObjective(int lesson) const;
   // The hint objects a lesson plan may name, by field name; null for another name.
   static ObjectRef gamemanger::*hintField(const std::string& name);
-  // The scene that plays a lesson: 2 for lessons 0..5, 3 for 6..11, ... 6 for 24..29.
-  static int blockScene(int lesson) { return 2 + lesson / 6; }
 
  private:
   void creation();

@@ -39,12 +39,11 @@ void Levelselection::resetStatics() {
   instance = nullptr;
 }
 
-int Levelselection::lessonScene(int lesson) {
-  if (lesson <= 5) return 2;
-  if (lesson <= 11) return 3;
-  if (lesson <= 17) return 4;
-  if (lesson <= 23) return 5;
-  return 6;
+int Levelselection::lessonScene(int lesson) const {
+  if (lessonscenes.empty()) return -1;
+  if (lesson < 0) return lessonscenes.front();
+  if (static_cast<size_t>(lesson) >= lessonscenes.size()) return lessonscenes.back();
+  return lessonscenes[static_cast<size_t>(lesson)];
 }
 
 void Levelselection::awake() { AdCallerScriptComboObj = AdsCallerManager::Instance(); }
@@ -109,7 +108,13 @@ void Levelselection::levelselected(int level) {
   levelnum = level;
   if (AdsCallerManager* ads = AdCallerScriptComboObj.get()) ads->ShowBanner();
   // The flags are tested one by one; the garage's mode buttons set at most one.
-  if (shared::gamemanger::lernova) pending_ = engine().loadSceneAsync(lessonScene(levelnum));
+  if (shared::gamemanger::lernova) {
+    if (const int scene = lessonScene(levelnum); scene >= 0)
+      pending_ = engine().loadSceneAsync(scene);
+    else
+      engine().log().error("Levelselection on " + gameObject().path() + ": lessonscenes is empty, lesson " +
+                           std::to_string(levelnum) + " has no scene to load");
+  }
   if (shared::gamemangerparking::parkingmode) pending_ = engine().loadSceneAsync(kClassicScene);
   if (shared::gamemangerparking::parkingmodenew) pending_ = engine().loadSceneAsync(kOneTapScene);
 }
