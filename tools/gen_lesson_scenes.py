@@ -385,8 +385,9 @@ def build_scene(index):
     carcam = sc.add("Main Camera", tag="MainCamera", position=[0, 3, -8],
                     components=[{"type": "Camera"}, {"type": "OrbitCamera"}])
     orbit_centre = sc.add("IntroOrbitCentre", position=[0, 0, 0])
-    intro_cam = sc.add("IntroCamera", orbit_centre, position=[0, 6, -14],
-                       components=[{"type": "Camerarotation", "enabled": False}])
+    # The intro's own camera draws over the car camera while the orbit plays.
+    intro_cam = sc.add("IntroCamera", orbit_centre, position=[0, 6, -14], rotation=[20, 0, 0],
+                       components=[{"type": "Camerarotation", "enabled": False}, {"type": "Camera", "depth": 1}])
     intro_anim = sc.add("IntroAnimation", intro_cam, active=False, components=[{"type": "Animator"}])
 
     # ---- audio
