@@ -36,7 +36,7 @@
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
 #include "game/shared/PrefKeys.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 namespace app {
 
@@ -197,6 +197,21 @@ int runSession(const Options& options, std::ostream& out) {
   renderer->setDrawEveryFrame(options.window || options.render);
 
   Printer print(e, out);
+  if (const auto& r = e.prefs().recovery()) {
+    e.log().error("preferences: " + e.prefs().path() + " was damaged (" + r->damage + "); kept as " + r->movedTo +
+                  ", " + std::to_string(r->salvaged) + " keys saved into a fresh store");
+    print.drainLog();
+    print.line("notice: your saved game was damaged; " + std::to_string(r->salvaged) +
+               " values were recovered and the damaged file was kept");
+  }
+  // The player sees when the game stops saving and when it saves again.
+  bool storeNotice = false;
+  auto noticeStore = [&] {
+    if (e.prefsFailing() == storeNotice) return;
+    storeNotice = e.prefsFailing();
+    print.line(storeNotice ? "notice: the game cannot save your progress: " + e.prefsError()
+                           : "notice: the game saves your progress again");
+  };
   auto* ui = e.subsystem<engine::UiSystem>();
   auto* input = e.subsystem<engine::Input>();
   ui->onTextChanged = [&](const std::string& path, const std::string& text) { print.line("text " + path + ": " + text); };
@@ -266,6 +281,7 @@ int runSession(const Options& options, std::ostream& out) {
       // Likewise the analytics start-up check: its lines show on the next frame.
       if (analytics) analytics->waitIdle();
       print.drainLog();
+      noticeStore();
     }
   };
   auto framesFor = [&](double seconds) {
@@ -457,11 +473,17 @@ int runSession(const Options& options, std::ostream& out) {
   }
   e.quit();
   print.drainLog();
+  noticeStore();
   if (!failedLoad.empty()) {
     print.line("error: " + failedLoad);
     status = 1;
   }
   print.line("session ended in scene " + std::to_string(e.activeSceneBuildIndex()));
+  if (e.prefsFailures() > 0) {
+    print.line(std::string("error: the store failed to save ") + std::to_string(e.prefsFailures()) +
+               " time(s) during the session" + (e.prefs().dirty() ? "; the last changes are not saved" : ""));
+    return 4;
+  }
   return status;
 }
 
@@ -469,6 +491,9 @@ int printPrefs(const Options& options, std::ostream& out) {
   try {
     engine::Device device(deviceSettings(options));
     engine::Prefs prefs(prefsPath(device));
+    if (const auto& r = prefs.recovery())
+      out << "notice: " << prefs.path() << " was damaged (" << r->damage << "); kept as " << r->movedTo << ", "
+          << r->salvaged << " keys saved into a fresh store\n";
     for (const auto& entry : prefs.entries()) out << entry.key << " = " << engine::Prefs::formatValue(entry) << '\n';
     return 0;
   } catch (const engine::PrefsError& ex) {

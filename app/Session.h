@@ -28,7 +28,8 @@ struct Options {
 };
 
 // Runs a session; returns the process exit code (0 ok, 1 bad script or
-// content, 2 an unreadable preferences store, 3 no window could be opened).
+// content, 2 a preferences store that cannot be opened or written, 3 no window
+// could be opened, 4 the store failed to save during the session).
 int runSession(const Options& options, std::ostream& out);
 
 // Prints every key of the store, one "key = value" per line.

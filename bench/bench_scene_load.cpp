@@ -1,10 +1,17 @@
 // Scene files: parsing a generated scene of 2,000 objects, and loading it.
-// The load goal is under 20 ms per build.
+// The load goal is under 20 ms per build. A cold load (reading and parsing the
+// file, building and activating the scene) should take under 3 times what the
+// bare parse of the same file by a general JSON library takes:
+// BM_ColdLoadOverBareParse reports the ratio.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -49,18 +56,22 @@ std::string generateScene() {
   return s + "]}\n";
 }
 
+// The scene's types, in the engine's registry (files are checked against the
+// registry of the engine that exists).
+void registerBenchTypes(Engine& engine) {
+  Registry& r = engine.registry();
+  r.add<BenchProp>("BenchProp")
+      .field("speed", &BenchProp::speed)
+      .field("count", &BenchProp::count)
+      .field("offset", &BenchProp::offset)
+      .field("target", &BenchProp::target);
+  r.add<BenchLink>("BenchLink").field("tint", &BenchLink::tint).field("prop", &BenchLink::prop);
+}
+
 class SceneFixture {
  public:
-  // Registers the scene's types in the engine's registry (files are checked
-  // against the registry of the engine that exists).
   explicit SceneFixture(Engine& engine) {
-    Registry& r = engine.registry();
-    r.add<BenchProp>("BenchProp")
-        .field("speed", &BenchProp::speed)
-        .field("count", &BenchProp::count)
-        .field("offset", &BenchProp::offset)
-        .field("target", &BenchProp::target);
-    r.add<BenchLink>("BenchLink").field("tint", &BenchLink::tint).field("prop", &BenchLink::prop);
+    registerBenchTypes(engine);
     std::string dir = (std::filesystem::temp_directory_path() / "bench_scene_XXXXXX").string();
     if (!mkdtemp(dir.data())) throw std::runtime_error("mkdtemp failed");
     dir_ = dir;
@@ -113,6 +124,69 @@ void BM_BuildScene(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond);
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The file read and parsed by the general library into its own tree, nothing more.
+void BM_BareJsonParse(benchmark::State& state) {
+  Engine engine;
+  SceneFixture fixture(engine);
+  for (auto _ : state) {
+    nlohmann::json j = nlohmann::json::parse(readText(fixture.path()));
+    benchmark::DoNotOptimize(j.size());
+  }
+}
+BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
+
+// A cold load: a fresh engine reads, parses, builds and activates the scene.
+// Making and ending the engine is not counted.
+void BM_ColdLoad(benchmark::State& state) {
+  std::optional<Engine> engine(std::in_place);
+  SceneFixture fixture(*engine);
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine.reset();
+    engine.emplace();
+    registerBenchTypes(*engine);
+    state.ResumeTiming();
+    registerSceneFile(*engine, 0, fixture.path());
+    engine->loadSceneNow(0);
+  }
+  if (engine->objects().size() != static_cast<size_t>(kObjects)) state.SkipWithError("wrong object count");
+}
+BENCHMARK(BM_ColdLoad)->Unit(benchmark::kMillisecond);
+
+// Both, alternating, and the ratio of their totals (the goal: under 3).
+void BM_ColdLoadOverBareParse(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  std::optional<Engine> engine(std::in_place);
+  SceneFixture fixture(*engine);
+  Clock::duration cold{}, bare{};
+  for (auto _ : state) {
+    engine.reset();
+    engine.emplace();
+    registerBenchTypes(*engine);
+    Clock::time_point t0 = Clock::now();
+    registerSceneFile(*engine, 0, fixture.path());
+    engine->loadSceneNow(0);
+    Clock::time_point t1 = Clock::now();
+    nlohmann::json j = nlohmann::json::parse(readText(fixture.path()));
+    benchmark::DoNotOptimize(j.size());
+    Clock::time_point t2 = Clock::now();
+    cold += t1 - t0;
+    bare += t2 - t1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cold_ms"] = std::chrono::duration<double, std::milli>(cold).count() / n;
+  state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare).count() / n;
+  state.counters["ratio"] = std::chrono::duration<double>(cold).count() / std::chrono::duration<double>(bare).count();
+}
+BENCHMARK(BM_ColdLoadOverBareParse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -20,7 +20,7 @@ case "$variant" in
   *) echo "unknown DS_VARIANT '$variant'" >&2; exit 2 ;;
 esac
 case "$variant" in
-  clang|tsan|fuzz) "$root/tools/setup.sh" clang; flags+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  clang|tsan|fuzz) "$root/tools/setup.sh" clang; flags+=(-DCMAKE_CXX_COMPILER=clang++) ;;
   *) "$root/tools/setup.sh" ;;
 esac
 cmake -S "$root" -B "$dir" "${flags[@]}" >/dev/null

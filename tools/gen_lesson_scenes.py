@@ -3,7 +3,9 @@
 
 Scene s plays lessons 6*(s-2) .. 6*(s-2)+5; scene 2 also plays free driving.
 Every scene holds one lesson manager (`gamemanger`) wired to:
-  - 21 selectable cars, all inactive, tagged "Player";
+  - 21 selectable cars, all inactive, tagged "Player": instances of the
+    lesson car template (content/templates/LessonCar.json, itself the car of
+    content/templates/Car.json with the lesson's additions);
   - per-lesson arrays of 30 entries indexed by the global lesson number; the
     entries of lessons played elsewhere point at one inactive placeholder;
   - the switchable objects, the HUD, the result panels, the intro camera and
@@ -21,14 +23,16 @@ Each lesson of the scene gets a goal zone (`lastwaypoint`) where the two
 traffic sides' approach roads meet: the spawn point of each side lies
 kApproach metres before the zone, against that side's heading. The lessons
 that end in a bay (4, 5, 24) get a `checkparking` zone there too; every car
-carries the four corner markers "p1".."p4".
+carries the four corner markers "p1".."p4" (from its template).
 
 It also writes the app autopilot's route of every lesson and side
 (content/routes/lessons.json): from the spawn point to a halt past the goal
 zone, or in the bay.
 
 Python 3 standard library only. Usage: tools/gen_lesson_scenes.py [scene ...]
-(default: all of 2..6). The files are committed; nothing runs this in CI.
+(default: all of 2..6). The files are committed; the test
+Structure.GeneratedContentMatchesItsGenerators (tools/check_generated.py)
+fails when they differ from what this writes.
 """
 
 import json
@@ -166,6 +170,15 @@ class Scene:
         self.objects.append(o)
         return oid
 
+    def add_instance(self, template, name, parent=None, components=None, **kw):
+        """An instance of a template (content/templates/<template>.json) with
+        its root's name and the overrides given; `components` override fields
+        of the root's components."""
+        oid = self.add(name, parent, components, **kw)
+        o = self.objects[-1]
+        o["template"] = template
+        return oid
+
     def json(self):
         return {"name": self.name, "objects": self.objects}
 
@@ -214,22 +227,11 @@ def set_active(target, on):
 
 
 def build_car(sc, parent, index):
-    car = sc.add("Car%02d" % index, parent, tag="Player", active=False,
-                 position=[CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]],
-                 components=[
-                     {"type": "Rigidbody", "mass": 1200},
-                     {"type": "BoxCollider", "size": [1.8, 0.8, 4.2], "center": [0, 0.2, 0]},
-                     {"type": "CarController"},
-                     {"type": "car_hit_check"},  # its fail text is wired with the panels
-                 ])
-    for name, x, z in (("FrontLeft", -0.8, 1.35), ("FrontRight", 0.8, 1.35),
-                       ("RearLeft", -0.8, -1.35), ("RearRight", 0.8, -1.35)):
-        sc.add(name, car, position=[x, -0.2, z], components=[{"type": "VehicleWheel"}])
-    # Bay corner markers at the body's four corners.
-    for tag, x, z in (("p1", -0.85, 2.05), ("p2", 0.85, 2.05), ("p3", -0.85, -2.05), ("p4", 0.85, -2.05)):
-        sc.add("Corner_" + tag, car, tag=tag, position=[x, 0, z],
-               components=[{"type": "BoxCollider", "isTrigger": True, "size": [0.1, 0.1, 0.1]}])
-    return car
+    """Car `index`, an instance of the lesson car template
+    (content/templates/LessonCar.json: the car with its wheels, the fail
+    check and the bay corner markers "p1".."p4"), waiting in the car park."""
+    return sc.add_instance("LessonCar", "Car%02d" % index, parent, active=False,
+                           position=[CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]])
 
 
 def approach_of(n):
@@ -611,9 +613,7 @@ def build_scene(index):
     failed_title = sc.add("Title", fail, layer="UI", components=[text()])
     for o in sc.objects:
         if o["id"] in cars:
-            for comp in o["components"]:
-                if comp["type"] == "car_hit_check":
-                    comp["leveltext"] = ref(failed_title)
+            o["components"] = [{"type": "car_hit_check", "leveltext": ref(failed_title)}]
     sc.add("Retry", fail, layer="UI", components=[button(manager, "setfunc", "rest")])
     sc.add("Home", fail, layer="UI", components=[button(manager, "setfunc", "home")])
     pause = sc.add("PausePanel", canvas, layer="UI", active=False, components=[panel_rect()])

@@ -8,8 +8,7 @@
 namespace engine {
 
 std::unordered_map<std::string, std::shared_ptr<AudioClip>>& AudioLibrary::all() {
-  static std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips;
-  return clips;
+  return Engine::currentState<State>().clips;
 }
 
 AudioClipRef AudioLibrary::declare(const std::string& name, float lengthSeconds) {
@@ -22,13 +21,11 @@ AudioClipRef AudioLibrary::declare(const std::string& name, float lengthSeconds)
 AudioClipRef AudioLibrary::get(const std::string& name) {
   auto it = all().find(name);
   if (it != all().end()) return it->second;
-  if (Engine::exists()) Engine::get().log().error("audio clip '" + name + "' is not declared");
+  Engine::get().log().error("audio clip '" + name + "' is not declared");
   return nullptr;
 }
 
 bool AudioLibrary::has(const std::string& name) { return all().count(name) != 0; }
-
-void AudioLibrary::reset() { all().clear(); }
 
 void FieldTraits<AudioClipRef>::assign(AudioClipRef& d, const Value& v, const RefResolver&) {
   if (v.isNull()) {

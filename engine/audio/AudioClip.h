@@ -1,6 +1,7 @@
 #pragma once
 // Sound clips: named assets with a length. Content (or a test) declares them
-// in the library; scenes and code refer to them by name.
+// in the library; scenes and code refer to them by name. The library belongs
+// to the engine: a new engine starts with no clips.
 
 #include <memory>
 #include <string>
@@ -29,10 +30,11 @@ class AudioLibrary {
   // Declares every clip of a catalogue file: {"clips": {"name": seconds, ...}}.
   // Throws std::runtime_error naming the file and the clip when it is bad.
   static void loadCatalogue(const std::string& path);
-  // Forgets every clip (tests). References handed out stay valid.
-  static void reset();
 
  private:
+  struct State {
+    std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips;
+  };
   static std::unordered_map<std::string, std::shared_ptr<AudioClip>>& all();
 };
 

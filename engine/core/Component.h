@@ -29,6 +29,8 @@ enum Callback : unsigned {
   kUpdate = 1u << 0,
   kLateUpdate = 1u << 1,
   kFixedUpdate = 1u << 2,
+  kTriggerEvents = 1u << 3,    // any of onTriggerEnter/Stay/Exit
+  kCollisionEvents = 1u << 4,  // any of onCollisionEnter/Stay/Exit
 };
 
 class Component : public Object {
@@ -60,6 +62,8 @@ class Component : public Object {
   void setEnabled(bool on);
   // Enabled and on an object that is active in the hierarchy.
   bool isActiveAndEnabled() const { return live_; }
+  // Whether the component's class overrides any of the callbacks in `mask`.
+  bool overrides(unsigned mask) const { return (callbacks_ & mask) != 0; }
   // Destroy was asked for (it takes effect at the end of the frame).
   bool destroyRequested() const { return destroyRequested_ || dead_; }
 
@@ -132,6 +136,16 @@ constexpr unsigned callbackMaskOf() {
   if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) m |= kUpdate;
   if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) m |= kLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) m |= kFixedUpdate;
+  using Trigger = void (Component::*)(Collider&);
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), Trigger> ||
+                !std::is_same_v<decltype(&T::onTriggerStay), Trigger> ||
+                !std::is_same_v<decltype(&T::onTriggerExit), Trigger>)
+    m |= kTriggerEvents;
+  using Hit = void (Component::*)(const Collision&);
+  if constexpr (!std::is_same_v<decltype(&T::onCollisionEnter), Hit> ||
+                !std::is_same_v<decltype(&T::onCollisionStay), Hit> ||
+                !std::is_same_v<decltype(&T::onCollisionExit), Hit>)
+    m |= kCollisionEvents;
   return m;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/prefs/Prefs.h"
@@ -11,17 +12,18 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
-
-std::array<std::string, 32>& layerNames() {
-  static std::array<std::string, 32> names = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
-  return names;
-}
+std::atomic<std::size_t> g_stateIds{0};
 }  // namespace
 
-Engine::Engine() : registry_(std::make_unique<Registry>()), prefs_(std::make_unique<Prefs>()) {
+Engine::Engine()
+    : registry_(std::make_unique<Registry>()),
+      layerNames_{"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"},
+      prefs_(std::make_unique<Prefs>()) {
   if (g_current) throw std::logic_error("an engine exists already");
   g_current = this;
 }
+
+std::size_t Engine::nextStateId() { return g_stateIds++; }
 
 Engine::~Engine() {
   try {
@@ -32,6 +34,10 @@ Engine::~Engine() {
     log_.error(std::string("shutdown: ") + e.what());
   }
   scheduler_.sweep();
+  // The modules' state goes while this is still the current engine: what it
+  // holds may reach back to the engine when it is destroyed.
+  while (!stateOrder_.empty()) stateOrder_.pop_back();
+  states_.clear();
   g_current = nullptr;
 }
 
@@ -113,11 +119,7 @@ void Engine::frame(Micros realFrameTime) {
   flushDestroyed();  // what a new scene's creation callbacks destroyed
   compactLists();
   forSubsystems("endFrame", [](Subsystem& s) { s.endFrame(); });
-  try {
-    prefs_->flush();
-  } catch (const std::exception& e) {
-    log_.error(e.what());
-  }
+  flushPrefs();
 
   phase_ = Phase::Render;
   forSubsystems("render", [](Subsystem& s) { s.render(); });
@@ -135,10 +137,23 @@ void Engine::runSeconds(double seconds, Micros realFrameTime) {
 
 void Engine::quit() {
   quitRequested_ = true;
+  flushPrefs();
+}
+
+void Engine::flushPrefs() {
   try {
     prefs_->flush();
+    if (!prefsError_.empty()) {
+      prefsError_.clear();
+      log_.info("preferences saved again");
+    }
   } catch (const std::exception& e) {
-    log_.error(e.what());
+    if (prefsError_.empty()) {
+      ++prefsFailures_;
+      log_.error(std::string("cannot save the game: ") + e.what());
+    }
+    prefsError_ = e.what();
+    if (prefsError_.empty()) prefsError_ = "unknown error";
   }
 }
 
@@ -594,22 +609,25 @@ void Engine::buildScene(const SceneInfo& scene, bool additive) {
 
 int Engine::nameToLayer(const std::string& name) {
   if (name.empty()) return -1;
-  auto& n = layerNames();
+  const auto& n = get().layerNames_;
   for (int i = 0; i < 32; ++i)
     if (n[static_cast<size_t>(i)] == name) return i;
   return -1;
 }
 
 std::string Engine::layerToName(int layer) {
-  return layer >= 0 && layer < 32 ? layerNames()[static_cast<size_t>(layer)] : std::string();
+  return layer >= 0 && layer < 32 ? get().layerNames_[static_cast<size_t>(layer)] : std::string();
 }
 
 void Engine::setLayerName(int layer, const std::string& name) {
   if (layer < 0 || layer >= 32) throw std::out_of_range("layer " + std::to_string(layer));
-  layerNames()[static_cast<size_t>(layer)] = name;
+  get().layerNames_[static_cast<size_t>(layer)] = name;
 }
 
-void Engine::setPrefs(std::unique_ptr<Prefs> prefs) { prefs_ = std::move(prefs); }
+void Engine::setPrefs(std::unique_ptr<Prefs> prefs) {
+  prefs_ = std::move(prefs);
+  prefsError_.clear();
+}
 
 int Engine::randomRange(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;

@@ -3,6 +3,14 @@
 // delayed calls and routines, the preferences store, the log and the random
 // generator. One engine exists at a time; tests make a fresh one each.
 //
+// The engine owns every piece of the platform's state (the screen, cursor,
+// quality and render settings, the material, texture and audio clip
+// libraries, the language and its texts, the vehicle settings, the layer
+// names): a new engine is a new world with every one of them at its
+// defaults. The modules keep their static interface (Screen::width(),
+// MaterialLibrary::get(...)), which reaches the engine that exists now and
+// throws MissingReference when there is none.
+//
 // Frame order (Engine::frame):
 //  1. Clock: the real frame time (clamped) advances real time; game time
 //     advances by it times the time scale. Integer microseconds.
@@ -24,6 +32,8 @@
 // callback is logged as an error naming the component and callback; the frame
 // goes on.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -140,10 +150,18 @@ class Engine {
   // Called when code switches an object on or off with setActive, for printing.
   std::function<void(GameObject& o, bool active)> onSetActive;
 
-  // ---- layers
+  // ---- layers (of the engine that exists now)
   static int nameToLayer(const std::string& name);  // -1 when unknown
   static std::string layerToName(int layer);
   static void setLayerName(int layer, const std::string& name);
+
+  // ---- the modules' state
+  // This engine's instance of T (one module's state), made with T's defaults
+  // on first use and destroyed with the engine, the last made first.
+  template <class T> T& state();
+  // The state of the engine that exists now; throws MissingReference when
+  // there is none.
+  template <class T> static T& currentState() { return get().state<T>(); }
 
   // ---- services
   // The component types this engine knows. It starts empty: the platform and
@@ -152,6 +170,14 @@ class Engine {
   Log& log() { return log_; }
   Prefs& prefs() { return *prefs_; }
   void setPrefs(std::unique_ptr<Prefs> prefs);
+  // True while the store's changes could not be written: they stay pending and
+  // every frame's flush tries again. The log gets one error when the store
+  // starts failing and one line when it saves again, not one per frame.
+  bool prefsFailing() const { return !prefsError_.empty(); }
+  // The error of the failing store, empty while it saves.
+  const std::string& prefsError() const { return prefsError_; }
+  // How many times the store started failing during the run.
+  int prefsFailures() const { return prefsFailures_; }
   std::mt19937& random() { return random_; }
   void seed(std::uint32_t s) { random_.seed(s); }
   int randomRange(int minInclusive, int maxExclusive);     // min when the range is empty
@@ -185,6 +211,7 @@ class Engine {
   void processLoads();
   void flushDestroyed();
   void compactLists();
+  void flushPrefs();
   template <class F> void call(Component& c, const char* what, F&& f);
   template <class F> void forSubsystems(const char* what, F&& f);
   const SceneInfo* sceneByIndex(int i) const;
@@ -193,10 +220,28 @@ class Engine {
   // First, so it outlives every component, delayed call and binding that
   // points at the types and methods it holds.
   std::unique_ptr<Registry> registry_;
+  struct StateSlot {
+    virtual ~StateSlot() = default;
+  };
+  template <class T> struct StateOf final : StateSlot {
+    T value{};
+  };
+  static std::size_t nextStateId();
+  template <class T> static std::size_t stateId() {
+    static const std::size_t id = nextStateId();  // one per type, the same for every engine
+    return id;
+  }
+  // Before the objects, so that they go after them.
+  std::vector<StateSlot*> states_;                     // by state id, null until made
+  std::vector<std::unique_ptr<StateSlot>> stateOrder_;  // in the order made
+  std::array<std::string, 32> layerNames_;
+
   Time time_;
   Log log_;
   Scheduler scheduler_{time_, log_};
   std::unique_ptr<Prefs> prefs_;
+  std::string prefsError_;
+  int prefsFailures_ = 0;
   std::mt19937 random_{12345};
   Phase phase_ = Phase::Idle;
 
@@ -245,6 +290,17 @@ std::vector<T*> Engine::findObjectsOfType() const {
     if (findable(*o))
       for (T* t : o->getComponents<T>()) out.push_back(t);
   return out;
+}
+
+template <class T>
+T& Engine::state() {
+  const std::size_t id = stateId<T>();
+  if (id >= states_.size()) states_.resize(id + 1, nullptr);
+  if (!states_[id]) {
+    stateOrder_.push_back(std::make_unique<StateOf<T>>());
+    states_[id] = stateOrder_.back().get();
+  }
+  return static_cast<StateOf<T>*>(states_[id])->value;
 }
 
 template <class T>

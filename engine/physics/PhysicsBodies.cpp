@@ -138,7 +138,8 @@ void PhysicsWorld::Impl::detach(Rigidbody& r) {
 // below a transform that changed, those whose settings were set, and all of
 // them after a registration or a change of parent. Bodies in depth order,
 // colliders in id order, as a full sync would take them.
-void PhysicsWorld::Impl::sync() {
+void PhysicsWorld::Impl::sync(bool beforeStep) {
+  boundsLater = beforeStep;
   if (structureDirty) {
     rehome();
     markAll();
@@ -549,7 +550,7 @@ void PhysicsWorld::Impl::syncBodyPose(BodySlot& b) {
     b.shapeMoved = false;
     b.compound->recalculateLocalAabb();
     updateMass(b);
-    world.updateSingleAabb(&body);
+    if (!boundsLater) world.updateSingleAabb(&body);
   }
   const Transform& t = b.go->transform();
   const Vec3 p = t.position();
@@ -562,11 +563,11 @@ void PhysicsWorld::Impl::syncBodyPose(BodySlot& b) {
     if (!b.kinematic) body.setInterpolationWorldTransform(x);
     b.writtenPos = p;
     b.writtenRot = q;
-    world.updateSingleAabb(&body);
+    if (!boundsLater) world.updateSingleAabb(&body);
   }
   for (ColliderSlot* f : b.followers) {
     f->co->setWorldTransform(body.getWorldTransform() * f->local());
-    world.updateSingleAabb(f->co.get());
+    if (!boundsLater) world.updateSingleAabb(f->co.get());
   }
 }
 

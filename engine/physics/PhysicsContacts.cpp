@@ -123,22 +123,36 @@ class ProbeContact final : public btCollisionAlgorithm {
     const btScalar m0 = s0->getMarginNonVirtual(), m1 = s1->getMarginNonVirtual();
     const btScalar reach = trigger_ ? btScalar(0) : btScalar(kContactOffset);
     const btScalar limit = m0 + m1 + reach;  // cores farther apart than this do not touch
-    const bool box0 = s0->getShapeType() == BOX_SHAPE_PROXYTYPE, box1 = s1->getShapeType() == BOX_SHAPE_PROXYTYPE;
-    bool coresOverlap = false;
-    if (box0 && box1) {
-      const btScalar sep = boxSeparation(*static_cast<const btBoxShape*>(s0), t0, *static_cast<const btBoxShape*>(s1), t1);
-      if (sep > limit) return;
+    const auto* b0 = s0->getShapeType() == BOX_SHAPE_PROXYTYPE ? static_cast<const btBoxShape*>(s0) : nullptr;
+    const auto* b1 = s1->getShapeType() == BOX_SHAPE_PROXYTYPE ? static_cast<const btBoxShape*>(s1) : nullptr;
+    // Two boxes: the separating axis test settles shapes far apart, and cores
+    // that overlap. Trigger pairs ask it first, as they are often inside
+    // each other; collision pairs after the faces, as they mostly rest on them.
+    bool separationKnown = false, coresOverlap = false;
+    auto separate = [&] {
+      separationKnown = true;
+      const btScalar sep = boxSeparation(*b0, t0, *b1, t1);
       coresOverlap = sep < 0;
-    }
+      return sep > limit;
+    };
+    if (b0 && b1 && trigger_ && separate()) return;
     if (coresOverlap && trigger_) {
       out->addContactPoint(btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
       return;
     }
-    if (!coresOverlap) {
-      for (int side = 0; side < 2; ++side) {
-        if (!(side == 0 ? box0 : box1)) continue;
-        const FaceAnswer f = side == 0 ? boxFaces(*static_cast<const btBoxShape*>(s0), t0, *s1, t1, limit)
-                                       : boxFaces(*static_cast<const btBoxShape*>(s1), t1, *s0, t0, limit);
+    if (!coresOverlap && (b0 || b1)) {
+      // The larger box first: the other's nearest point more likely lies over its faces.
+      auto volume = [](const btBoxShape* b) {
+        if (!b) return btScalar(-1);
+        const btVector3 h = b->getHalfExtentsWithoutMargin();
+        return h.x() * h.y() * h.z();
+      };
+      const int first = volume(b0) >= volume(b1) ? 0 : 1;
+      for (int k = 0; k < 2; ++k) {
+        const int side = k == 0 ? first : 1 - first;
+        const btBoxShape* box = side == 0 ? b0 : b1;
+        if (!box) continue;
+        const FaceAnswer f = side == 0 ? boxFaces(*box, t0, *s1, t1, limit) : boxFaces(*box, t1, *s0, t0, limit);
         if (f.apart) return;
         if (!f.found) continue;
         // The normal points from shape 1 toward shape 0; the point is on shape 1's surface.
@@ -146,6 +160,13 @@ class ProbeContact final : public btCollisionAlgorithm {
         const btVector3 on1 = side == 0 ? f.onOther : f.onBox;
         out->addContactPoint(normal, on1 + normal * m1, f.distance - m0 - m1);
         return;
+      }
+      if (b0 && b1 && !separationKnown) {
+        if (separate()) return;
+        if (coresOverlap && trigger_) {
+          out->addContactPoint(btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
+          return;
+        }
       }
     }
     btGjkEpaSolver2::sResults r;
@@ -345,11 +366,12 @@ void PhysicsWorld::Impl::fillCollision(Collision& col, const Event& ev, const Co
 // stands: an earlier callback may have disabled or destroyed either side.
 template <class F>
 void PhysicsWorld::Impl::deliver(GameObject& receiver, const Event& ev, const char* what, F&& call) {
+  const unsigned wanted = ev.trigger ? kTriggerEvents : kCollisionEvents;
   for (size_t k = 0;; ++k) {
     // First the pair: if it has gone, the receiver may have gone with it.
     if (!stands(ev) || k >= receiver.components().size()) return;
     Component* c = receiver.components()[k].get();
-    if (!c->isActiveAndEnabled() || c->destroyRequested()) continue;
+    if (!c->overrides(wanted) || !c->isActiveAndEnabled() || c->destroyRequested()) continue;
     try {
       call(*c);
     } catch (const std::exception& e) {
@@ -357,6 +379,15 @@ void PhysicsWorld::Impl::deliver(GameObject& receiver, const Event& ev, const ch
     }
   }
 }
+
+namespace {
+bool hears(const GameObject& o, bool trigger) {
+  const unsigned wanted = trigger ? kTriggerEvents : kCollisionEvents;
+  for (const auto& c : o.components())
+    if (c->overrides(wanted)) return true;
+  return false;
+}
+}  // namespace
 
 void PhysicsWorld::Impl::dispatch() {
   dispatching = true;
@@ -370,6 +401,9 @@ void PhysicsWorld::Impl::dispatch() {
       ColliderSlot& self = selfIsA ? *ev.a : *ev.b;
       ColliderSlot& other = selfIsA ? *ev.b : *ev.a;
       Collider& otherCollider = *other.comp;
+      // Components that do not take these events need neither the call nor the contacts.
+      GameObject* bodyObject = self.owner && self.owner->go != self.go ? self.owner->go : nullptr;
+      if (!hears(*self.go, ev.trigger) && !(bodyObject && hears(*bodyObject, ev.trigger))) continue;
       Collision& col = scratch[side];
       if (!ev.trigger) fillCollision(col, ev, self, other, selfIsA);
       auto toComponent = [&](Component& c) {

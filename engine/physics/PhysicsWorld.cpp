@@ -73,7 +73,7 @@ PhysicsWorld::Impl::~Impl() {
 
 void PhysicsWorld::Impl::step() {
   const float dt = engine.time().fixedDeltaTime();
-  sync();
+  sync(true);
   for (BodySlot* b : bodiesByDepth) {
     btRigidBody& body = *b->body;
     b->velocityBefore = body.getLinearVelocity();
@@ -89,9 +89,11 @@ void PhysicsWorld::Impl::step() {
     stepping = false;
     writeBack();
     // The collision detection for the events, at the new poses. Only dynamic
-    // bodies (and their followers) moved in the step, and writeBack has
-    // updated their bounds; every other bound is as the step left it.
-    world.computeOverlappingPairs();
+    // bodies (and their followers) moved in the step; writeBack has updated
+    // their bounds, which adds the pairs they now make. Pairs that came apart
+    // stay in the cache until the next step's broad phase and find no contact.
+    // (A second broad phase pass would also move every proxy that moved once
+    // a step into the broad phase's resting set, and back on the next move.)
     dispatcher.dispatchAllCollisionPairs(broadphase.getOverlappingPairCache(), world.getDispatchInfo(), &dispatcher);
   }
   findPairs();

@@ -292,7 +292,9 @@ struct PhysicsWorld::Impl {
   void detach(Rigidbody& r);
 
   // Sync.
-  void sync();
+  // Before a step, the bounds of bodies and followers are left to the step,
+  // which updates those of every moving object itself.
+  void sync(bool beforeStep = false);
   Watch& watch(GameObject& o);  // o's watch, with its ancestors', made where missing
   void forget(Watch& w);
   void markDirty(ColliderSlot& s);
@@ -346,6 +348,7 @@ struct PhysicsWorld::Impl {
   std::uint32_t ignore[32] = {};
   bool stepping = false;  // inside Bullet's step: solver pairs only
   bool structureDirty = true;
+  bool boundsLater = false;  // this sync leaves moving objects' bounds to the step
   std::uint64_t nextSerial = 1;
   // Creation order of the components; 0 is "not numbered yet".
   std::uint32_t nextColliderId = 1;

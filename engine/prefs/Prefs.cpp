@@ -1,14 +1,21 @@
 #include "engine/prefs/Prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -32,6 +39,318 @@ constexpr const char* kColumns[] = {"key", "type", "ival", "fval", "sval"};
 // Writers wait this long for another connection's lock before a flush fails.
 constexpr int kBusyTimeoutMs = 100;
 
+// The file is damaged rather than out of reach: opening salvages it.
+class Damaged : public PrefsError {
+ public:
+  Damaged(const std::string& path, std::string reason)
+      : PrefsError("prefs '" + path + "': " + reason), reason(std::move(reason)) {}
+  std::string reason;
+};
+
+std::filesystem::path folderOf(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+// Why the store at `path` cannot be written, or "" when nothing stands in the
+// way: the folder must take new files (the journal), the files must be writable.
+std::string writeProblem(const std::string& path) {
+  const auto denied = [](const std::filesystem::path& p) { return access(p.c_str(), W_OK) == 0 ? 0 : errno; };
+  const std::filesystem::path folder = folderOf(path);
+  if (const int e = denied(folder)) {
+    if (e == EROFS) return "the file system is read-only";
+    if (e == EACCES || e == EPERM) return "the folder '" + folder.string() + "' is read-only";
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string file = path + suffix;
+    if (access(file.c_str(), F_OK) != 0) continue;
+    if (const int e = denied(file)) {
+      if (e == EROFS) return "the file system is read-only";
+      if (e == EACCES || e == EPERM)
+        return *suffix ? "the file '" + file + "' is read-only" : std::string("the file is read-only");
+    }
+  }
+  return "";
+}
+
+// One row as stored: each column's storage class (SQLITE_INTEGER, SQLITE_TEXT,
+// SQLITE_NULL, ...) and its value.
+struct RawRow {
+  int keyClass = SQLITE_NULL, typeClass = SQLITE_NULL, ivalClass = SQLITE_NULL, svalClass = SQLITE_NULL;
+  std::string key, sval;
+  std::int64_t type = 0, ival = 0;
+};
+
+// Turns a row into an entry; returns why it cannot, or "".
+std::string toEntry(RawRow& row, Prefs::Entry& out) {
+  if (row.keyClass != SQLITE_TEXT) return "a key that is not text";
+  out.key = std::move(row.key);
+  const auto bad = [&](const std::string& what) { return "key '" + out.key + "': " + what; };
+  if (row.typeClass != SQLITE_INTEGER) return bad("type is not an integer");
+  const bool hasInt = row.ivalClass == SQLITE_INTEGER;
+  switch (row.type) {
+    case static_cast<int>(Type::Int):
+      if (!hasInt || row.ival < std::numeric_limits<int>::min() || row.ival > std::numeric_limits<int>::max())
+        return bad("int value missing or out of range");
+      out.type = Type::Int;
+      out.i = static_cast<int>(row.ival);
+      return "";
+    case static_cast<int>(Type::Float):
+      if (!hasInt || row.ival < 0 || row.ival > std::numeric_limits<std::uint32_t>::max())
+        return bad("float bits missing or out of range");
+      out.type = Type::Float;
+      out.f = std::bit_cast<float>(static_cast<std::uint32_t>(row.ival));
+      return "";
+    case static_cast<int>(Type::String):
+      if (row.svalClass != SQLITE_TEXT) return bad("string value missing");
+      out.type = Type::String;
+      out.s = std::move(row.sval);
+      return "";
+    default:
+      return bad("unknown value type " + std::to_string(row.type));
+  }
+}
+
+// Reads one row of (key, type, ival, sval) into `out`; returns why it cannot, or "".
+std::string readRow(sqlite3_stmt* st, Prefs::Entry& out) {
+  RawRow row;
+  const auto text = [st](int column) {
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                       static_cast<std::size_t>(sqlite3_column_bytes(st, column)));
+  };
+  row.keyClass = sqlite3_column_type(st, 0);
+  if (row.keyClass == SQLITE_TEXT) row.key = text(0);
+  row.typeClass = sqlite3_column_type(st, 1);
+  row.type = sqlite3_column_int64(st, 1);
+  row.ivalClass = sqlite3_column_type(st, 2);
+  row.ival = sqlite3_column_int64(st, 2);
+  row.svalClass = sqlite3_column_type(st, 3);
+  if (row.svalClass == SQLITE_TEXT) row.sval = text(3);
+  return toEntry(row, out);
+}
+
+// ---- reading a damaged file page by page
+
+// Reads a big-endian varint at `at`; false when it runs past `end`.
+bool readVarint(const unsigned char*& at, const unsigned char* end, std::uint64_t& out) {
+  out = 0;
+  for (int i = 0; i < 9; ++i) {
+    if (at >= end) return false;
+    const unsigned char b = *at++;
+    if (i == 8) {
+      out = (out << 8) | b;
+      return true;
+    }
+    out = (out << 7) | (b & 0x7f);
+    if (!(b & 0x80)) return true;
+  }
+  return true;
+}
+
+// Decodes the record of one row (key, type, ival, fval, sval); false when it is
+// not one.
+bool decodeRecord(const unsigned char* p, const unsigned char* end, RawRow& row) {
+  const unsigned char* at = p;
+  std::uint64_t headerSize = 0;
+  if (!readVarint(at, end, headerSize) || headerSize > static_cast<std::uint64_t>(end - p)) return false;
+  const unsigned char* headerEnd = p + headerSize;
+  std::vector<std::uint64_t> types;
+  while (at < headerEnd) {
+    std::uint64_t t = 0;
+    if (!readVarint(at, headerEnd, t)) return false;
+    types.push_back(t);
+  }
+  if (types.size() != 5) return false;
+  const unsigned char* body = headerEnd;
+  int* classes[5] = {&row.keyClass, &row.typeClass, &row.ivalClass, nullptr, &row.svalClass};
+  for (std::size_t c = 0; c < 5; ++c) {
+    const std::uint64_t t = types[c];
+    std::uint64_t size = 0;
+    int cls = SQLITE_NULL;
+    std::int64_t value = 0;
+    if (t >= 1 && t <= 6) {
+      static constexpr int kSizes[] = {0, 1, 2, 3, 4, 6, 8};
+      size = static_cast<std::uint64_t>(kSizes[t]);
+      cls = SQLITE_INTEGER;
+    } else if (t == 7) {
+      size = 8;
+      cls = SQLITE_FLOAT;
+    } else if (t == 8 || t == 9) {
+      cls = SQLITE_INTEGER;
+      value = t == 9;
+    } else if (t >= 12) {
+      size = (t - 12) / 2;
+      cls = t % 2 ? SQLITE_TEXT : SQLITE_BLOB;
+    } else if (t != 0) {
+      return false;
+    }
+    if (size > static_cast<std::uint64_t>(end - body)) return false;
+    if (cls == SQLITE_INTEGER && size > 0) {
+      std::uint64_t u = body[0] & 0x80 ? ~std::uint64_t{0} : 0;
+      for (std::uint64_t i = 0; i < size; ++i) u = (u << 8) | body[i];
+      value = static_cast<std::int64_t>(u);
+    }
+    if (classes[c]) *classes[c] = cls;
+    const std::string text(reinterpret_cast<const char*>(body), static_cast<std::size_t>(size));
+    if (c == 0) row.key = text;
+    if (c == 1) row.type = value;
+    if (c == 2) row.ival = value;
+    if (c == 4) row.sval = text;
+    body += size;
+  }
+  return true;
+}
+
+// Rows found on the leaf pages of the file that are not on its free list, for
+// a file whose tree can no longer be walked (a page cut off or overwritten).
+// A row too long for its page (spilled to overflow pages) is not read.
+std::vector<Prefs::Entry> readLeafPages(const std::string& bytes) {
+  std::vector<Prefs::Entry> out;
+  if (bytes.size() < 100 || std::memcmp(bytes.data(), "SQLite format 3", 16) != 0) return out;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto be32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(data[at]) << 24 | static_cast<std::uint32_t>(data[at + 1]) << 16 |
+           static_cast<std::uint32_t>(data[at + 2]) << 8 | data[at + 3];
+  };
+  std::size_t pageSize = static_cast<std::size_t>(data[16]) << 8 | data[17];
+  if (pageSize == 1) pageSize = 65536;
+  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1))) return out;
+  const std::size_t usable = pageSize - data[20];
+  if (usable < 480) return out;
+  const std::size_t pages = bytes.size() / pageSize;
+
+  // Pages on the free list hold old rows: leave them out.
+  std::vector<bool> free(pages + 1, false);
+  for (std::uint32_t trunk = be32(32), hops = 0; trunk > 0 && trunk <= pages && hops < pages; ++hops) {
+    free[trunk] = true;
+    const std::size_t base = (trunk - 1) * pageSize;
+    const std::uint32_t leaves = be32(base + 4);
+    for (std::uint32_t i = 0; i < leaves && 8 + 4 * (i + 1) <= usable; ++i) {
+      const std::uint32_t leaf = be32(base + 8 + 4 * i);
+      if (leaf > 0 && leaf <= pages) free[leaf] = true;
+    }
+    trunk = be32(base);
+  }
+
+  const std::size_t maxLocal = (usable - 12) * 64 / 255 - 23;
+  for (std::size_t page = 2; page <= pages; ++page) {
+    if (free[page]) continue;
+    const unsigned char* pg = data + (page - 1) * pageSize;
+    if (pg[0] != 0x0a) continue;  // a leaf of a table keyed by its first column
+    const std::size_t cells = static_cast<std::size_t>(pg[3]) << 8 | pg[4];
+    for (std::size_t c = 0; c < cells && 8 + 2 * c + 1 < usable; ++c) {
+      const std::size_t offset = static_cast<std::size_t>(pg[8 + 2 * c]) << 8 | pg[8 + 2 * c + 1];
+      if (offset < 8 || offset >= usable) continue;
+      const unsigned char* at = pg + offset;
+      const unsigned char* end = pg + usable;
+      std::uint64_t payload = 0;
+      if (!readVarint(at, end, payload) || payload > maxLocal || payload > static_cast<std::uint64_t>(end - at))
+        continue;
+      RawRow row;
+      Prefs::Entry e;
+      if (decodeRecord(at, at + payload, row) && toEntry(row, e).empty()) out.push_back(std::move(e));
+    }
+  }
+  return out;
+}
+
+// Every key that still reads from the damaged store at `path`. Works on a copy,
+// so the damaged file is left exactly as it was; a header whose version bytes
+// forbid reading or writing is set right in the copy. The keys are read through
+// the database in key order up to the first broken page, then backwards from
+// the end down to it; keys still missing are looked for on the file's pages.
+std::vector<Prefs::Entry> readWhatRemains(const std::string& path) {
+  namespace fs = std::filesystem;
+  const std::string copy = path + ".read";
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy + suffix, ec);
+  fs::copy_file(path, copy, ec);
+  if (ec) return {};
+  if (fs::exists(path + "-wal")) fs::copy_file(path + "-wal", copy + "-wal", ec);
+  {
+    std::fstream f(copy, std::ios::in | std::ios::out | std::ios::binary);
+    char header[20] = {};
+    if (f.read(header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0) {
+      const char version = fs::exists(copy + "-wal") ? 2 : 1;
+      for (const int at : {18, 19}) {
+        if (header[at] == 1 || header[at] == 2) continue;
+        f.seekp(at);
+        f.put(version);
+      }
+    }
+  }
+
+  std::vector<Prefs::Entry> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+    // Trusts the file's real size over its header's page count, so a store cut
+    // short still opens.
+    sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+    // Returns false when the scan stopped on an error.
+    const auto scan = [&](const char* sql, const std::string* after) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+      }
+      if (after) sqlite3_bind_text64(st, 1, after->data(), after->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      int rc;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        Prefs::Entry e;
+        if (readRow(st, e).empty()) out.push_back(std::move(e));
+      }
+      sqlite3_finalize(st);
+      return rc == SQLITE_DONE;
+    };
+    bool whole = scan("SELECT key, type, ival, sval FROM prefs ORDER BY key", nullptr);
+    if (!whole) {
+      if (out.empty()) {
+        scan("SELECT key, type, ival, sval FROM prefs ORDER BY key DESC", nullptr);
+      } else {
+        const std::string last = out.back().key;
+        scan("SELECT key, type, ival, sval FROM prefs WHERE key > ?1 ORDER BY key DESC", &last);
+      }
+      std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+      std::vector<std::string> found;
+      for (const auto& e : out) found.push_back(e.key);
+      std::ifstream in(path, std::ios::binary);
+      const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+      for (auto& e : readLeafPages(bytes)) {
+        if (std::binary_search(found.begin(), found.end(), e.key)) continue;
+        found.insert(std::lower_bound(found.begin(), found.end(), e.key), e.key);
+        out.push_back(std::move(e));
+      }
+    }
+  }
+  sqlite3_close_v2(db);
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy + suffix, ec);
+  return out;
+}
+
+// "prefs.db" -> "prefs-damaged-20261218T101500Z.db", with "-2", "-3"... when
+// one of that second exists already.
+std::string asideName(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  const std::string base = (p.parent_path() / p.stem()).string() + "-damaged-" + stamp;
+  for (int n = 1;; ++n) {
+    const std::string name = base + (n > 1 ? "-" + std::to_string(n) : "") + p.extension().string();
+    if (!fs::exists(name) && !fs::exists(name + "-wal")) return name;
+  }
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 Prefs::Prefs() = default;
@@ -44,8 +363,17 @@ Prefs::Prefs(const std::string& path) : path_(path) {
     std::filesystem::create_directories(parent, ec);
     if (ec) fail("cannot create folder '" + parent.string() + "': " + ec.message());
   }
+  if (const std::string problem = writeProblem(path_); !problem.empty()) fail("cannot write: " + problem);
   try {
-    open();
+    try {
+      open();
+    } catch (const Damaged& damaged) {
+      close();
+      salvage(damaged.reason);
+    }
+  } catch (const Damaged& e) {
+    close();
+    throw PrefsError(e.what());
   } catch (...) {
     close();
     throw;
@@ -206,11 +534,38 @@ void Prefs::fail(const std::string& what) const {
   throw PrefsError("prefs '" + path_ + "': " + what);
 }
 
+std::string Prefs::cause() const {
+  if (!db_) return "out of memory";
+  const int code = sqlite3_errcode(db_) & 0xff;
+  const int sys = sqlite3_system_errno(db_);
+  const bool os = code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_FULL || code == SQLITE_READONLY;
+  if (code == SQLITE_FULL || (os && sys == ENOSPC)) return "the disk is full";
+  if (os && sys == EDQUOT) return "the disk quota is used up";
+  if (os || code == SQLITE_PERM) {
+    if (const std::string problem = writeProblem(path_); !problem.empty()) return problem;
+  }
+  if (code == SQLITE_READONLY) return "the store's header marks it read-only";
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return "another program is using the store";
+  if (code == SQLITE_CORRUPT) return "the file is damaged";
+  if (code == SQLITE_NOTADB) return "the file is not a store";
+  if (os && sys == EIO) return "the disk reported a read or write error";
+  std::string message = sqlite3_errmsg(db_);
+  if (os && sys != 0) message += std::string(" (") + std::strerror(sys) + ")";
+  return message;
+}
+
+void Prefs::failSql(const std::string& doing) const {
+  const int code = db_ ? sqlite3_errcode(db_) & 0xff : SQLITE_NOMEM;
+  if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) throw Damaged(path_, cause());
+  if (code == SQLITE_READONLY && writeProblem(path_).empty()) throw Damaged(path_, cause());
+  fail(doing + ": " + cause());
+}
+
 sqlite3_stmt* Prefs::prepare(const char* sql) {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
     sqlite3_finalize(statement);
-    fail(std::string("cannot read: ") + sqlite3_errmsg(db_));
+    failSql("cannot read");
   }
   return statement;
 }
@@ -218,9 +573,9 @@ sqlite3_stmt* Prefs::prepare(const char* sql) {
 // Runs a statement that returns no rows.
 void Prefs::step(sqlite3_stmt* statement) {
   if (sqlite3_step(statement) != SQLITE_DONE) {
-    const std::string message = sqlite3_errmsg(db_);
+    const std::string why = cause();
     sqlite3_reset(statement);
-    fail("cannot write: " + message);
+    fail("cannot write: " + why);
   }
   sqlite3_reset(statement);
 }
@@ -238,7 +593,7 @@ struct Statement {
 void Prefs::open() {
   if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
-    fail(std::string("cannot open: ") + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    failSql("cannot open");
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
@@ -251,17 +606,17 @@ void Prefs::open() {
     while ((rc = sqlite3_step(info.p)) == SQLITE_ROW) {
       columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(info.p, 0)));
     }
-    if (rc != SQLITE_DONE) fail(std::string("cannot read: ") + sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE) failSql("cannot read");
   }
   const bool fresh = columns.empty();
   if (fresh) {
     Statement any{prepare("SELECT 1 FROM sqlite_master LIMIT 1")};
     const int rc = sqlite3_step(any.p);
-    if (rc == SQLITE_ROW) fail("not a prefs store: the file holds other tables");
-    if (rc != SQLITE_DONE) fail(std::string("cannot read: ") + sqlite3_errmsg(db_));
+    if (rc == SQLITE_ROW) throw Damaged(path_, "not a prefs store: the file holds other tables");
+    if (rc != SQLITE_DONE) failSql("cannot read");
   } else {
     if (!std::equal(columns.begin(), columns.end(), std::begin(kColumns), std::end(kColumns))) {
-      fail("not a prefs store: unexpected columns in table prefs");
+      throw Damaged(path_, "not a prefs store: unexpected columns in table prefs");
     }
     load();
   }
@@ -270,17 +625,36 @@ void Prefs::open() {
     Statement mode{prepare("PRAGMA journal_mode=WAL")};
     if (sqlite3_step(mode.p) != SQLITE_ROW ||
         std::string(reinterpret_cast<const char*>(sqlite3_column_text(mode.p, 0))) != "wal") {
-      fail(std::string("cannot switch to WAL journal: ") + sqlite3_errmsg(db_));
+      failSql("cannot switch to WAL journal");
     }
   }
   if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    fail(std::string("cannot set synchronous mode: ") + sqlite3_errmsg(db_));
+    failSql("cannot set synchronous mode");
   }
   if (fresh && sqlite3_exec(db_,
                             "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
                             "ival INTEGER, fval REAL, sval TEXT) WITHOUT ROWID",
                             nullptr, nullptr, nullptr) != SQLITE_OK) {
-    fail(std::string("cannot create table: ") + sqlite3_errmsg(db_));
+    failSql("cannot create table");
+  }
+  // A store that takes no write would lose every change of the session: find
+  // out now (a header marking the file read-only shows only here).
+  // Setting the header's user version to what it is writes the first page,
+  // and the rollback takes it back.
+  int version = 0;
+  {
+    Statement read{prepare("PRAGMA user_version")};
+    if (sqlite3_step(read.p) == SQLITE_ROW) version = sqlite3_column_int(read.p, 0);
+  }
+  const std::string probe = "PRAGMA user_version=" + std::to_string(version);
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) failSql("cannot write");
+  const bool wrote = sqlite3_exec(db_, probe.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  const std::string why = wrote ? "" : cause();
+  const int code = sqlite3_errcode(db_) & 0xff;
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!wrote) {
+    if (code == SQLITE_READONLY && writeProblem(path_).empty()) throw Damaged(path_, why);
+    fail("cannot write: " + why);
   }
 
   begin_ = prepare("BEGIN IMMEDIATE");
@@ -296,43 +670,45 @@ void Prefs::load() {
   sqlite3_stmt* st = rows.p;
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    if (sqlite3_column_type(st, 0) != SQLITE_TEXT) fail("a key that is not text");
-    std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                    static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
-    const auto bad = [&](const char* what) { fail("key '" + key + "': " + what); };
-    if (sqlite3_column_type(st, 1) != SQLITE_INTEGER) bad("type is not an integer");
-    const sqlite3_int64 type = sqlite3_column_int64(st, 1);
-    const bool hasInt = sqlite3_column_type(st, 2) == SQLITE_INTEGER;
-    const sqlite3_int64 ival = sqlite3_column_int64(st, 2);
-
+    Entry e;
+    if (std::string why = readRow(st, e); !why.empty()) throw Damaged(path_, why);
     Slot slot;
-    switch (type) {
-      case static_cast<int>(Type::Int):
-        if (!hasInt || ival < std::numeric_limits<int>::min() || ival > std::numeric_limits<int>::max()) {
-          bad("int value missing or out of range");
-        }
-        slot.type = Type::Int;
-        slot.i = static_cast<int>(ival);
-        break;
-      case static_cast<int>(Type::Float):
-        if (!hasInt || ival < 0 || ival > std::numeric_limits<std::uint32_t>::max()) {
-          bad("float bits missing or out of range");
-        }
-        slot.type = Type::Float;
-        slot.f = std::bit_cast<float>(static_cast<std::uint32_t>(ival));
-        break;
-      case static_cast<int>(Type::String):
-        if (sqlite3_column_type(st, 3) != SQLITE_TEXT) bad("string value missing");
-        slot.type = Type::String;
-        slot.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
-                      static_cast<std::size_t>(sqlite3_column_bytes(st, 3)));
-        break;
-      default:
-        bad(("unknown value type " + std::to_string(type)).c_str());
-    }
-    slots_.emplace(std::move(key), std::move(slot));
+    slot.type = e.type;
+    slot.i = e.i;
+    slot.f = e.f;
+    slot.s = std::move(e.s);
+    slots_.emplace(std::move(e.key), std::move(slot));
   }
-  if (rc != SQLITE_DONE) fail(std::string("cannot read: ") + sqlite3_errmsg(db_));
+  if (rc != SQLITE_DONE) failSql("cannot read");
+}
+
+// Moves the damaged store aside and starts a fresh one with what still reads.
+// The keys are read before anything moves; the fresh store holds them after its
+// first flush, here.
+void Prefs::salvage(const std::string& damage) {
+  namespace fs = std::filesystem;
+  std::vector<Entry> keys = readWhatRemains(path_);
+  const std::string aside = asideName(path_);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string from = path_ + suffix;
+    if (!fs::exists(from)) continue;
+    std::error_code ec;
+    fs::rename(from, aside + suffix, ec);
+    if (ec) fail("cannot move the damaged store aside to '" + aside + suffix + "': " + ec.message());
+  }
+  syncFolder(folderOf(path_));
+  slots_.clear();
+  pending_.clear();
+  open();
+  for (Entry& e : keys) {
+    switch (e.type) {
+      case Type::Int: setInt(e.key, e.i); break;
+      case Type::Float: setFloat(e.key, e.f); break;
+      case Type::String: setString(e.key, e.s); break;
+    }
+  }
+  flush();
+  recovery_ = Recovery{damage, aside, static_cast<int>(keys.size())};
 }
 
 void Prefs::flush() {

@@ -6,9 +6,18 @@
 // leaves the file as of the last completed flush. The engine flushes at the end
 // of every frame, so a flush with nothing changed does no I/O at all.
 //
-// A store that cannot be read is never reset: opening it throws PrefsError and
-// leaves the file exactly as it was, so nothing a player earned is lost.
+// Opening never loses what a player earned:
+// - A store that cannot be written (a read-only file or folder, a read-only
+//   file system) is refused: the constructor throws PrefsError naming the file
+//   and the cause, and the file stays as it was.
+// - A damaged store (not a store at all, cut short, a row that does not read,
+//   a header that makes it unreadable or read-only) is moved aside under a name
+//   with the time, nothing deleted; every key that can still be read goes into
+//   a fresh store at the path, and recovery() says what happened.
+// Error messages name the file and the real cause ("the disk is full", "the
+// folder '...' is read-only", ...), not the database library's own words.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -38,10 +47,18 @@ class Prefs {
     std::string s;
   };
 
+  // What opening did with a damaged store.
+  struct Recovery {
+    std::string damage;   // what was wrong with it
+    std::string movedTo;  // where the damaged file is kept (its -wal and -shm beside it)
+    int salvaged = 0;     // keys read back into the fresh store
+  };
+
   // A store with no file: flush() only forgets what changed.
   Prefs();
   // Opens the store at `path`, creating it and its parent folders if needed,
-  // and loads every key. Throws PrefsError if the file is not a readable store.
+  // and loads every key; a damaged store is moved aside and salvaged (see
+  // above). Throws PrefsError when the store cannot be written or read.
   explicit Prefs(const std::string& path);
   // Flushes; a failure is logged to stderr, never thrown.
   ~Prefs();
@@ -72,6 +89,8 @@ class Prefs {
   bool dirty() const { return wipe_ || !pending_.empty(); }
   // The file behind the store; empty for an in-memory store.
   const std::string& path() const { return path_; }
+  // Set when opening found the store damaged.
+  const std::optional<Recovery>& recovery() const { return recovery_; }
 
   // Every key, sorted by key.
   std::vector<Entry> entries() const;
@@ -95,6 +114,12 @@ class Prefs {
 
   void open();
   void load();
+  void salvage(const std::string& damage);
+  // Why the last call failed, in the player's terms.
+  std::string cause() const;
+  // Throws the error of the last failed call while `doing`: damage for a file
+  // that is no store or a broken one, PrefsError with the cause otherwise.
+  [[noreturn]] void failSql(const std::string& doing) const;
   void write();
   void put(const Node& node);
   void step(sqlite3_stmt* statement);
@@ -108,6 +133,7 @@ class Prefs {
   std::unordered_map<std::string, Slot> slots_;
   std::vector<Node*> pending_;
   bool wipe_ = false;  // deleteAll() since the last flush
+  std::optional<Recovery> recovery_;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+
 namespace engine {
 
 std::unordered_map<std::string, std::unique_ptr<Material>>& MaterialLibrary::all() {
-  static std::unordered_map<std::string, std::unique_ptr<Material>> materials;
-  return materials;
+  return Engine::currentState<State>().materials;
 }
 
 Material* MaterialLibrary::get(const std::string& name) {
@@ -28,8 +29,6 @@ std::vector<std::string> MaterialLibrary::names() {
   std::sort(out.begin(), out.end());
   return out;
 }
-
-void MaterialLibrary::reset() { all().clear(); }
 
 void FieldTraits<Material*>::assign(Material*& d, const Value& v, const RefResolver&) {
   if (v.isNull()) {

@@ -1,9 +1,10 @@
 #pragma once
 // Materials: named surface settings shared by every renderer that names them.
 //
-// The library outlives scenes (and engines), so a colour a menu scene sets on
-// "CarBody" is still there when a level scene's renderers refer to "CarBody".
-// Pointers handed out stay valid until reset().
+// The library outlives scenes, so a colour a menu scene sets on "CarBody" is
+// still there when a level scene's renderers refer to "CarBody". It belongs to
+// the engine: pointers handed out stay valid while the engine exists, and a
+// new engine starts with no materials.
 
 #include <memory>
 #include <string>
@@ -38,10 +39,11 @@ class MaterialLibrary {
   // The material of that name, or null when nobody has asked for it yet.
   static Material* find(const std::string& name);
   static std::vector<std::string> names();  // sorted
-  // Forgets every material (tests). Pointers handed out before dangle.
-  static void reset();
 
  private:
+  struct State {
+    std::unordered_map<std::string, std::unique_ptr<Material>> materials;
+  };
   static std::unordered_map<std::string, std::unique_ptr<Material>>& all();
 };
 

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/render/Material.h"
-#include "engine/render/Texture.h"
 
 namespace engine {
 
-Screen::State& Screen::state() {
-  static State s;
-  return s;
-}
+Screen::State& Screen::state() { return Engine::currentState<State>(); }
 
 void Screen::setResolution(int width, int height, bool fullScreen) {
   state().width = std::max(width, 1);
@@ -18,20 +15,14 @@ void Screen::setResolution(int width, int height, bool fullScreen) {
   state().fullScreen = fullScreen;
 }
 
-Cursor::State& Cursor::state() {
-  static State s;
-  return s;
-}
+Cursor::State& Cursor::state() { return Engine::currentState<State>(); }
 
 void Cursor::setCursor(const std::string& image, Vec2 hotspot) {
   state().image = image;
   state().hotspot = hotspot;
 }
 
-QualitySettings::State& QualitySettings::state() {
-  static State s;
-  return s;
-}
+QualitySettings::State& QualitySettings::state() { return Engine::currentState<State>(); }
 
 const std::vector<std::string>& QualitySettings::names() {
   static const std::vector<std::string> n = {"Low", "Medium", "High", "Very High", "Ultra"};  // kLevels of them
@@ -42,22 +33,10 @@ void QualitySettings::setLevel(int level, bool) {
   state().level = std::clamp(level, 0, kLevels - 1);
 }
 
-RenderSettings::State& RenderSettings::state() {
-  static State s;
-  return s;
-}
+RenderSettings::State& RenderSettings::state() { return Engine::currentState<State>(); }
 
 Material* RenderSettings::skyboxMaterial() {
   return state().skybox.empty() ? nullptr : MaterialLibrary::get(state().skybox);
-}
-
-void resetRenderState() {
-  Screen::reset();
-  Cursor::reset();
-  QualitySettings::reset();
-  RenderSettings::reset();
-  MaterialLibrary::reset();
-  TextureLibrary::reset();
 }
 
 }  // namespace engine

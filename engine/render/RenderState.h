@@ -1,8 +1,8 @@
 #pragma once
-// Global render state: the screen, the cursor, the quality level and the
-// scene-wide render settings. Plain static state that outlives scenes; tests
-// call resetRenderState() (which also empties the material and texture
-// libraries).
+// Render state: the screen, the cursor, the quality level and the scene-wide
+// render settings. It outlives scenes and belongs to the engine: a new engine
+// starts with the defaults below. Without an engine every call throws
+// MissingReference.
 
 #include <string>
 #include <vector>
@@ -21,7 +21,6 @@ class Screen {
   static void setFullScreen(bool on) { state().fullScreen = on; }
   // Sizes below one pixel are raised to one.
   static void setResolution(int width, int height, bool fullScreen);
-  static void reset() { state() = {}; }
 
  private:
   struct State {
@@ -38,7 +37,6 @@ class Cursor {
   static void setCursor(const std::string& image, Vec2 hotspot = {0, 0});
   static bool visible() { return state().visible; }
   static void setVisible(bool on) { state().visible = on; }
-  static void reset() { state() = {}; }
 
  private:
   struct State {
@@ -62,7 +60,6 @@ class QualitySettings {
   // quality level keeps its own: these read and set the current level's.
   static int maximumLodLevel() { return state().maximumLodLevel[state().level]; }
   static void setMaximumLodLevel(int lod) { state().maximumLodLevel[state().level] = lod < 0 ? 0 : lod; }
-  static void reset() { state() = {}; }
 
  private:
   static constexpr int kLevels = 5;  // names().size()
@@ -80,7 +77,6 @@ class RenderSettings {
   static Material* skyboxMaterial();  // from MaterialLibrary; null when unset
   static Color ambientLight() { return state().ambientLight; }
   static void setAmbientLight(const Color& c) { state().ambientLight = c; }
-  static void reset() { state() = {}; }
 
  private:
   struct State {
@@ -89,9 +85,5 @@ class RenderSettings {
   };
   static State& state();
 };
-
-// Screen, cursor, quality, render settings, materials and textures back to
-// their start values.
-void resetRenderState();
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
+
 namespace engine {
 
 std::uint8_t toByte(float channel) {
@@ -61,8 +63,7 @@ void Texture::readPixels(const Texture& source, int x, int y, int w, int h, int 
 }
 
 std::unordered_map<std::string, std::shared_ptr<Texture>>& TextureLibrary::all() {
-  static std::unordered_map<std::string, std::shared_ptr<Texture>> textures;
-  return textures;
+  return Engine::currentState<State>().textures;
 }
 
 void TextureLibrary::add(const std::string& name, std::shared_ptr<Texture> texture) {
@@ -78,8 +79,6 @@ std::shared_ptr<Texture> TextureLibrary::find(const std::string& name) {
 std::shared_ptr<RenderTexture> TextureLibrary::findRenderTexture(const std::string& name) {
   return std::dynamic_pointer_cast<RenderTexture>(find(name));
 }
-
-void TextureLibrary::reset() { all().clear(); }
 
 void FieldTraits<std::shared_ptr<RenderTexture>>::assign(std::shared_ptr<RenderTexture>& d, const Value& v,
                                                          const RefResolver&) {

@@ -59,15 +59,18 @@ class RenderTexture : public Texture {
   int depthBits = 24;
 };
 
-// Textures by name, for scenes that refer to them.
+// Textures by name, for scenes that refer to them. The library belongs to the
+// engine: a new engine starts with none.
 class TextureLibrary {
  public:
   static void add(const std::string& name, std::shared_ptr<Texture> texture);  // replaces; sets texture->name
   static std::shared_ptr<Texture> find(const std::string& name);                // null when unknown
   static std::shared_ptr<RenderTexture> findRenderTexture(const std::string& name);
-  static void reset();
 
  private:
+  struct State {
+    std::unordered_map<std::string, std::shared_ptr<Texture>> textures;
+  };
   static std::unordered_map<std::string, std::shared_ptr<Texture>>& all();
 };
 

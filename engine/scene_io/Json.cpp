@@ -65,10 +65,6 @@ void Value::moveFrom(Value& o) noexcept {
   o.n_ = 0;
 }
 
-namespace {
-bool nonEmptyContainer(const Value& v) { return !v.items().empty() || !v.members().empty(); }
-}  // namespace
-
 void Value::release() noexcept {
   if (kind_ == Kind::String) {
     s_.~basic_string();
@@ -82,10 +78,10 @@ void Value::release() noexcept {
   auto takeNested = [&nested](Value& v) {
     if (v.kind_ == Kind::Array) {
       for (Value& item : v.arr_)
-        if (nonEmptyContainer(item)) nested.push_back(std::move(item));
+        if (holdsValues(item)) nested.push_back(std::move(item));
     } else if (v.kind_ == Kind::Object) {
       for (Member& m : v.obj_)
-        if (nonEmptyContainer(m.second)) nested.push_back(std::move(m.second));
+        if (holdsValues(m.second)) nested.push_back(std::move(m.second));
     }
   };
   takeNested(*this);
@@ -232,6 +228,7 @@ class JsonReader {
     ++p_;
     new (&out.arr_) std::vector<Value>();
     out.kind_ = Value::Kind::Array;
+    out.arr_.reserve(4);  // most arrays are short vectors: one allocation instead of three
     skipSpace();
     if (p_ < end_ && *p_ == ']') {
       ++p_;
@@ -262,6 +259,7 @@ class JsonReader {
     new (&out.obj_) std::vector<Value::Member>();
     out.kind_ = Value::Kind::Object;
     std::vector<Value::Member>& members = out.obj_;
+    members.reserve(4);
     skipSpace();
     if (p_ < end_ && *p_ == '}') {
       ++p_;

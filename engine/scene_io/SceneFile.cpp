@@ -431,7 +431,20 @@ struct SceneFile::Parser {
 };
 
 SceneFile SceneFile::parse(const std::string& path, const TemplateLookup& templates) {
-  Value root = readJson(path);
+  return fromValue(readJson(path), path, templates);
+}
+
+SceneFile SceneFile::parseText(std::string_view text, const std::string& path, const TemplateLookup& templates) {
+  Value root;
+  try {
+    root = parseJson(text, path);
+  } catch (const JsonError& e) {
+    throw SceneFileError(e.what());
+  }
+  return fromValue(std::move(root), path, templates);
+}
+
+SceneFile SceneFile::fromValue(Value root, const std::string& path, const TemplateLookup& templates) {
   SceneFile file;
   file.path_ = path;
   Parser{file, templates, {}, {}}.parseRoot(root);
@@ -615,6 +628,11 @@ class ContentTemplates {
 };
 
 }  // namespace
+
+TemplateLookup templateFolder(const std::string& dir) {
+  auto templates = std::make_shared<ContentTemplates>(fs::path(dir));
+  return [templates](const std::string& name) { return templates->get(name); };
+}
 
 void registerContent(Engine& engine, const std::string& contentDir) {
   if (const fs::path materials = fs::path(contentDir) / "materials.json"; fs::exists(materials))

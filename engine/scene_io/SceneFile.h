@@ -19,6 +19,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,9 @@ class SceneFile {
   // with their overrides. Component types must be registered before, in the
   // registry of the engine that exists now. Throws SceneFileError.
   static SceneFile parse(const std::string& path, const TemplateLookup& templates = {});
+  // The same for text held in memory; `path` names it in errors and gives the
+  // scene its default name.
+  static SceneFile parseText(std::string_view text, const std::string& path, const TemplateLookup& templates = {});
 
   // Creates the objects and their components, then assigns every field.
   // Returns the first root object (null for a file without objects). Throws
@@ -71,6 +75,7 @@ class SceneFile {
 
  private:
   struct Parser;
+  static SceneFile fromValue(Value root, const std::string& path, const TemplateLookup& templates);
 
   struct FieldValue {
     const FieldInfo* field;
@@ -126,6 +131,11 @@ void registerSceneFile(Engine& engine, int buildIndex, const std::string& path, 
 // A template file holds exactly one root object.
 void registerTemplateFile(Engine& engine, const std::string& name, const std::string& path,
                           const TemplateLookup& templates = {});
+
+// The templates of a folder (every <dir>/*.json, named by its file stem, each
+// parsed when first asked for), for files read on their own that place
+// instances of them: registerSceneFile(e, 2, path, templateFolder("content/templates")).
+TemplateLookup templateFolder(const std::string& dir);
 
 // Registers the game's content: every scene listed in
 // <contentDir>/scenes/scenes.json and every <contentDir>/templates/*.json as a

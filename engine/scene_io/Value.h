@@ -117,6 +117,9 @@ class Value {
   void copyFrom(const Value& other);
   void moveFrom(Value& other) noexcept;  // this is null; other becomes null
   void release() noexcept;               // frees a string or a container; this becomes null
+  static bool holdsValues(const Value& v) {  // a container that is not empty
+    return (v.kind_ == Kind::Array && !v.arr_.empty()) || (v.kind_ == Kind::Object && !v.obj_.empty());
+  }
 
   Kind kind_ = Kind::Null;
   union {

@@ -69,22 +69,46 @@ void AdService::post(std::function<void()> work) {
 
 void AdService::log(const std::string& text, Log::Level level) {
   if (onMainThread()) {
-    if (level == Log::Level::Error)
-      engine_.log().error(text);
-    else
-      engine_.log().info(text);
+    // Lines handed over before this one are written first: the log keeps the
+    // order the lines were said in, whichever thread said them.
+    std::vector<Posted> earlier;
+    {
+      std::lock_guard<std::mutex> lock(postMutex_);
+      for (auto it = posted_.begin(); it != posted_.end();) {
+        if (it->work) {
+          ++it;
+          continue;
+        }
+        earlier.push_back(std::move(*it));
+        it = posted_.erase(it);
+      }
+    }
+    earlier.push_back({nullptr, text, level});
+    for (const Posted& p : earlier) {
+      if (p.level == Log::Level::Error)
+        engine_.log().error(p.text);
+      else
+        engine_.log().info(p.text);
+    }
     return;
   }
   std::lock_guard<std::mutex> lock(postMutex_);
   posted_.push_back({nullptr, text, level});
 }
 
-void AdService::runPosted() {
+std::vector<AdService::Posted> AdService::takePosted() {
   std::vector<Posted> batch;
-  {
-    std::lock_guard<std::mutex> lock(postMutex_);
-    batch.swap(posted_);
-  }
+  std::lock_guard<std::mutex> lock(postMutex_);
+  batch.swap(posted_);
+  return batch;
+}
+
+void AdService::runPosted() {
+  std::vector<Posted> batch = takePosted();
+  runPosted(batch);
+}
+
+void AdService::runPosted(std::vector<Posted>& batch) {
   for (Posted& p : batch) {
     if (!p.work) {
       log(p.text, p.level);
@@ -144,24 +168,20 @@ class AdServiceStandIn::Banner final : public BannerView,
   void hide() override { setVisible(false, "banner hide"); }
   void destroy() override {
     if (!alive) return;
-    const bool was = screen();
-    service->markDestroyed(*this);
+    service->markDestroyed(*this, [this](bool was) {
+      if (was) service->log("banner hidden: " + where());
+    });
     service->record(false, "banner destroy", Ad::id, unit);
-    if (was) service->log("banner hidden: " + where());
   }
 
   void raiseLoaded() override {
-    const bool was = screen();
     setLoaded(true);
     service->record(true, "banner loaded", Ad::id, unit);
-    if (!was && screen()) service->log("banner shown: " + where());
     onAdLoaded.raise();
   }
   void raiseFailed(const std::string& message) override {
-    const bool was = screen();
     setLoaded(false);
     service->record(true, "banner failed to load", Ad::id, unit, message);
-    if (was) service->log("banner hidden: " + where());
     onAdFailedToLoad.raise(message);
   }
 
@@ -177,21 +197,20 @@ class AdServiceStandIn::Banner final : public BannerView,
   }
 
  private:
-  void setLoaded(bool on) {
+  // A change of state and its line are made under one lock, so the lines
+  // follow the changes in order whichever thread makes them.
+  void changeState(bool* flag, bool on) {
     std::lock_guard<std::mutex> lock(service->mutex_);
-    loaded = on;
+    const bool was = onScreen();
+    *flag = on;
+    const bool now = onScreen();
+    if (was != now) service->log(std::string(now ? "banner shown: " : "banner hidden: ") + where());
   }
+  void setLoaded(bool on) { changeState(&loaded, on); }
   void setVisible(bool on, const char* what) {
     if (!alive) return;
     service->record(false, what, Ad::id, unit);
-    bool was, now;
-    {
-      std::lock_guard<std::mutex> lock(service->mutex_);
-      was = onScreen();
-      visible = on;
-      now = onScreen();
-    }
-    if (was != now) service->log(std::string(now ? "banner shown: " : "banner hidden: ") + where());
+    changeState(&visible, on);
   }
 
   AdSize size_;
@@ -544,6 +563,9 @@ void AdServiceStandIn::deliverNow(std::function<void()>& deliver) {
 }
 
 void AdServiceStandIn::beginFrame() {
+  // The batch is taken before any event is released: what the events post,
+  // from this thread or the worker, runs at the next frame, never at this one.
+  std::vector<Posted> batch = takePosted();
   frame_ = engine_.time().frameCount();
   const Micros now = engine_.time().realNow();
   std::vector<Pending> due;
@@ -557,7 +579,7 @@ void AdServiceStandIn::beginFrame() {
     pending_.swap(waiting);
   }
   release(due);
-  runPosted();
+  runPosted(batch);
 }
 
 void AdServiceStandIn::release(std::vector<Pending>& due) {
@@ -604,10 +626,15 @@ void AdServiceStandIn::dropPending(int object, bool loadsOnly) {
   std::erase_if(ready_, match);
 }
 
-void AdServiceStandIn::markDestroyed(Ad& ad) {
+void AdServiceStandIn::markDestroyed(Ad& ad, const std::function<void(bool wasOnScreen)>& said) {
   // Waits for a delivery in flight, so none runs once destroy() has returned.
   std::lock_guard<std::recursive_mutex> d(deliverMutex_);
-  ad.alive = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool was = ad.onScreen();
+    ad.alive = false;
+    if (said) said(was);
+  }
   dropPending(ad.id, false);
 }
 

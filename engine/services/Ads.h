@@ -12,7 +12,9 @@
 //   handler must only do thread-safe work: set an atomic, write a line through
 //   AdService::log, or hand work to the main thread with AdService::post.
 //   Posted work runs on the main thread at the service's next beginFrame, in
-//   the order it was posted; components see its effects in that frame.
+//   the order it was posted; components see its effects in that frame. Work
+//   posted by an event delivered during a beginFrame (on any thread) waits for
+//   the next one, so where an event runs never changes when its work does.
 //   After destroy() of an ad object returns, none of its events is delivered
 //   any more, not even those of a load still in flight; after unsubscribe()
 //   returns, the handler is not running and is never called again.
@@ -242,24 +244,29 @@ class AdService : public Subsystem {
   // ---- thread hand-over, for event handlers (any thread)
   // Runs `work` on the main thread at the next beginFrame.
   void post(std::function<void()> work);
-  // A line for the engine log: at once on the main thread, otherwise handed
-  // over like post().
+  // A line for the engine log: at once on the main thread (after the lines
+  // handed over before it), otherwise handed over like post().
   void log(const std::string& text, Log::Level level = Log::Level::Info);
   bool onMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
   void beginFrame() override;
 
  protected:
+  struct Posted;
+  // Takes the work handed over so far; runPosted(batch) runs it (main thread).
+  std::vector<Posted> takePosted();
+  void runPosted(std::vector<Posted>& batch);
   // Runs the work handed over since the last call (main thread).
   void runPosted();
   Engine& engine_;
 
- private:
   struct Posted {
     std::function<void()> work;  // or a log line
     std::string text;
     Log::Level level = Log::Level::Info;
   };
+
+ private:
   Settings settings_;
   std::thread::id mainThread_;
   std::mutex postMutex_;
@@ -353,7 +360,8 @@ class AdServiceStandIn final : public AdService {
   void release(std::vector<Pending>& due);
   void workerLoop();
   void dropPending(int object, bool loadsOnly);
-  void markDestroyed(Ad& ad);
+  // Marks `ad` destroyed; `said` gets whether it was on screen, under the state lock.
+  void markDestroyed(Ad& ad, const std::function<void(bool wasOnScreen)>& said = {});
 
   EventThread thread_ = EventThread::Caller;
   std::map<AdFormat, Fill> fill_;

@@ -21,14 +21,9 @@ struct State {
   std::uint64_t revision = 1;
 };
 
-State& state() {
-  static State s;
-  return s;
-}
+State& state() { return Engine::currentState<State>(); }
 
-void logError(const std::string& text) {
-  if (Engine::exists()) Engine::get().log().error(text);
-}
+void logError(const std::string& text) { Engine::get().log().error(text); }
 
 // A missing file is an empty language (logged); a file that is there but is
 // not a table of texts throws JsonError, naming the file, line and column.
@@ -64,7 +59,6 @@ const Table& currentTable() { return tableOf(state().language); }
 // inactive ones too, shows the new text.
 void changed() {
   ++state().revision;
-  if (!Engine::exists()) return;
   std::vector<Handle<LocalizedText>> all;  // gathered first: writing a text may create objects
   for (GameObject* o : Engine::get().objects())
     for (const auto& c : o->components())
@@ -117,8 +111,6 @@ void Localization::setContentDir(const std::string& dir) {
 const std::string& Localization::contentDir() { return state().dir; }
 
 std::uint64_t Localization::revision() { return state().revision; }
-
-void Localization::reset() { state() = State{}; }
 
 // ---- LocalizedText
 

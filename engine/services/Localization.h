@@ -4,7 +4,8 @@
 // Each language has a table of key -> text, read from
 // <content dir>/<Language>.json ({"menu.play": "Play", ...}) the first time it
 // is needed; tests and tools may set tables directly instead. The language
-// starts as "English".
+// starts as "English". The language, the tables and the folder belong to the
+// engine: a new engine starts in English with nothing read.
 //
 // A LocalizedText component puts the translation of its key into the text
 // widget on its object. When that happens:
@@ -54,9 +55,6 @@ class Localization {
 
   // Counts changes of language or of the current language's table.
   static std::uint64_t revision();
-
-  // Back to English, the source tree's content/texts and no tables (tests).
-  static void reset();
 
   // Logs a key missing from the current language, once per language and key.
   static void reportMissing(const std::string& key);

@@ -1,12 +1,13 @@
 #pragma once
 // The components of one type that are enabled on active objects, in the order
 // they were enabled: a component adds itself in onEnable and leaves in
-// onDisable. Kept as handles, so an engine that goes away leaves nothing
-// dangling; the list answers without scanning the scene.
+// onDisable. Kept as handles, in the engine's state, so the list answers
+// without scanning the scene and a new engine starts with none.
 
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Handle.h"
 
 namespace engine {
@@ -40,10 +41,10 @@ class LiveList {
   }
 
  private:
-  static std::vector<Handle<T>>& items() {
-    static std::vector<Handle<T>> list;
-    return list;
-  }
+  struct State {
+    std::vector<Handle<T>> items;
+  };
+  static std::vector<Handle<T>>& items() { return Engine::currentState<State>().items; }
 };
 
 }  // namespace engine

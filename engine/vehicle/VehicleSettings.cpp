@@ -1,10 +1,9 @@
 #include "engine/vehicle/VehicleSettings.h"
 
+#include "engine/core/Engine.h"
+
 namespace engine {
 
-VehicleSettings& VehicleSettings::global() {
-  static VehicleSettings settings;
-  return settings;
-}
+VehicleSettings& VehicleSettings::global() { return Engine::currentState<VehicleSettings>(); }
 
 }  // namespace engine

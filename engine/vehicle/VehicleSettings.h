@@ -1,6 +1,6 @@
 #pragma once
-// The vehicle package's settings: one object for the whole process, read by
-// every car and dashboard. The game writes the mobile controller when the
+// The vehicle package's settings: one object per engine, read by every car
+// and dashboard. The game writes the mobile controller when the
 // player picks a control style and the units from its options.
 
 namespace engine {
@@ -22,10 +22,9 @@ struct VehicleSettings {
   float tiltSensitivity = 2.0f;
   float tiltDeadZone = 0.05f;
 
-  // The process's settings object.
+  // The settings of the engine that exists now (a new engine starts with the
+  // defaults above); throws MissingReference when there is none.
   static VehicleSettings& global();
-  // Back to the defaults above (tests, a fresh session).
-  static void reset() { global() = VehicleSettings(); }
 };
 
 }  // namespace engine

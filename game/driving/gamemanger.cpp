@@ -11,20 +11,17 @@
 #include "game/driving/activeparkingareas.h"
 #include "game/frontend/AdsCallerManager.h"
 #include "game/frontend/CustomAnalytics.h"
-#include "game/frontend/Levelselection.h"
 #include "game/frontend/RectangleBannerAd_aa.h"
 #include "game/shared/DropErrors.h"
 #include "game/shared/PrefKeys.h"
 #include "game/shared/PrefMath.h"
+#include "game/shared/LevelState.h"
 
 namespace game {
 
 using engine::at;
 using engine::GameObject;
 
-engine::Handle<gamemanger> gamemanger::instance;
-bool gamemanger::lernova = false;
-bool gamemanger::parkingmode = false;
 
 // ---------------------------------------------------------------------------
 // The lesson tables
@@ -281,7 +278,7 @@ void gamemanger::creation() {
   prefs.setInt(keys::instructor, 2);
 
   if (manullevel) {  // editor test switch
-    Levelselection::levelnum = levecounter;
+    shared::Levelselection::levelnum = levecounter;
     lernova = drive;
   }
   updatecontrols();
@@ -291,7 +288,7 @@ void gamemanger::creation() {
   show(currentplayer, true);
   show(Tutorialcomplete, false);
   show(levelfailpanel, false);
-  levelnum = Levelselection::levelnum;
+  levelnum = shared::Levelselection::levelnum;
 
   if (isOne(prefs, keys::pakistani_style)) showAt(indicatorbtn, 0, true);
   if (isOne(prefs, keys::american_style)) showAt(indicatorbtn, 1, true);
@@ -423,7 +420,7 @@ void gamemanger::start() {
     if (auto* device = engine().subsystem<engine::Device>())
       if (device->totalMemoryMB() <= kLowMemoryMB) carcam->farClip = kLowMemoryFarClip;
 
-    if (Levelselection::loadfromlevelselection) {
+    if (shared::Levelselection::loadfromlevelselection) {
       // The intro orbit plays first; it lets the HUD show when it ends.
       cameraobject->gameObject().setActive(true);
       cameraobject->setEnabled(true);
@@ -682,7 +679,7 @@ void gamemanger::levelfailfunc() {
 void gamemanger::setfunc(const std::string& what) {
   engine::Prefs& prefs = engine().prefs();
   if (what == "rest") {
-    Levelselection::loadfromlevelselection = false;
+    shared::Levelselection::loadfromlevelselection = false;
     engine().reloadActiveScene();
     if (RectangleBannerAd_aa* banner = AdCallerScriptComboObjrect.get()) banner->HideBanner();
     level_restart_event(levelnum);
@@ -698,14 +695,14 @@ void gamemanger::setfunc(const std::string& what) {
     if (RectangleBannerAd_aa* banner = AdCallerScriptComboObjrect.get()) banner->HideBanner();
     if (AdsCallerManager* ads = AdCallerScriptComboObj.get()) ads->ShowBanner();
     engine().time().setTimeScale(1);
-    Levelselection::loadfromlevelselection = false;
-    Levelselection::frommenu = false;
+    shared::Levelselection::loadfromlevelselection = false;
+    shared::Levelselection::frommenu = false;
     // One press advances one lesson at most: the first step that runs clears `once`.
     for (int k = 0; k <= kLessons - 2; ++k) {
-      if (Levelselection::levelnum == k && once && prefs.getInt("level" + std::to_string(k + 1), 0) == 1) {
+      if (shared::Levelselection::levelnum == k && once && prefs.getInt("level" + std::to_string(k + 1), 0) == 1) {
         engine().loadSceneAsync(blockScene(k + 1));
         engine().unloadUnusedAssets();
-        Levelselection::levelnum = k + 1;
+        shared::Levelselection::levelnum = k + 1;
         once = false;
         level_next_event(levelnum);
       }

@@ -41,6 +41,7 @@
 #include "engine/vehicle/VehicleSettings.h"
 #include "game/shared/ControlStyles.h"
 #include "game/shared/LevelResult.h"
+#include "game/shared/LevelState.h"
 
 namespace game {
 
@@ -48,18 +49,11 @@ class AdsCallerManager;
 class Camerarotation;
 class RectangleBannerAd_aa;
 
-class gamemanger : public engine::Component, public LevelResult {
+// Its statics (`instance`, `lernova`, `parkingmode`) are in game/shared/LevelState.h.
+class gamemanger : public engine::Component, public LevelResult, public shared::gamemanger {
  public:
   using ObjectRef = engine::Handle<engine::GameObject>;
   using Objects = std::vector<ObjectRef>;
-
-  // ---- statics (they live across scene loads)
-  // The scene's manager; set at creation, missing once its scene is gone.
-  static engine::Handle<gamemanger> instance;
-  // Lesson mode chosen (the garage's mode buttons); false: free driving.
-  static bool lernova;
-  // Written false by the garage's mode buttons; the lesson manager never reads it.
-  static bool parkingmode;
 
   // The vehicle package's settings, where the mobile controller is written.
   engine::VehicleSettings& settings();

@@ -9,11 +9,9 @@
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/VehicleSceneManager.h"
 #include "game/driving/gamemanger.h"
-#include "game/frontend/Levelselection.h"
-#include "game/parking/ArrowDirection.h"
-#include "game/parking/gamemangerparking.h"
 #include "game/shared/PrefKeys.h"
 #include "game/shared/PrefMath.h"
+#include "game/shared/LevelState.h"
 
 namespace game {
 
@@ -73,24 +71,24 @@ void lastwaypoint::start() {
 
 void lastwaypoint::update() {
   if (!player) player = engine().findWithTag("Player");
-  const int n = Levelselection::levelnum;
+  const int n = shared::Levelselection::levelnum;
   if (gamemanger::lernova && endsOnCorners(n) && allCornersIn()) lessonCorners(n);
-  if (gamemangerparking::parkingmode && n >= 1 && n <= kClassicLevels) classicHold(n);
+  if (shared::gamemangerparking::parkingmode && n >= 1 && n <= kClassicLevels) classicHold(n);
 }
 
 void lastwaypoint::onTriggerEnter(engine::Collider& other) {
   engine::GameObject& o = other.gameObject();
   if (!o.compareTag("Player")) return;
   player = &o;
-  ArrowDirection::totalwaypoint = 0;  // the guide has nothing left to point at
-  const int n = Levelselection::levelnum;
-  if (gamemangerparking::parkingmodenew && n >= 1 && n <= kOneTapLevels) oneTapEntry(n);
+  shared::ArrowDirection::totalwaypoint = 0;  // the guide has nothing left to point at
+  const int n = shared::Levelselection::levelnum;
+  if (shared::gamemangerparking::parkingmodenew && n >= 1 && n <= kOneTapLevels) oneTapEntry(n);
   if (gamemanger::lernova) lessonEntry(n);
-  if (gamemangerparking::parkingmode) classicEntry(n);
+  if (shared::gamemangerparking::parkingmode) classicEntry(n);
 }
 
 void lastwaypoint::onTriggerExit(engine::Collider& other) {
-  if (gamemangerparking::parkingmode) park = false;
+  if (shared::gamemangerparking::parkingmode) park = false;
 }
 
 engine::GameObject& lastwaypoint::car() { return player.require(); }
@@ -158,7 +156,7 @@ void lastwaypoint::lessonCorners(int n) {
 void lastwaypoint::oneTapEntry(int n) {
   if (n == 1) engine().log().info("ontap");
   if (won_) return;
-  gamemangerparking* m = gamemangerparking::instance.get();
+  LevelResult* m = shared::gamemangerparking::instance.result();
   if (!m || m->hasResult()) return;
   won_ = true;
   firstWin(keys::levelpm + std::to_string(n + 1), keys::parkinglevelonetap, n - 1);
@@ -180,7 +178,7 @@ void lastwaypoint::classicEntry(int n) {
 
 void lastwaypoint::classicHold(int n) {
   if (!allCornersIn() || (headingRequired(n) && !park)) return;
-  gamemangerparking* m = gamemangerparking::instance.get();
+  LevelResult* m = shared::gamemangerparking::instance.result();
   if (!m || m->hasResult()) return;
   firstWin(keys::levelp + std::to_string(n + 1), keys::parkinglevel, n - 1, n == 1);
   bodyOf(car()).setKinematic(true);  // frozen, so the corners cannot leave the bay
@@ -194,7 +192,7 @@ void lastwaypoint::classicHold(int n) {
 
 void lastwaypoint::levelcomplete() {
   engine().log().info(std::string("park=") + (park ? "True" : "False"));
-  gamemangerparking* m = gamemangerparking::instance.get();
+  LevelResult* m = shared::gamemangerparking::instance.result();
   if (!m) return;
   park = false;
   m->levelcomplete = true;

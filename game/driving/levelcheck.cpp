@@ -1,12 +1,12 @@
 #include "game/driving/levelcheck.h"
 
 #include "game/driving/ObjectSwitch.h"
-#include "game/frontend/Levelselection.h"
+#include "game/shared/LevelState.h"
 
 namespace game {
 
 void levelcheck::awake() {
-  levelnum = Levelselection::levelnum;
+  levelnum = shared::Levelselection::levelnum;
   if (levelnum >= 0 && levelnum <= 4) setShownAt(leveobject, levelnum, true);
 }
 

@@ -3,8 +3,8 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "game/driving/ObjectSwitch.h"
-#include "game/frontend/Levelselection.h"
 #include "game/shared/PrefKeys.h"
+#include "game/shared/LevelState.h"
 
 namespace game {
 
@@ -28,7 +28,7 @@ void scenemanager::awake() { applyWorld(); }
 
 void scenemanager::start() {
   applyWorld();
-  if (!bridgeLesson(Levelselection::levelnum)) return;
+  if (!bridgeLesson(shared::Levelselection::levelnum)) return;
   const engine::Prefs& prefs = engine().prefs();
   if (prefs.getInt(keys::american_style, 0) == 1) {
     setShown(AmericanBridge, true);

@@ -3,16 +3,12 @@
 #include <string>
 
 #include "engine/prefs/Prefs.h"
-#include "game/driving/gamemanger.h"
 #include "game/frontend/AdsCallerManager.h"
-#include "game/parking/gamemangerparking.h"
 #include "game/shared/PrefKeys.h"
+#include "game/shared/LevelState.h"
 
 namespace game {
 
-int Levelselection::levelnum = 0;
-bool Levelselection::loadfromlevelselection = false;
-bool Levelselection::frommenu = false;
 
 namespace {
 
@@ -113,9 +109,9 @@ void Levelselection::levelselected(int level) {
   levelnum = level;
   if (AdsCallerManager* ads = AdCallerScriptComboObj.get()) ads->ShowBanner();
   // The flags are tested one by one; the garage's mode buttons set at most one.
-  if (gamemanger::lernova) pending_ = engine().loadSceneAsync(lessonScene(levelnum));
-  if (gamemangerparking::parkingmode) pending_ = engine().loadSceneAsync(kClassicScene);
-  if (gamemangerparking::parkingmodenew) pending_ = engine().loadSceneAsync(kOneTapScene);
+  if (shared::gamemanger::lernova) pending_ = engine().loadSceneAsync(lessonScene(levelnum));
+  if (shared::gamemangerparking::parkingmode) pending_ = engine().loadSceneAsync(kClassicScene);
+  if (shared::gamemangerparking::parkingmodenew) pending_ = engine().loadSceneAsync(kOneTapScene);
 }
 
 }  // namespace game

@@ -29,21 +29,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/ui/Widgets.h"
+#include "game/shared/LevelState.h"
 
 namespace game {
 
 class AdsCallerManager;
 
-class Levelselection : public engine::Component {
+// Its level statics (`levelnum`, `loadfromlevelselection`, `frommenu`) are in
+// game/shared/LevelState.h.
+class Levelselection : public engine::Component, public shared::Levelselection {
  public:
-  // The chosen level: lessons 0..29, classic parking 1..40, one-tap parking
-  // 1..20 (0: the how-to-drive set-up). Every level scene reads it at creation.
-  static int levelnum;
-  // Set when the garage changed the car's look: the next level starts with the
-  // intro orbit camera and the HUD hidden. Cleared by restart and next level.
-  static bool loadfromlevelselection;
-  // Set when a level is started from this screen; nothing depends on it.
-  static bool frommenu;
   // The screen, once Instance() found it; missing when its scene is gone.
   static inline engine::Handle<Levelselection> instance;
 

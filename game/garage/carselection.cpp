@@ -4,13 +4,12 @@
 #include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/vehicle/VehicleController.h"
-#include "game/driving/gamemanger.h"
 #include "game/frontend/AdsCallerManager.h"
 #include "game/frontend/MenuManager.h"
 #include "game/garage/CarWheels.h"
-#include "game/parking/gamemangerparking.h"
 #include "game/shared/PrefKeys.h"
 #include "game/shared/PrefMath.h"
+#include "game/shared/LevelState.h"
 
 namespace game {
 
@@ -30,11 +29,11 @@ void tellSetCarSelected(const engine::Handle<engine::Component>& screen, int car
 }
 
 void setModes(bool lessons, bool classic, bool oneTap) {
-  gamemanger::lernova = lessons;
-  gamemanger::parkingmode = false;
-  gamemangerparking::lernova = false;
-  gamemangerparking::parkingmode = classic;
-  gamemangerparking::parkingmodenew = oneTap;
+  shared::gamemanger::lernova = lessons;
+  shared::gamemanger::parkingmode = false;
+  shared::gamemangerparking::lernova = false;
+  shared::gamemangerparking::parkingmode = classic;
+  shared::gamemangerparking::parkingmodenew = oneTap;
 }
 
 }  // namespace
@@ -270,7 +269,7 @@ void carselection::selectcar() {
     if (auto* image = m->getComponent<engine::Image>()) image->setEnabled(false);
     if (m->childCount() > 0) m->child(0)->setActive(false);
   }
-  if (gamemanger::lernova) show(levelselection, true);
+  if (shared::gamemanger::lernova) show(levelselection, true);
   careerbool = true;
 }
 

@@ -5,8 +5,8 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collision.h"
 #include "engine/services/Device.h"
-#include "game/driving/gamemanger.h"
 #include "game/parking/gamemangerparking.h"
+#include "game/shared/LevelState.h"
 
 namespace game {
 
@@ -50,7 +50,7 @@ void car_hit_check::onCollisionEnter(const engine::Collision& c) {
       m->levelfail = true;
     }
   } else if (tag == "failtrigger") {
-    if (gamemanger* m = gamemanger::instance.get(); m && !m->levelfail) {
+    if (LevelResult* m = shared::gamemanger::instance.result(); m && !m->levelfail) {
       vibrate();
       invoke(&car_hit_check::delayinlevelfail, 0.5f);
     }
@@ -65,7 +65,7 @@ void car_hit_check::onCollisionExit(const engine::Collision& c) {
 
 void car_hit_check::delayinlevelfail() {
   // A lesson that has already ended keeps its result.
-  if (gamemanger* m = gamemanger::instance.get(); m && !m->hasResult()) m->levelfail = true;
+  if (LevelResult* m = shared::gamemanger::instance.result(); m && !m->hasResult()) m->levelfail = true;
 }
 
 }  // namespace game

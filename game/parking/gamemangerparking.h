@@ -8,18 +8,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "game/shared/LevelResult.h"
+#include "game/shared/LevelState.h"
 
 namespace game {
 
-class gamemangerparking : public engine::Component, public LevelResult {
+// Its statics (`instance` and the mode flags) are in game/shared/LevelState.h.
+class gamemangerparking : public engine::Component, public LevelResult, public shared::gamemangerparking {
  public:
-  // The scene's manager; missing once its scene is gone.
-  static engine::Handle<gamemangerparking> instance;
-  // Mode flags set by the garage's mode buttons: classic and one-tap parking.
-  // `lernova` is written by every mode button (always false) and read by no one.
-  static bool lernova;
-  static bool parkingmode;
-  static bool parkingmodenew;
 
   // The level being played: classic 1..40, one-tap 0..20.
   int levelnum = 0;

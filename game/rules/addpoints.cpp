@@ -5,8 +5,8 @@
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/VehicleSceneManager.h"
 #include "game/driving/CarController.h"
-#include "game/frontend/Levelselection.h"
 #include "game/rules/RuleHelpers.h"
+#include "game/shared/LevelState.h"
 
 namespace game {
 
@@ -184,7 +184,7 @@ void addpoints::verdict(bool& armed, bool green, const char* longText, const cha
   if (!armed) return;
   // The long texts (and the deduction) only once a lesson has been won and
   // past lesson 0.
-  const bool longForm = engine().prefs().getInt(keys::level, 0) != 0 && Levelselection::levelnum >= 1;
+  const bool longForm = engine().prefs().getInt(keys::level, 0) != 0 && shared::Levelselection::levelnum >= 1;
   if (green)
     popUp(positive, pointtext, longForm ? longText : shortText);
   else

@@ -9,9 +9,10 @@
 // A win and a failure raised in the same frame give the win (the completion
 // is tested first).
 //
-// Writers reach the manager through its class's static `instance` handle,
-// which reads as missing once the manager's scene is gone; a writer that finds
-// no manager does nothing. Writers that act late (a delayed fail) ask
+// Writers reach the manager through its class's static `instance` handle
+// (game/shared/LevelState.h; `instance.result()` gives these flags without the
+// manager's class), which reads as missing once the manager's scene is gone; a
+// writer that finds no manager does nothing. Writers that act late (a delayed fail) ask
 // hasResult() first and drop their call when the level has ended.
 
 namespace game {

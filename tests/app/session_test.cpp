@@ -1,8 +1,10 @@
 // The headless app end to end: scene 0 to scene 1, the script, the store.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/Session.h"
@@ -51,16 +53,49 @@ TEST_F(Session, TapReportsWhetherTheControlTookIt) {
   EXPECT_NE(out.str().find("tap Canvas/LoadingText: not clickable"), std::string::npos) << out.str();
 }
 
-TEST_F(Session, CorruptStoreIsReportedAndKept) {
+// A damaged store does not lock the player out: it is kept beside a fresh
+// store that holds every key still readable, and the session says so.
+TEST_F(Session, DamagedStoreIsKeptBesideAndTheGameStartsWithWhatReads) {
+  ASSERT_EQ(run("set int Money 750\nset string name Ann\nset int level 4\n"), 0) << out.str();
+  const fs::path file = fs::path(options.dataDir) / "prefs.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET type = 7 WHERE key = 'level'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const auto size = fs::file_size(file);
+  ASSERT_EQ(run("wait 1\nprint Money\n"), 0) << out.str();
+  EXPECT_TRUE(printed("was damaged")) << out.str();
+  EXPECT_TRUE(printed("notice: your saved game was damaged; ")) << out.str();
+  EXPECT_TRUE(printed("Money = 750")) << out.str();
+  int damaged = 0;
+  for (const auto& f : fs::directory_iterator(options.dataDir)) {
+    if (f.path().filename().string().rfind("prefs-damaged-", 0) != 0 || f.path().extension() != ".db") continue;
+    ++damaged;
+    EXPECT_EQ(fs::file_size(f.path()), size) << "the damaged store is kept as it was";
+  }
+  EXPECT_EQ(damaged, 1);
+  const auto kept = store();
+  EXPECT_EQ(kept.at("Money"), "750");
+  EXPECT_EQ(kept.at("name"), "\"Ann\"");
+  EXPECT_EQ(kept.count("level"), 0u);
+}
+
+TEST_F(Session, StoreThatIsNotAStoreIsKeptAndReplaced) {
   fs::create_directories(options.dataDir);
   const fs::path store = fs::path(options.dataDir) / "prefs.db";
   std::ofstream(store) << "this is not a database, but the player's coins may be in it";
-  const auto size = fs::file_size(store);
-  EXPECT_EQ(run("wait 1\n"), 2);
+  EXPECT_EQ(run("wait 1\n"), 0) << out.str();
   EXPECT_NE(out.str().find(store.string()), std::string::npos) << out.str();
-  std::ostringstream prefs;
-  EXPECT_EQ(app::printPrefs(options, prefs), 2);
-  EXPECT_EQ(fs::file_size(store), size) << "the store is kept as it was";
+  EXPECT_TRUE(printed("notice: your saved game was damaged; 0 values were recovered")) << out.str();
+  bool kept = false;
+  for (const auto& f : fs::directory_iterator(options.dataDir)) {
+    if (f.path().filename().string().rfind("prefs-damaged-", 0) != 0) continue;
+    std::ifstream in(f.path());
+    kept = std::string(std::istreambuf_iterator<char>(in), {}) == "this is not a database, but the player's coins may be in it";
+  }
+  EXPECT_TRUE(kept);
 }
 
 TEST_F(Session, ScriptDrivesTheCarAndPrintsItsSpeed) {

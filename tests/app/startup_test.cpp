@@ -32,7 +32,7 @@
 #include "game/frontend/Levelselection.h"
 #include "game/frontend/unlockmodes.h"
 #include "game/parking/gamemangerparking.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 namespace fs = std::filesystem;
 
@@ -49,10 +49,6 @@ const std::string kContent = std::string(DS_SOURCE_DIR) + "/content";
 
 class Startup : public SessionTest {
  protected:
-  void TearDown() override {
-    SessionTest::TearDown();
-    resetRenderState();
-  }
   // Where a printed line containing `text` starts in the output, or npos.
   size_t at(const std::string& text) const { return out.str().find(text); }
 };
@@ -68,6 +64,30 @@ TEST_F(Startup, AFirstLaunchGoesFromSceneZeroToTheMenuAfterTheLoadersDelay) {
   EXPECT_NE(at("[   2.017] scene loaded: 1 menu"), std::string::npos) << "2 s after scene 0's first frame\n" << s;
   EXPECT_EQ(at("scene loaded: 1 menu"), s.rfind("scene loaded: 1 menu")) << "the menu loads once\n" << s;
   EXPECT_NE(at("session ended in scene 1"), std::string::npos) << s;
+}
+
+TEST_F(Startup, ABrokenContentFileStopsTheStartNamingItsPlace) {
+  // A copy of the content with one file broken at a time.
+  const struct {
+    const char* file;
+    const char* text;
+    const char* error;  // after "error: <content>/"
+  } cases[] = {
+      {"texts/English.json", "{\"level0\": \"Start\",\n \"level0\": \"Again\"}",
+       "texts/English.json: line 2, column 2: key \"level0\" appears twice"},
+      {"audio/clips.json", "{\"clips\": {\"horn\": 1,}}", "audio/clips.json: line 1, column 22: expected a key in double quotes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path content = dir / "content";
+    fs::remove_all(content);
+    fs::copy(kContent, content, fs::copy_options::recursive);
+    std::ofstream(content / c.file) << c.text;
+    options.contentDir = content.string();
+    EXPECT_EQ(run("wait 1\n"), 1) << out.str();
+    EXPECT_NE(at("error: " + (content / c.error).string()), std::string::npos) << out.str();
+    EXPECT_EQ(at("scene loaded"), std::string::npos) << out.str();
+  }
 }
 
 TEST_F(Startup, AScriptTapsALessonButtonOfTheMenu) {
@@ -105,11 +125,9 @@ class ShippedContent : public ::testing::Test {
   void SetUp() override {
     game::resetStatics();
     Levelselection::resetStatics();
-    Localization::reset();
-    Localization::setContentDir(kContent + "/texts");
-    AudioLibrary::reset();
-    AudioLibrary::loadCatalogue(kContent + "/audio/clips.json");
     e = std::make_unique<Engine>();
+    Localization::setContentDir(kContent + "/texts");
+    AudioLibrary::loadCatalogue(kContent + "/audio/clips.json");
     installPlatform(*e, Settings::fromFile(kContent + "/settings/device.json"));
     Settings ads = Settings::fromFile(kContent + "/settings/ads.json");
     ads.applyOverrides({"standIn.latency=1", "standIn.latencyUnit=frames"});
@@ -127,9 +145,6 @@ class ShippedContent : public ::testing::Test {
     e.reset();
     game::resetStatics();
     Levelselection::resetStatics();
-    Localization::reset();
-    AudioLibrary::reset();
-    resetRenderState();
   }
 
   // From scene 0 into the menu, as at launch.

@@ -477,3 +477,48 @@ TEST(AdsStandIn, ReachedThroughTheEngineLikeTheDevice) {
 }
 
 }  // namespace
+
+// Work an event posts while the events of a frame are released runs on the
+// next frame, whichever thread delivered the event: the batch of the frame is
+// taken before anything is released.
+TEST(AdsStandIn, WorkPostedByAnEventDueThisFrameRunsNextFrameOnEitherThread) {
+  for (const char* thread : {"caller", "worker"}) {
+    SCOPED_TRACE(thread);
+    for (int run = 0; run < 50; ++run) {
+      World w({std::string("standIn.eventThread=") + thread, "standIn.latency=1"});
+      std::int64_t ranInFrame = -1;
+      auto i = w.ads->createInterstitial("u");
+      i->onAdLoaded.subscribe([&] { w.ads->post([&] { ranInFrame = w.engine.time().frameCount(); }); });
+      w.engine.frame();  // frame 1: the load is asked for
+      i->loadAd(AdRequest());
+      w.engine.frame();  // frame 2: due and delivered
+      w.ads->waitIdle();
+      EXPECT_EQ(ranInFrame, -1);
+      w.engine.frame();  // frame 3: the posted work
+      ASSERT_EQ(ranInFrame, 3);
+    }
+  }
+}
+
+// A banner's shown and hidden lines follow its state in order, though its
+// load ends on the worker while the main thread shows and hides it.
+TEST(AdsStandIn, BannerLinesAgreeWithItsFinalState) {
+  for (int run = 0; run < 200; ++run) {
+    World w({"standIn.eventThread=worker", "standIn.latency=0"});
+    auto b = w.ads->createBanner("u", kStandardBanner, AdPosition::Top);
+    b->loadAd(AdRequest());  // loaded on the worker, now
+    for (int k = 0; k < 20; ++k) (k % 2 ? b->show() : b->hide());
+    if (run % 2) b->hide();
+    w.ads->waitIdle();
+    w.engine.frame();  // the worker's lines reach the log
+    std::string last;
+    int shown = 0, hidden = 0;
+    for (const auto& line : w.engine.log().lines()) {
+      if (line.text.rfind("banner shown", 0) == 0) ++shown, last = "shown";
+      if (line.text.rfind("banner hidden", 0) == 0) ++hidden, last = "hidden";
+    }
+    const bool on = w.ads->onScreen(*b);
+    ASSERT_EQ(on ? "shown" : (shown ? "hidden" : ""), last) << "run " << run;
+    ASSERT_EQ(shown - hidden, on ? 1 : 0) << "run " << run;
+  }
+}

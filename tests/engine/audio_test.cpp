@@ -27,12 +27,10 @@ class AudioTest : public ::testing::Test {
  protected:
   AudioTest() {
     registerAudioTypes(e.registry());
-    AudioLibrary::reset();
     audio = static_cast<AudioSystem*>(&e.addSubsystem(std::make_unique<AudioSystem>()));
     horn = AudioLibrary::declare("horn2", 1.0f);
     click = AudioLibrary::declare("click", 0.2f);
   }
-  ~AudioTest() override { AudioLibrary::reset(); }
 
   AudioSource* makeSource(const char* name = "car") {
     AudioSource* s = e.createObject(name)->addComponent<AudioSource>();
@@ -235,10 +233,12 @@ TEST(AudioCatalogue, DeclaresAllOrNothing) {
     std::ofstream(dir / name) << text;
     return (dir / name).string();
   };
-  AudioLibrary::reset();
-  AudioLibrary::loadCatalogue(write("good.json", R"({"clips": {"horn_0": 0.8, "music": 120}})"));
-  ASSERT_TRUE(AudioLibrary::has("horn_0"));
-  EXPECT_FLOAT_EQ(AudioLibrary::get("music")->length, 120.0f);
+  {
+    Engine engine;
+    AudioLibrary::loadCatalogue(write("good.json", R"({"clips": {"horn_0": 0.8, "music": 120}})"));
+    ASSERT_TRUE(AudioLibrary::has("horn_0"));
+    EXPECT_FLOAT_EQ(AudioLibrary::get("music")->length, 120.0f);
+  }
   struct Case {
     const char* text;
     const char* message;
@@ -248,7 +248,7 @@ TEST(AudioCatalogue, DeclaresAllOrNothing) {
                       {R"({"sounds": {}})", "expected"},
                       {R"({"clips": )", "bad.json"}};
   for (const Case& c : bad) {
-    AudioLibrary::reset();
+    Engine engine;  // no clips
     const std::string path = write("bad.json", c.text);
     try {
       AudioLibrary::loadCatalogue(path);
@@ -259,7 +259,7 @@ TEST(AudioCatalogue, DeclaresAllOrNothing) {
     }
     EXPECT_FALSE(AudioLibrary::has("a")) << "a bad catalogue declares nothing";
   }
+  Engine engine;
   EXPECT_THROW(AudioLibrary::loadCatalogue((dir / "missing.json").string()), std::runtime_error);
   fs::remove_all(dir);
-  AudioLibrary::reset();
 }

@@ -484,6 +484,7 @@ TEST_F(Core, RandomIsSeeded) {
 }
 
 TEST_F(Core, Layers) {
+  Engine e;
   EXPECT_EQ(Engine::nameToLayer("Default"), 0);
   EXPECT_EQ(Engine::nameToLayer("UI"), 5);
   EXPECT_EQ(Engine::nameToLayer("Everything"), -1);

@@ -169,14 +169,19 @@ TEST(JsonReader, NestingHasALimitAndDeepTreesAreFreedWithoutRecursion) {
 
 TEST(JsonReader, ASceneNestedTooDeepIsRejectedWithItsFileAndPosition) {
   TempDir dir("json_depth");
-  const std::string path = dir.write("deep.json", "{\"objects\": [{\"id\": 1, \"name\": \"A\", \"components\": [" +
-                                                     std::string(600000, '[') + std::string(600000, ']') + "]}]}\n");
-  try {
-    SceneFile::parse(path);
-    ADD_FAILURE() << "parsed";
-  } catch (const SceneFileError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind(path + ": line 1, column ", 0), 0u) << e.what();
-    EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos) << e.what();
+  const std::string text = "{\"objects\": [{\"id\": 1, \"name\": \"A\", \"components\": [" + std::string(600000, '[') +
+                           std::string(600000, ']') + "]}]}\n";
+  const std::string path = dir.write("deep.json", text);
+  for (bool fromFile : {true, false}) {
+    try {
+      if (fromFile)
+        SceneFile::parse(path);
+      else
+        SceneFile::parseText(text, path);
+      ADD_FAILURE() << "parsed";
+    } catch (const SceneFileError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(path + ": line 1, column 304: nested too deeply", 0), 0u) << e.what();
+    }
   }
 }
 

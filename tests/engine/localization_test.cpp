@@ -33,7 +33,6 @@ class LocaleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registerTypes(e.registry());
-    Localization::reset();
     dir = std::filesystem::temp_directory_path() /
           ("locale_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -42,10 +41,7 @@ class LocaleTest : public ::testing::Test {
     writeFile(dir / "French.json", R"({"menu.play": "Jouer", "menu.quit": "Quitter"})");
     Localization::setContentDir(dir.string());
   }
-  void TearDown() override {
-    Localization::reset();
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
 
   // A label: a Text widget with a LocalizedText next to it.
   LocalizedText* makeLabel(const std::string& shown, const char* name = "label") {
@@ -234,8 +230,8 @@ TEST_F(LocaleTest, TablesFromFilesAndFromCode) {
   EXPECT_EQ(shown(label), "Jugar") << "a new table for the current language applies at once";
 }
 
-TEST_F(LocaleTest, TheSourceTreeHasAnEnglishTable) {
-  Localization::reset();
+TEST(Locale, TheSourceTreeHasAnEnglishTable) {
+  Engine e;  // reads the source tree's texts
   EXPECT_EQ(Localization::language(), "English");
   EXPECT_EQ(Localization::translate("level0"), "Start Engine, Put Seatbelt , Right Indicator");
   EXPECT_EQ(e.log().errorCount(), 0u);

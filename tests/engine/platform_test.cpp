@@ -29,18 +29,14 @@ Settings overrides(const std::vector<std::string>& list) {
 }
 
 TEST(PlatformScreen, StartsAtTheDevicesResolution) {
-  resetRenderState();
-  Screen::setResolution(640, 480, false);  // left over from an earlier run
-  {
-    Engine e;
-    installPlatform(e, overrides({"screenWidth=2400", "screenHeight=1080"}));
-    EXPECT_EQ(Screen::width(), 2400);
-    EXPECT_EQ(Screen::height(), 1080);
-    EXPECT_TRUE(Screen::fullScreen());
-    Screen::setResolution(1024, 576, true);
-    EXPECT_EQ(Device::current().screenWidth(), 2400) << "the device keeps its own size";
-  }
-  resetRenderState();
+  Engine e;
+  Screen::setResolution(640, 480, false);  // set before the platform is installed
+  installPlatform(e, overrides({"screenWidth=2400", "screenHeight=1080"}));
+  EXPECT_EQ(Screen::width(), 2400);
+  EXPECT_EQ(Screen::height(), 1080);
+  EXPECT_TRUE(Screen::fullScreen());
+  Screen::setResolution(1024, 576, true);
+  EXPECT_EQ(Device::current().screenWidth(), 2400) << "the device keeps its own size";
 }
 
 TEST(PlatformLog, DebugLinesAreKeptOnlyWhenSwitchedOn) {
@@ -110,7 +106,7 @@ TEST(PlatformInput, MultiTouchOffShowsOnlyTheFirstFinger) {
 }
 
 TEST(PlatformQuality, EachLevelKeepsItsOwnDetailLimit) {
-  resetRenderState();
+  Engine e;
   QualitySettings::setLevel(2, true);
   QualitySettings::setMaximumLodLevel(0);
   QualitySettings::setLevel(1, false);
@@ -128,7 +124,6 @@ TEST(PlatformQuality, EachLevelKeepsItsOwnDetailLimit) {
   EXPECT_EQ(QualitySettings::level(), 4) << "the highest level";
   QualitySettings::setLevel(-1);
   EXPECT_EQ(QualitySettings::maximumLodLevel(), 2) << "level 0's own limit";
-  resetRenderState();
 }
 
 TEST(PlatformScrollView, ContentGeometry) {

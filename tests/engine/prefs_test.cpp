@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <climits>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -536,20 +538,46 @@ TEST_F(PrefsFlush, DestructorLogsAFailedFlushInsteadOfThrowing) {
     Prefs p(file());
     p.setInt("coins", 1);
   }
-  RawDb lock(file());
-  lock.exec("BEGIN EXCLUSIVE");
   ::testing::internal::CaptureStderr();
   EXPECT_NO_THROW({
+    std::optional<RawDb> lock;  // outlives the store
     Prefs p(file());
+    lock.emplace(file());
+    lock->exec("BEGIN EXCLUSIVE");
     p.setInt("coins", 2);
   });
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find(file()), std::string::npos) << log;
-  lock.exec("ROLLBACK");
   EXPECT_EQ(Prefs(file()).getInt("coins"), 1);
 }
 
-TEST_F(PrefsCorrupt, UnreadableStoreThrowsAndKeepsTheFile) {
+// The keys of a store every damage case starts from.
+const std::vector<Typed>& storedKeys() {
+  static const std::vector<Typed> keys = {{"coins", 10}, {"volume", 0.5f}, {"name", std::string("Ann")}};
+  return keys;
+}
+
+void writeStoredKeys(const std::string& path) {
+  Prefs p(path);
+  for (const Typed& t : storedKeys()) put(p, t);
+}
+
+// Every key of a store of `n` keys spread over many pages.
+void writeManyKeys(const std::string& path, int n) {
+  Prefs p(path);
+  for (int i = 0; i < n; ++i) p.setString("key" + std::to_string(100000 + i), std::string(200, 'a' + i % 26));
+}
+
+std::vector<std::string> filesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& f : fs::directory_iterator(dir)) names.push_back(f.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A damaged store is moved aside byte for byte, never deleted; what still reads
+// goes into a fresh store at the same path, which then works as any other.
+TEST_F(PrefsCorrupt, DamagedStoreIsMovedAsideAndEveryReadableKeyIsKept) {
   const auto randomBytes = [](const std::string& path) {
     std::mt19937 rng(99);
     std::string bytes(8192, '\0');
@@ -565,43 +593,130 @@ TEST_F(PrefsCorrupt, UnreadableStoreThrowsAndKeepsTheFile) {
   // A good store with one row changed behind its back.
   const auto tampered = [](std::string sql) {
     return [sql](const std::string& path) {
-      {
-        Prefs p(path);
-        p.setInt("coins", 10);
-        p.setFloat("volume", 0.5f);
-        p.setString("name", "Ann");
-      }
+      writeStoredKeys(path);
       RawDb(path).exec(sql);
     };
   };
-  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases = {
-      {"random bytes", randomBytes},
-      {"sqlite header then garbage", headerThenGarbage},
-      {"another schema", rawSql("CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)")},
-      {"prefs table with other columns", rawSql("CREATE TABLE prefs(k TEXT, v TEXT)")},
-      {"unknown type", tampered("UPDATE prefs SET type = 9 WHERE key = 'coins'")},
-      {"type not an integer", tampered("UPDATE prefs SET type = 'int' WHERE key = 'coins'")},
-      {"int stored as text", tampered("UPDATE prefs SET ival = 'lots' WHERE key = 'coins'")},
-      {"int out of range", tampered("UPDATE prefs SET ival = 1 << 40 WHERE key = 'coins'")},
-      {"int missing", tampered("UPDATE prefs SET ival = NULL WHERE key = 'coins'")},
-      {"float bits out of range", tampered("UPDATE prefs SET ival = -1 WHERE key = 'volume'")},
-      {"string missing", tampered("UPDATE prefs SET sval = NULL WHERE key = 'name'")},
+  // A good store with one byte of its header changed.
+  const auto headerByte = [](int at, char value) {
+    return [at, value](const std::string& path) {
+      writeStoredKeys(path);
+      std::string bytes = readBytes(path);
+      bytes[static_cast<std::size_t>(at)] = value;
+      writeBytes(path, bytes);
+    };
+  };
+  const auto all = storedKeys();
+  const std::vector<Typed> allButCoins(all.begin() + 1, all.end());
+  const std::vector<Typed> allButVolume = {all[0], all[2]};
+  const std::vector<Typed> allButName(all.begin(), all.begin() + 2);
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::vector<Typed> kept;
+  };
+  const std::vector<Case> cases = {
+      {"random bytes", randomBytes, {}},
+      {"sqlite header then garbage", headerThenGarbage, {}},
+      {"another schema", rawSql("CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)"), {}},
+      {"prefs table with other columns", rawSql("CREATE TABLE prefs(k TEXT, v TEXT)"), {}},
+      {"unknown type", tampered("UPDATE prefs SET type = 9 WHERE key = 'coins'"), allButCoins},
+      {"type not an integer", tampered("UPDATE prefs SET type = 'int' WHERE key = 'coins'"), allButCoins},
+      {"int stored as text", tampered("UPDATE prefs SET ival = 'lots' WHERE key = 'coins'"), allButCoins},
+      {"int out of range", tampered("UPDATE prefs SET ival = 1 << 40 WHERE key = 'coins'"), allButCoins},
+      {"int missing", tampered("UPDATE prefs SET ival = NULL WHERE key = 'coins'"), allButCoins},
+      {"float bits out of range", tampered("UPDATE prefs SET ival = -1 WHERE key = 'volume'"), allButVolume},
+      {"string missing", tampered("UPDATE prefs SET sval = NULL WHERE key = 'name'"), allButName},
+      {"header says read-only", headerByte(18, 3), all},
+      {"header says unreadable", headerByte(19, 3), all},
   };
   int n = 0;
-  for (const auto& [name, make] : cases) {
-    SCOPED_TRACE(name);
-    const std::string path = file("bad" + std::to_string(n++) + ".db");
-    make(path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / ("case" + std::to_string(n++));
+    fs::create_directories(folder);
+    const std::string path = (folder / "prefs.db").string();
+    c.make(path);
     const std::string before = readBytes(path);
     ASSERT_FALSE(before.empty());
-    try {
+    {
       Prefs p(path);
-      ADD_FAILURE() << "opened";
-    } catch (const PrefsError& e) {
-      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+      ASSERT_TRUE(p.recovery().has_value());
+      EXPECT_FALSE(p.recovery()->damage.empty());
+      EXPECT_EQ(p.recovery()->salvaged, static_cast<int>(c.kept.size()));
+      EXPECT_EQ(readBytes(p.recovery()->movedTo), before) << "the damaged file is kept as it was";
+      EXPECT_EQ(fs::path(p.recovery()->movedTo).parent_path(), folder);
+      EXPECT_NE(p.recovery()->movedTo.find("prefs-damaged-"), std::string::npos) << p.recovery()->movedTo;
+      EXPECT_EQ(p.entries().size(), c.kept.size());
+      for (const Typed& t : c.kept) expectHolds(p, t);
+      p.setInt("after", 1);
     }
-    EXPECT_EQ(readBytes(path), before);
+    std::string aside;
+    {
+      Prefs again(path);
+      EXPECT_FALSE(again.recovery().has_value()) << "the fresh store is a sound one";
+      for (const Typed& t : c.kept) expectHolds(again, t);
+      EXPECT_EQ(again.getInt("after"), 1);
+    }
+    const auto names = filesIn(folder);
+    ASSERT_EQ(names.size(), 2u) << "the store and the damaged file, no copies left behind";
+    EXPECT_EQ(names[1], "prefs.db");
+    EXPECT_EQ(names[0].rfind("prefs-damaged-", 0), 0u) << names[0];
   }
+}
+
+// A store cut short: every key that still reads comes back with its own value.
+TEST_F(PrefsCorrupt, TruncatedStoreKeepsWhatStillReads) {
+  constexpr int kKeys = 400;
+  for (const double keep : {0.9, 0.5, 0.2}) {
+    SCOPED_TRACE("kept " + std::to_string(keep));
+    const fs::path folder = dir_ / ("cut" + std::to_string(static_cast<int>(keep * 10)));
+    fs::create_directories(folder);
+    const std::string path = (folder / "prefs.db").string();
+    writeManyKeys(path, kKeys);
+    std::string bytes = readBytes(path);
+    bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * keep));
+    writeBytes(path, bytes);
+
+    // What a plain reader gets out of the cut file before it stops.
+    int plain = 0;
+    {
+      const std::string copy = (folder / "copy.db").string();
+      writeBytes(copy, bytes);
+      sqlite3* db = nullptr;
+      sqlite3_open(copy.c_str(), &db);
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT key FROM prefs", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) ++plain;
+      sqlite3_finalize(st);
+      sqlite3_close(db);
+      fs::remove(copy);
+    }
+
+    Prefs p(path);
+    ASSERT_TRUE(p.recovery().has_value());
+    EXPECT_EQ(readBytes(p.recovery()->movedTo), bytes);
+    const auto entries = p.entries();
+    EXPECT_GE(static_cast<int>(entries.size()), plain);
+    EXPECT_LT(static_cast<int>(entries.size()), kKeys);
+    if (keep > 0.5) {
+      EXPECT_GT(entries.size(), 0u);
+    }
+    for (const auto& e : entries) {
+      const int i = std::stoi(e.key.substr(3)) - 100000;
+      EXPECT_EQ(e.s, std::string(200, 'a' + i % 26)) << e.key;
+    }
+  }
+}
+
+// Two damaged stores in the same second are both kept.
+TEST_F(PrefsCorrupt, EachDamagedStoreGetsItsOwnName) {
+  std::vector<std::string> aside;
+  for (int i = 0; i < 3; ++i) {
+    writeBytes(file(), "not a store " + std::to_string(i));
+    aside.push_back(Prefs(file()).recovery().value().movedTo);
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(readBytes(aside[static_cast<std::size_t>(i)]), "not a store " + std::to_string(i));
 }
 
 TEST_F(PrefsCorrupt, UnopenablePathThrows) {

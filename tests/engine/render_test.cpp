@@ -42,11 +42,7 @@ void expectNear(const Vec3& got, const Vec3& want, float tolerance, const std::s
 
 class RenderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    registerRenderTypes(e.registry());
-    resetRenderState();
-  }
-  void TearDown() override { resetRenderState(); }
+  void SetUp() override { registerRenderTypes(e.registry()); }
 
   Camera* makeCamera(const std::string& name = "Camera") {
     GameObject* o = e.createObject(name);
@@ -322,10 +318,6 @@ TEST_F(RenderTest, MaterialsKeepTheirSettingsAcrossASceneLoad) {
   EXPECT_EQ(level->mainTexture, "stripes");
   EXPECT_EQ(level->mainTextureOffset, Vec2(0.25f, 0.5f));
   EXPECT_EQ(level->emissionColor, (Color{0, 0.5f, 0, 1}));
-
-  MaterialLibrary::reset();
-  EXPECT_EQ(MaterialLibrary::find("CarBody"), nullptr);
-  EXPECT_EQ(MaterialLibrary::get("CarBody")->color, (Color{1, 1, 1, 1}));
 }
 
 // ---- textures
@@ -424,11 +416,6 @@ TEST_F(RenderTest, ScreenAndSettingsHoldWhatIsSetWithinLimits) {
   EXPECT_NE(sky, nullptr);
   Cursor::setCursor("hand", {4, 2});
   EXPECT_EQ(Cursor::image(), "hand");
-
-  resetRenderState();
-  EXPECT_EQ(Screen::width(), 1920);
-  EXPECT_EQ(RenderSettings::skybox(), "");
-  EXPECT_EQ(Cursor::image(), "");
 }
 
 TEST_F(RenderTest, ParticlesPlayInGameTime) {

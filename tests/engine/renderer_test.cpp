@@ -30,11 +30,9 @@ class RendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registerEngineTypes(e.registry());
-    resetRenderState();
     Screen::setResolution(320, 180, false);
     renderer = &RenderSystem::install(e);
   }
-  void TearDown() override { resetRenderState(); }
 
   Camera* camera(Vec3 at = {0, 0, -5}) {
     GameObject* o = e.createObject("Camera");

@@ -64,7 +64,6 @@ struct World {
   explicit World(float slopeDeg = 0, float headingDeg = 0)
       : in(static_cast<Input&>(e.addSubsystem(std::make_unique<Input>()))),
         ui(static_cast<UiSystem&>(e.addSubsystem(std::make_unique<UiSystem>()))) {
-    VehicleSettings::reset();
     registerVehicleTypes(e.registry());
     PhysicsWorld::install(e);
     buildRoad(e, slopeDeg);
@@ -72,7 +71,6 @@ struct World {
     car = buildCar(e, slope * Vec3(0, kRestHeight, 0), slope * angleAxis(headingDeg, Vec3(0, 1, 0)));
     e.frame(kStep);  // start
   }
-  ~World() { VehicleSettings::reset(); }
 
   void run(double seconds) { e.runSeconds(seconds, kStep); }
   Vec3 position() const { return car->transform().position(); }

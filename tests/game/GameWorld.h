@@ -11,7 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "game/GameTypes.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 class GameWorld : public ::testing::Test {
  protected:

@@ -31,7 +31,7 @@
 #include "game/driving/pinch.h"
 #include "game/driving/zoom.h"
 #include "game/parking/gamemangerparking.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 using namespace engine;
 
@@ -41,7 +41,6 @@ class Cameras : public ::testing::Test {
  protected:
   void SetUp() override {
     game::resetStatics();
-    resetRenderState();
     e = std::make_unique<Engine>();
     game::registerDrivingTypes(e->registry());
     in = &static_cast<Input&>(e->addSubsystem(std::make_unique<Input>()));

@@ -40,7 +40,6 @@ struct Scene {
   Scene()
       : in(static_cast<Input&>(e.addSubsystem(std::make_unique<Input>()))),
         ui(static_cast<UiSystem&>(e.addSubsystem(std::make_unique<UiSystem>()))) {
-    VehicleSettings::reset();
     registerDrivingTypes(e.registry());
     PhysicsWorld::install(e);
     GameObject* o = e.createObject("Car");
@@ -48,7 +47,6 @@ struct Scene {
     car = o->addComponent<CarController>();
     e.frame(kStep);
   }
-  ~Scene() { VehicleSettings::reset(); }
   Prefs& prefs() { return e.prefs(); }
 
   // Holds the car at `kmh` along its heading for the frames that follow,

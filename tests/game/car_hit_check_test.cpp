@@ -15,7 +15,7 @@
 #include "game/parking/ParkingTypes.h"
 #include "game/parking/car_hit_check.h"
 #include "game/parking/gamemangerparking.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 using namespace engine;
 using game::car_hit_check;

@@ -30,7 +30,7 @@
 #include "game/frontend/loadscene.h"
 #include "game/frontend/resolutionmanager.h"
 #include "game/frontend/unlockmodes.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 namespace {
 
@@ -45,13 +45,11 @@ class Frontend : public ::testing::Test {
   }
   void TearDown() override {
     e.reset();
-    resetRenderState();
     resetStatics();
   }
 
   void fresh(const std::vector<std::string>& deviceSettings = {}) {
     e.reset();
-    resetRenderState();
     e = std::make_unique<Engine>();
     registerFrontendTypes(e->registry());
     Settings s;

@@ -21,7 +21,7 @@
 #include "game/frontend/Levelselection.h"
 #include "game/parking/ArrowDirection.h"
 #include "game/parking/gamemangerparking.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 using namespace engine;
 using game::gamemanger;

@@ -16,7 +16,7 @@
 #include "game/driving/disablepanelafter.h"
 #include "game/driving/hideafter.h"
 #include "game/driving/inactiveafter.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 using namespace engine;
 using namespace game;

@@ -34,7 +34,7 @@
 #include "game/driving/movelightobjects.h"
 #include "game/driving/scenemanager.h"
 #include "game/frontend/Levelselection.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 using namespace engine;
 using namespace game;

@@ -24,7 +24,7 @@
 #include "game/driving/CarController.h"
 #include "game/driving/DashboardButton.h"
 #include "game/rules/addpoints.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 using namespace engine;
 using namespace game;

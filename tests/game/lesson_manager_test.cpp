@@ -34,7 +34,7 @@
 #include "game/frontend/Levelselection.h"
 #include "game/frontend/RectangleBannerAd_aa.h"
 #include "game/parking/gamemangerparking.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 using namespace engine;
 using game::gamemanger;
@@ -283,14 +283,6 @@ class LessonWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     game::resetStatics();
-    VehicleSettings::reset();
-    resetRenderState();
-    Localization::reset();
-    std::unordered_map<std::string, std::string> texts{{"buttons", "Buttons"}, {"Tilt", "Tilt"}, {"steering", "Wheel"}};
-    for (int i = 0; i < kLessons; ++i) texts["level" + std::to_string(i)] = "translated " + std::to_string(i);
-    Localization::setTable("English", texts);
-    AudioLibrary::reset();
-    for (const char* c : {"horn0", "horn1", "lessonmusic", "freemusic"}) AudioLibrary::declare(c, 5);
     makeEngine();
   }
   void TearDown() override {
@@ -302,6 +294,10 @@ class LessonWorld : public ::testing::Test {
     e.reset();
     e = std::make_unique<Engine>();
     game::registerDrivingTypes(e->registry());
+    std::unordered_map<std::string, std::string> texts{{"buttons", "Buttons"}, {"Tilt", "Tilt"}, {"steering", "Wheel"}};
+    for (int i = 0; i < kLessons; ++i) texts["level" + std::to_string(i)] = "translated " + std::to_string(i);
+    Localization::setTable("English", texts);
+    for (const char* c : {"horn0", "horn1", "lessonmusic", "freemusic"}) AudioLibrary::declare(c, 5);
     device = &Device::install(*e);
     Settings quiet;
     quiet.applyOverride("analytics.writeFile=false");

@@ -26,7 +26,7 @@
 #include "game/driving/Camerarotation.h"
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 using namespace engine;
 using game::gamemanger;
@@ -69,28 +69,25 @@ class LessonScene : public ::testing::Test {
   void fresh() {
     e.reset();
     game::resetStatics();
-    Localization::reset();
+    e = std::make_unique<Engine>();
     // The content's text tables do not hold the lesson keys; the objective's
     // key is looked up on set-up, so the test supplies them.
     std::unordered_map<std::string, std::string> texts;
     for (int i = 0; i < kLessons; ++i) texts["level" + std::to_string(i)] = "lesson " + std::to_string(i);
     Localization::setTable("English", texts);
-    AudioLibrary::reset();
     for (const char* c : {"music_lesson", "music_free", "horn_0", "horn_1", "horn_2"}) AudioLibrary::declare(c, 5);
 
-    e = std::make_unique<Engine>();
     installPlatform(*e, Settings());
     Settings quiet;
     quiet.applyOverride("analytics.writeFile=false");
     analytics = &AnalyticsStandIn::install(*e, quiet);
     game::registerGameTypes(e->registry());
-    for (int s = 2; s <= 6; ++s) registerSceneFile(*e, s, scenePath(s));
+    const TemplateLookup templates = templateFolder(std::string(DS_SOURCE_DIR) + "/content/templates");
+    for (int s = 2; s <= 6; ++s) registerSceneFile(*e, s, scenePath(s), templates);
   }
   void TearDown() override {
     e.reset();
     game::resetStatics();
-    Localization::reset();
-    AudioLibrary::reset();
   }
 
   Prefs& prefs() { return e->prefs(); }

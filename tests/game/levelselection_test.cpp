@@ -21,7 +21,7 @@
 #include "game/frontend/FrontendTypes.h"
 #include "game/frontend/Levelselection.h"
 #include "game/parking/gamemangerparking.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 namespace {
 

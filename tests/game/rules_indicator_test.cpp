@@ -19,7 +19,7 @@
 #include "game/frontend/Levelselection.h"
 #include "game/rules/addpoints.h"
 #include "game/rules/indicatorController.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 using namespace engine;
 using namespace game;

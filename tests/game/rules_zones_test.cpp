@@ -25,7 +25,7 @@
 #include "game/rules/enableTrafficTriggers1.h"
 #include "game/rules/leftlanetrigger.h"
 #include "game/rules/signalpoints.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 using namespace engine;
 using namespace game;

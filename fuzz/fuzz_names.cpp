@@ -1,0 +1,31 @@
+// Prints a libFuzzer dictionary of the names scene files use: every registered
+// component type, its fields and its methods. fuzz/dict/scene.dict is its output.
+#include <iostream>
+#include <set>
+#include <string>
+
+#include "engine/scene_io/Registry.h"
+#include "game/GameTypes.h"
+
+int main() {
+  game::registerGameTypes();
+  const engine::Registry& r = engine::Registry::global();
+  std::set<std::string> names;
+  for (const std::string& type : r.typeNames()) {
+    names.insert(type);
+    const engine::TypeInfo* info = r.find(type);
+    for (const auto& f : info->fields) names.insert(f.name);
+    for (const auto& m : info->methods) names.insert(m.name);
+  }
+  for (const char* key : {"objects", "id", "name", "tag", "layer", "active", "parent", "position", "rotation",
+                          "scale", "components", "type", "colliders", "template", "object", "component", "method"})
+    names.insert(key);
+  for (const std::string& n : names) {
+    std::string escaped;
+    for (const char c : n) {
+      if (c == '"' || c == '\\') escaped += '\\';
+      escaped += c;
+    }
+    std::cout << "\"\\\"" << escaped << "\\\"\"\n";
+  }
+}
