@@ -22,7 +22,7 @@
 #include "game/GameTypes.h"
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
-#include "game/shared/Statics.h"
+#include "game/Statics.h"
 
 namespace {
 
