@@ -125,18 +125,17 @@ class Printer {
     std::snprintf(stamp, sizeof stamp, "[%8.3f] ", e_.time().realtimeSinceStartup());
     out_ << stamp << text << '\n';
   }
-  // New engine log lines since the last call.
+  // New engine log lines since the last call, each once.
   void drainLog() {
-    const auto& lines = e_.log().lines();
-    if (seen_ > lines.size()) seen_ = 0;  // the log dropped its oldest lines
-    for (; seen_ < lines.size(); ++seen_)
-      line((lines[seen_].level == engine::Log::Level::Error ? "error: " : "") + lines[seen_].text);
+    const std::uint64_t dropped = e_.log().readSince(
+        next_, [&](const engine::Log::Line& l) { line((l.level == engine::Log::Level::Error ? "error: " : "") + l.text); });
+    if (dropped) line("error: " + std::to_string(dropped) + " log lines were dropped before they could be printed");
   }
 
  private:
   engine::Engine& e_;
   std::ostream& out_;
-  size_t seen_ = 0;
+  std::uint64_t next_ = 0;  // the sequence number of the first log line not printed yet
 };
 
 }  // namespace
@@ -273,10 +272,12 @@ int runSession(const Options& options, std::ostream& out) {
       if (autopilot) autopilot->beforeFrame();
       engine::Micros step = options.frameMicros;
       if (window && (step = windowFrame(false)) < 0) break;
-      e.frame(step);
       // Frames here take far less than their real time: events the advertising
       // stand-in hands to its worker thread are let through before the next
       // frame, as a device's frame would leave them time to, so runs repeat.
+      // Also those that calls between frames handed over (a scene load, a tap).
+      if (adStandIn) adStandIn->waitIdle();
+      e.frame(step);
       if (adStandIn) adStandIn->waitIdle();
       // Likewise the analytics start-up check: its lines show on the next frame.
       if (analytics) analytics->waitIdle();

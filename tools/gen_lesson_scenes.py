@@ -2,6 +2,9 @@
 """Writes the lesson scenes (content/scenes/scene2.json .. scene6.json).
 
 Scene s plays lessons 6*(s-2) .. 6*(s-2)+5; scene 2 also plays free driving.
+The lessons themselves (headings, objectives, rules, switch lists) come from
+content/lessons/lessons.json; each scene's manager gets the whole table in its
+`lessontable` (and the objectives again in `pauseobjective`).
 Every scene holds one lesson manager (`gamemanger`) wired to:
   - 21 selectable cars, all inactive, tagged "Player": instances of the
     lesson car template (content/templates/LessonCar.json, itself the car of
@@ -49,8 +52,6 @@ ROUTES_DIR = os.path.join(ROOT, "content", "routes")
 LESSONS = 30
 PER_SCENE = 6
 CARS = 21
-DISABLE_OBJECTS = 57
-ENABLE_OBJECTS = 22
 FREE_SPAWNS = range(1, 10)  # free driving draws spawn entries 1..9
 BAY_LESSONS = {4, 5, 24}
 
@@ -62,13 +63,6 @@ ROAD_BEHIND = 15.0  # road behind a spawn point
 ROAD_PAST = 25.0  # road past the goal zone
 KERB_WIDTH = 0.5
 KERB_SHORT = 10.0  # the kerbs stop this far before the goal, where another approach may cross
-# The rule zones each lesson teaches (and the tests after them): stop signs,
-# give way, traffic signals, and indicator checks before a turn.
-RULES = {
-    0: "turn_right", 1: "giveway", 2: "stop", 3: "signal", 4: "giveway",
-    6: "stop", 7: "turn_left", 9: "turn_left", 10: "turn_right", 12: "stop",
-    18: "stop", 20: "stop", 23: "stop", 27: "signal", 28: "signal", 29: "signal",
-}
 # Give way is judged above 50 km/h, so those approaches are long enough to
 # get there; a signalled junction needs room for its stop line and phases.
 APPROACH_BY_RULE = {"giveway": 90.0, "signal": 60.0}
@@ -78,54 +72,43 @@ BAY_SPEED = 15.0
 PAST_GOAL = 6.0  # the autopilot halts this far past the goal zone's centre
 CAR_PARK = (0.0, 0.0, -150.0)  # where the cars wait; free driving's draw 0 starts here
 
+# The lessons (content/lessons/lessons.json): start headings, objectives,
+# the rules they teach and what each switches. The game reads the headings,
+# objectives and switch lists from the lesson manager's fields, written below.
+LESSON_TABLE = os.path.join(ROOT, "content", "lessons", "lessons.json")
+with open(LESSON_TABLE, encoding="utf-8") as _f:
+    LESSON_DATA = json.load(_f)["lessons"]
+assert [e["lesson"] for e in LESSON_DATA] == list(range(LESSONS)), "lessons.json lists lessons 0..29 in order"
 # Start yaw of each lesson: (left-hand traffic, right-hand traffic).
-HEADINGS = [
-    (90.0, 90.0), (166.481, 166.481), (180.0, 180.0), (209.29, 209.29), (-90.0, -90.0),
-    (-90.0, -90.0), (192.8, 192.8), (175.798, 175.798), (63.401, 67.50401), (-90.0, -90.0),
-    (192.8, 192.8), (-90.0, 0.0), (-90.0, -90.0), (90.0, 90.0), (175.798, 175.798),
-    (90.0, 90.0), (63.401, 67.50401), (180.0, 180.0), (180.0, 180.0), (90.0, 90.0),
-    (0.0, 0.0), (63.401, 67.50401), (192.8, 192.8), (180.0, 180.0), (-90.0, -90.0),
-    (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (180.0, 180.0), (192.8, 192.8),
-]
-
+HEADINGS = [tuple(e["heading"]) for e in LESSON_DATA]
 # The objective of each lesson, shown again on the pause panel.
-OBJECTIVES = [
-    "Start Engine, Put Seatbelt , Right Indicator",
-    "A yield or give way sign indicates that driver must stop if necessary or slow down the speed to give path to other Vehiicle",
-    "This is Stop Sign when you See this sign on road Must Stop",
-    "This is traffic light Sign you must stop at red light and Pass care Fully",
-    "This is Sign Show Around about a Head Please Slow and Give way",
-    "This Sign is for one way street traffic is moving in one direction",
-    "Get Ready for the test Red P-1",
-    "A left turn only sign indicates you can only execute a left turn but not a U-turn",
-    "A U turn sign indicates you can turn your vehicle to opposite diection road",
-    "this Sign indicate that you can left turn anytime with care",
-    "A Right turn only sign indicates you can only execute a Right turn but not a U-turn",
-    "don't pass the car where solid line on the road",
-    "Get Ready for the test Red P-2",
-    "this Sign indicate Speed Limit for vehicel on road",
-    "this Sign is Alert for Drivers to reduce speed in school zone",
-    "this Sign indicate Speed Limit for vehicel on road",
-    "this sign shows road work a head, road closed",
-    "this Sign indicate Speed Limit for vehicel on road",
-    " This is Stop Sign no left turn allowed",
-    "this sign shows Do not enter road closed use alternate route ",
-    "This is Stop Sign no Right turn allowed",
-    "A no U turn sign indicates you that u turn not allowed",
-    "this sign mean parking is not allowed here driver must obey this sign",
-    "Get ready for the test Green P-2",
-    "this sign show pedestrian ahead",
-    "this sign show do not ovetake Long turning vehicle",
-    "this sign show bcycle on the road side",
-    "Get ready for the test Green P-3",
-    "Get ready for the test Green P-4",
-    "Get ready for the test Green P-5",
-]
+OBJECTIVES = [e["objective"] for e in LESSON_DATA]
+# The rule zones each lesson teaches (and the tests after them): stop signs,
+# give way, traffic signals, and indicator checks before a turn.
+RULES = {e["lesson"]: e["rule"] for e in LESSON_DATA if "rule" in e}
+# What the manager's lesson table holds of each entry.
+PLAN_KEYS = ("heading", "objective", "show", "hide", "left", "right", "showE", "hideE", "hintAt", "hints")
+LESSON_PLANS = [{k: e[k] for k in PLAN_KEYS if k in e} for e in LESSON_DATA]
+
+
+def _indices(keys, sides=("left", "right")):
+    """Every index the lessons name under `keys`, for both sides and each one."""
+    out = []
+    for e in LESSON_DATA:
+        for part in [e] + [e.get(side, {}) for side in sides]:
+            for k in keys:
+                out += part.get(k, [])
+    return out
+
+
+# The switchable objects: as many as the lists name.
+DISABLE_OBJECTS = 1 + max(_indices(("show", "hide")))
+ENABLE_OBJECTS = 1 + max(_indices(("showE", "hideE"), sides=()))
 
 # Audio clips by name; the engine only knows clips that code declared
 # (AudioLibrary::declare), so these names must be declared before the load.
 MUSIC_CLIPS = ["music_lesson", "music_free"]
-HORN_CLIPS = ["horn_0", "horn_1", "horn_2"]
+HORN_CLIPS = ["horn_%d" % k for k in range(15)]  # by "hornnumber", 0 to 14, as the garage sells them
 
 # Pop-ups under the HUD: name, text, seconds shown. The first four get their
 # text from the lesson hints.
@@ -229,7 +212,9 @@ def set_active(target, on):
 def build_car(sc, parent, index):
     """Car `index`, an instance of the lesson car template
     (content/templates/LessonCar.json: the car with its wheels, the fail
-    check and the bay corner markers "p1".."p4"), waiting in the car park."""
+    check, the bay corner markers "p1".."p4" and the intro orbit camera,
+    which turns about the car, with its animation held off until the orbit
+    enables it 3 s in), waiting in the car park."""
     return sc.add_instance("LessonCar", "Car%02d" % index, parent, active=False,
                            position=[CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]])
 
@@ -383,14 +368,12 @@ def build_scene(index):
     manager = sc.add("LessonManager")
     fields = {"type": "gamemanger", "otherskybox": "SkyboxEvening"}  # the sky of lessons 27 to 29
 
-    # ---- cameras: the car camera, and the intro orbit around its centre
+    # ---- the car camera: the package's orbit camera with its touch drag
+    # (off in the hood view), touch and wheel zoom, and double-tap zoom. The
+    # intro orbit camera sits on each car.
     carcam = sc.add("Main Camera", tag="MainCamera", position=[0, 3, -8],
-                    components=[{"type": "Camera"}, {"type": "OrbitCamera"}])
-    orbit_centre = sc.add("IntroOrbitCentre", position=[0, 0, 0])
-    # The intro's own camera draws over the car camera while the orbit plays.
-    intro_cam = sc.add("IntroCamera", orbit_centre, position=[0, 6, -14], rotation=[20, 0, 0],
-                       components=[{"type": "Camerarotation", "enabled": False}, {"type": "Camera", "depth": 1}])
-    intro_anim = sc.add("IntroAnimation", intro_cam, active=False, components=[{"type": "Animator"}])
+                    components=[{"type": "Camera"}, {"type": "OrbitCamera"}, {"type": "VehicleCameraDrag"},
+                                {"type": "canvasactive"}, {"type": "zoom"}, {"type": "pinch"}])
 
     # ---- audio
     horn = sc.add("HornSource", components=[{"type": "AudioSource", "playOnAwake": False}])
@@ -404,6 +387,32 @@ def build_scene(index):
     cars_root = sc.add("Cars")
     build_road(sc, roads, "CarParkRoad", [CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]], 0.0, APPROACH + ROAD_PAST)
     cars = [build_car(sc, cars_root, i) for i in range(CARS)]
+
+    # ---- the other gameplay cameras: a fly-by from the city's viewpoints
+    # to the car park, two follow cameras that keep out of walls, the
+    # showcase rig that follows one of five named cars, and the gaze timer of
+    # the car camera
+    camcomp = {"ref": carcam, "component": "Camera"}
+    rigs = sc.add("CameraRigs")
+    sc.add("FlyByTarget", rigs, tag="target", position=[0, 40, -60])
+    sc.add("FlyByTarget2", rigs, tag="target2", position=[CAR_PARK[0], 8, CAR_PARK[2] - 20])
+    sc.add("FlyBy", rigs, position=[0, 60, -100],
+           components=[{"type": "Animator", "enabled": False}, {"type": "CameraController", "transitionSpeed": 1,
+                                                                 "cam": camcomp}])
+    sc.objects[-1]["components"][1]["anim"] = {"ref": sc.next_id - 1, "component": "Animator"}
+    follow = sc.add("ChaseFollow", rigs, position=[CAR_PARK[0], 2, CAR_PARK[2]])
+    spot = sc.add("ChaseSpot", rigs, position=[CAR_PARK[0], 4, CAR_PARK[2] - 8])
+    sc.add("ChaseCamera", rigs, position=[CAR_PARK[0], 4, CAR_PARK[2] - 8],
+           components=[{"type": "CameraCollision", "camFollow": ref(follow), "camSpot": ref(spot)}])
+    showcase = sc.add("Showcase", rigs, position=[60, 0, -150])
+    named = [sc.add(name, showcase, position=[k * 6, 0, 0])
+             for k, name in enumerate(("BMW", "Toyo86", "Camry", "Hatchback", "MayBach"))]
+    sc.add("ShowcaseRig", rigs, position=[60, 3, -160], components=[{"type": "TargetFollower", "target": ref(named[0])}])
+    gaze = sc.add("GazeTargets", rigs, position=[0, 1, 0])
+    for k in range(2):
+        sc.add("GazeTarget%d" % k, gaze, position=[0, 0, 10 + k],
+               components=[{"type": "MeshRenderer", "enabled": False}])
+    sc.add("Gaze", rigs, components=[{"type": "cameraview", "targetPoint": ref(gaze), "playerhead": camcomp}])
 
     # ---- lessons
     placeholder = sc.add("UnusedLessonSlot", active=False)
@@ -486,23 +495,92 @@ def build_scene(index):
     sc.add("StreetLights", city, components=[
         {"type": "Animator", "controller": {"default": "idle", "clips": [{"name": "idle", "length": 1}]}},
         {"type": "movelightobjects"}])
+    lesson_props = None
     if index == 2:
-        # Props of the first five lessons, one shown per lesson.
+        # Props of the first five lessons, one shown per lesson; lesson 0's is
+        # the first-drive welcome, set once the interface exists.
         props = [sc.add("LessonProp%d" % k, city, active=False) for k in range(5)]
-        sc.add("LessonProps", city, components=[{"type": "levelcheck", "leveobject": refs(props)}])
+        lesson_props = sc.add("LessonProps", city, components=[{"type": "levelcheck", "leveobject": refs(props)}])
     levels_disable = sc.add("LevelDecor")
+    # A follow camera of the first car that swings round it with the arrow keys.
+    sc.add("WallCamera", rigs, position=[CAR_PARK[0], 4, CAR_PARK[2] - 6],
+           components=[{"type": "Camerawall", "target": ref(cars[0])}])
 
     # ---- interface
     canvas = sc.add("Canvas", layer="UI", components=[{"type": "Canvas"}])
-    hud = sc.add("HUD", canvas, layer="UI", components=[group()])
+    # The HUD and the two control layouts fade in once "showbtn" is 1 (after
+    # the intro orbit, or at once); the dashboard buttons keep the alpha the
+    # lesson gives them.
+    hud = sc.add("HUD", canvas, layer="UI", components=[group(), {"type": "buttonactive_ongameplay"}])
     totalxp = sc.add("TotalXP", hud, layer="UI", components=[text("0XP")])
     objective = sc.add("Objective", hud, layer="UI", components=[text(), {"type": "LocalizedText"}])
-    sign = sc.add("SignPicture", hud, layer="UI", components=[{"type": "Image"}])
-    dash_btn = sc.add("DashboardButtons", hud, layer="UI", components=[group(), {"type": "buttonactive_ongameplay"}])
-    layout_left = sc.add("ControlsLeftHandTraffic", hud, layer="UI", components=[group()])
-    layout_right = sc.add("ControlsRightHandTraffic", hud, layer="UI", components=[group()])
+    sign = sc.add("SignPicture", hud, layer="UI", components=[rect(1700, 200, 180, 180), {"type": "Image"}])
+    dash_btn = sc.add("DashboardButtons", hud, layer="UI", components=[group()])
+    layout_left = sc.add("ControlsLeftHandTraffic", hud, layer="UI",
+                         components=[group(), {"type": "buttonactive_ongameplay"}])
+    layout_right = sc.add("ControlsRightHandTraffic", hud, layer="UI",
+                          components=[group(), {"type": "buttonactive_ongameplay"}])
     american_totalxp = sc.add("TotalXPRight", layout_right, layer="UI", components=[text("0XP")])
-    dashboard = sc.add("Dashboard", hud, layer="UI", components=[{"type": "DashboardDisplay"}])
+
+    def mirrored(x, w, right):
+        return 1920 - x - w if right else x
+
+    # The on-screen controls of each layout: the left-hand traffic layout
+    # steers on the left and has its pedals on the right, the right-hand one
+    # the other way round. The steer buttons show for on-screen buttons, the
+    # wheel for the steering wheel, neither for tilt; the pedals always.
+    def controls(layout, right):
+        def at(x, y, w, h, raycast=True):
+            return rect(mirrored(x, w, right), y, w, h, raycast)
+        steer = sc.add("SteerButtons", layout, layer="UI")
+        sc.add("SteerLeft", steer, layer="UI",
+               components=[at(40, 820, 200, 200), {"type": "Image"},
+                           {"type": "VehicleOnScreenControl", "kind": "SteerLeft"}])
+        sc.add("SteerRight", steer, layer="UI",
+               components=[at(260, 820, 200, 200), {"type": "Image"},
+                           {"type": "VehicleOnScreenControl", "kind": "SteerRight"}])
+        wheel = sc.add("SteeringWheel", layout, layer="UI", active=False,
+                       components=[at(60, 680, 380, 380), {"type": "Image"},
+                                   {"type": "VehicleOnScreenControl", "kind": "SteeringWheel"}])
+        sc.add("Brake", layout, layer="UI",
+               components=[at(1480, 840, 180, 200), {"type": "Image"},
+                           {"type": "VehicleOnScreenControl", "kind": "BrakePedal"}])
+        sc.add("Gas", layout, layer="UI",
+               components=[at(1700, 780, 180, 260), {"type": "Image"},
+                           {"type": "VehicleOnScreenControl", "kind": "GasPedal"}])
+        sc.add("Handbrake", layout, layer="UI",
+               components=[at(1480, 660, 180, 150), {"type": "Image"},
+                           {"type": "VehicleOnScreenControl", "kind": "Handbrake"}])
+        # Gear buttons: drive, reverse, neutral.
+        for k, (name, direction) in enumerate((("Drive", 0), ("Reverse", 2), ("Neutral", 1))):
+            gid = sc.next_id
+            sc.add(name, layout, layer="UI",
+                   components=[at(1300, 700 + k * 110, 150, 100), {"type": "Image"},
+                               {"type": "Button", "onClick": [
+                                   {"target": gid, "component": "DashboardButton", "method": "onbuttondown"}]},
+                               {"type": "DashboardButton", "buttonType": "Gear", "gearDirection": direction}])
+        components = sc.objects[layout - 1]["components"]
+        components.append({"type": "VehicleControlLayout", "steerButtons": ref(steer), "steeringWheel": ref(wheel)})
+
+    controls(layout_left, False)
+    controls(layout_right, True)
+
+    # The dashboard: top buttons, both control layouts, gauges with the speed
+    # and gear, and the mirrored layout's own speed label.
+    dash = sc.add("Dashboard", hud, layer="UI")
+    gauges = sc.add("Gauges", dash, layer="UI")
+    speed_label = sc.add("SpeedLabel", gauges, layer="UI", components=[rect(880, 960, 160, 80, False), text("0")])
+    gear_label = sc.add("GearLabel", gauges, layer="UI", components=[rect(1040, 960, 80, 80, False), text("1")])
+    speed_gauge = sc.add("SpeedGauge", gauges, layer="UI",
+                         components=[rect(800, 1040, 320, 30, False), {"type": "Image", "fillAmount": 0}])
+    customization = sc.add("Customization", dash, layer="UI", active=False)
+    speed_right = sc.add("KMHLabelRight", layout_right, layer="UI", components=[rect(880, 900, 160, 60, False), text("0")])
+    sc.objects[dash - 1]["components"] = [{
+        "type": "DashboardDisplay", "topButtons": ref(dash_btn), "controllerButtons": ref(layout_left),
+        "controllerButtonslefthand": ref(layout_right), "gauges": ref(gauges), "customizationMenu": ref(customization),
+        "speedLabel": ref(speed_label), "gearLabel": ref(gear_label), "speedGauge": ref(speed_gauge),
+        "KMHLabel_america": ref(speed_right)}]
+    dashboard = dash
 
     # ---- the lesson hints and the rule zones' pop-ups; each hides itself again
     popups_root = sc.add("PopUps", hud, layer="UI", components=[rect(0, 0, 1920, 1080, False)])
@@ -535,6 +613,14 @@ def build_scene(index):
                components=[rect(x, 40, 120, 120), {"type": "Image"},
                            {"type": "DashboardButton", "buttonType": kind,
                             "left_mirror": ref(mirrors["Left"]), "right_mirror": ref(mirrors["Right"])}])
+    sc.add("Horn", dash_btn, layer="UI",
+           components=[rect(600, 40, 120, 120), {"type": "Image", "sprite": "horn"}, button(manager, "MakeSound")])
+    sc.add("ChangeView", dash_btn, layer="UI",
+           components=[rect(740, 40, 120, 120), {"type": "Image", "sprite": "camera"},
+                       {"type": "DashboardButton", "buttonType": "ChangeView"}])
+    sc.add("Lights", dash_btn, layer="UI",
+           components=[rect(880, 40, 120, 120), {"type": "Image", "sprite": "lights"},
+                       {"type": "DashboardButton", "buttonType": "LowBeam"}])
     sc.objects[hints_obj - 1]["components"] = [{
         "type": "addpoints",
         "negative": ref(popups["Red"]), "pointtextred": ref(popups["Red"]),
@@ -558,24 +644,114 @@ def build_scene(index):
                 if isinstance(value, str) and value.startswith("@"):
                     comp[key] = ref(popups[value[1:]])
 
-    def picker(name):
-        p = sc.add(name, hud, layer="UI")
-        for child, style in enumerate(("Tilt", "SteeringWheel", "Buttons")):
-            c = sc.add(style, p, layer="UI")
-            sc.add("Highlight", c, layer="UI", components=[{"type": "Image", "enabled": False}])
+    # Style pickers: children tilt, steering wheel, on-screen buttons, each a
+    # button of its style whose first child is its highlight. The layout's own
+    # pair sits in the layout; the other pair on the control settings panel.
+    def picker(name, parent, x, y):
+        p = sc.add(name, parent, layer="UI")
+        for k, (style, method) in enumerate((("Tilt", "tilcontrol"), ("SteeringWheel", "steeringcontrol"),
+                                             ("Buttons", "buttoncontrol"))):
+            c = sc.add(style, p, layer="UI",
+                       components=[rect(x + k * 130, y, 120, 120), {"type": "Image"}, button(manager, method)])
+            sc.add("Highlight", c, layer="UI",
+                   components=[rect(x + k * 130, y, 120, 120, False), {"type": "Image", "enabled": False}])
         return p
 
-    pick = {n: picker(n) for n in ("lefthandobject", "lefthandobjectoption",
-                                   "righthandobject", "righthandobjectoption")}
-    hands = [sc.add("Hand%d" % i, hud, layer="UI", components=[{"type": "Toggle"}]) for i in range(2)]
-    options = [sc.add("ControlsOption%d" % i, hud, layer="UI", components=[{"type": "Toggle"}]) for i in range(2)]
+    pick = {"righthandobject": picker("righthandobject", layout_left, 40, 300),
+            "lefthandobject": picker("lefthandobject", layout_right, 1490, 300)}
     autotoggle = [sc.add("AutoToggle%d" % i, (layout_left, layout_right)[i], layer="UI", active=False)
                   for i in range(2)]
     indicator = [sc.add("Indicator%d" % i, (layout_left, layout_right)[i], layer="UI", active=False)
                  for i in range(2)]
     controlstext = sc.add("ControlsText", hud, layer="UI", components=[text(), {"type": "LocalizedText"}])
-    tut_left = sc.add("TutorialPanel", hud, layer="UI", active=False, components=[panel_rect()])
-    welcome = sc.add("Welcome", tut_left, layer="UI")
+    # Each layout's short "how to drive" panel, shown with its layout; it
+    # hides itself again.
+    tut_left = sc.add("TutorialPanel", layout_left, layer="UI", active=False,
+                      components=[rect(560, 160, 800, 120, False), text("Gas on the right, steering on the left"),
+                                  {"type": "hideafter", "time": 4}])
+    tut_right = sc.add("TutorialPanelRight", layout_right, layer="UI", active=False,
+                       components=[rect(560, 160, 800, 120, False), text("Gas on the left, steering on the right"),
+                                   {"type": "hideafter", "time": 4}])
+    cockpit = sc.add("Cockpit", hud, layer="UI")
+    hood_props = sc.add("HoodView", cockpit, layer="UI", active=False)
+    normal_props = sc.add("NormalView", cockpit, layer="UI")
+    mirror_lights = sc.add("MirrorLights", cockpit, layer="UI")
+    for name in ("Frame", "Left", "Right"):
+        sc.add(name, mirror_lights, layer="UI", active=name == "Frame")
+    sc.objects[cockpit - 1]["components"] = [{
+        "type": "activedriverhands", "objects": refs([hood_props, normal_props]), "mirrors": ref(mirror_lights)}]
+    hid = sc.add("Instructor", hud, layer="UI")
+
+    # The sign preview: tapping the objective's sign shows the one-way street
+    # sign camera; its close button hands back to the car camera.
+    sign_camera = sc.add("SignCamera", active=False, position=[0, 2, -5],
+                         components=[{"type": "Camera", "depth": 1}])
+    oneway = sc.add("OneWayStreet", canvas, layer="UI", active=False, components=[panel_rect()])
+    preview = sc.add("SignPreview", hud, layer="UI",
+                     components=[{"type": "canvasobject", "onewaystreet": ref(oneway), "carcam": camcomp,
+                                  "camera": ref(sign_camera)}])
+    sc.objects[sign - 1]["components"].append(
+        {"type": "Button", "onClick": [{"target": preview, "component": "canvasobject", "method": "display"}]})
+    sc.add("Close", oneway, layer="UI", components=[
+        rect(1700, 60, 160, 100),
+        {"type": "Button", "onClick": [{"target": preview, "component": "canvasobject", "method": "displayoff"},
+                                       set_active(oneway, False)]}])
+
+    complete = sc.add("LessonComplete", canvas, layer="UI", active=False, components=[panel_rect()])
+    sc.add("Title", complete, layer="UI", components=[text("Lesson passed!")])
+    sc.add("Stars", complete, layer="UI")
+    body = sc.add("Body", complete, layer="UI")
+    sc.add("Home", body, layer="UI", components=[rect(560, 700, 240, 120), button(manager, "setfunc", "home")])
+    sc.add("Next", body, layer="UI", components=[rect(1120, 700, 240, 120), button(manager, "setfunc", "menu")])
+    sc.add("Reward", body, layer="UI", components=[text()])  # child 2: the reward line
+    sc.add("Restart", body, layer="UI", components=[rect(840, 700, 240, 120), button(manager, "setfunc", "rest")])
+    fail = sc.add("LessonFailed", canvas, layer="UI", active=False, components=[panel_rect()])
+    failed_title = sc.add("Title", fail, layer="UI", components=[text()])
+    for o in sc.objects:
+        if o["id"] in cars:
+            o["components"] = [{"type": "car_hit_check", "leveltext": ref(failed_title)}]
+    sc.add("Retry", fail, layer="UI", components=[rect(840, 700, 240, 120), button(manager, "setfunc", "rest")])
+    sc.add("Home", fail, layer="UI", components=[rect(560, 700, 240, 120), button(manager, "setfunc", "home")])
+    pause = sc.add("PausePanel", canvas, layer="UI", active=False, components=[panel_rect()])
+    pausetext = sc.add("PauseObjective", pause, layer="UI", components=[text()])
+    pausenumber = sc.add("PauseLessonNumber", pause, layer="UI", components=[text()])
+    sc.add("Resume", pause, layer="UI",
+           components=[rect(840, 600, 240, 120), button(manager, "setfunc", "resume", [set_active(pause, False)])])
+    sc.add("Home", pause, layer="UI", components=[rect(560, 600, 240, 120), button(manager, "setfunc", "home")])
+    sc.add("PauseButton", hud, layer="UI",
+           components=[rect(1780, 40, 100, 100), button(manager, "setfunc", "pause", [set_active(pause, True)])])
+
+    # The control settings panel, from the pause panel: the second pair of
+    # style pickers and the second layout toggles.
+    settings = sc.add("ControlSettings", canvas, layer="UI", active=False, components=[panel_rect()])
+    sc.add("Controls", pause, layer="UI",
+           components=[rect(1120, 600, 240, 120), {"type": "Button", "onClick": [set_active(settings, True)]}])
+    pick["righthandobjectoption"] = picker("righthandobjectoption", settings, 560, 300)
+    pick["lefthandobjectoption"] = picker("lefthandobjectoption", settings, 980, 300)
+    options = [sc.add("ControlsOption%d" % i, settings, layer="UI",
+                      components=[rect(560 + i * 420, 600, 380, 120),
+                                  {"type": "Toggle", "onValueChanged": [
+                                      binding(manager, ("rightside", "leftside")[i])]}])
+               for i in range(2)]
+    sc.add("Close", settings, layer="UI",
+           components=[rect(1700, 60, 160, 100), {"type": "Button", "onClick": [set_active(settings, False)]}])
+
+    # The traffic-side chooser, shown at a lesson start until it is confirmed:
+    # the layout toggles and the confirm button, which closes it.
+    chooser = sc.add("ChooseDrivingSide", canvas, layer="UI", active=False, components=[panel_rect()])
+    hands = [sc.add("Hand%d" % i, chooser, layer="UI",
+                    components=[rect(460 + i * 560, 400, 440, 240),
+                                {"type": "Toggle", "onValueChanged": [binding(manager, ("right", "left")[i])]}])
+             for i in range(2)]
+    sc.add("Confirm", chooser, layer="UI",
+           components=[rect(810, 760, 300, 120),
+                       {"type": "Button", "onClick": [binding(manager, "selectedcontrol"), binding(manager, "startgame"),
+                                                      set_active(chooser, False)]}])
+
+    # The first-drive welcome panels: only in lesson 0 (shown by the lesson
+    # props of scene 2), never again at a later lesson's start.
+    first_drive = sc.add("FirstDrive", canvas, layer="UI", active=False)
+    welcome = sc.add("Welcome", first_drive, layer="UI")
     welcome_panels = [sc.add(name, welcome, layer="UI", active=k == 0, components=[rect(560, 240, 800, 600, False)])
                       for k, name in enumerate(("Opening", "WelcomePanel", "EnginePanel", "BeltPanel", "IndicatorPanel"))]
     welcome_anims = []
@@ -588,46 +764,20 @@ def build_scene(index):
         "type": "animatorevent", "panels": refs(welcome_panels),
         "anim": [{"ref": a, "component": "Animator"} for a in welcome_anims]}]
     for panel, method in zip(welcome_panels, ("welcomanim", "next", "next1", "next2", "finishtut")):
-        sc.add("Next", panel, layer="UI", components=[
-            rect(1160, 260, 180, 80),
-            {"type": "Button", "onClick": [{"target": welcome, "component": "animatorevent", "method": method}]}])
-    cockpit = sc.add("Cockpit", hud, layer="UI")
-    hood_props = sc.add("HoodView", cockpit, layer="UI", active=False)
-    normal_props = sc.add("NormalView", cockpit, layer="UI")
-    mirror_lights = sc.add("MirrorLights", cockpit, layer="UI")
-    for name in ("Frame", "Left", "Right"):
-        sc.add(name, mirror_lights, layer="UI", active=name == "Frame")
-    sc.objects[cockpit - 1]["components"] = [{
-        "type": "activedriverhands", "objects": refs([hood_props, normal_props]), "mirrors": ref(mirror_lights)}]
-    tut_right = sc.add("TutorialPanelRight", hud, layer="UI", active=False, components=[panel_rect()])
-    hid = sc.add("Instructor", hud, layer="UI")
+        clicks = [{"target": welcome, "component": "animatorevent", "method": method}]
+        if method == "finishtut":
+            clicks.append(set_active(first_drive, False))
+        sc.add("Next", panel, layer="UI", components=[rect(1160, 260, 180, 80), {"type": "Button", "onClick": clicks}])
 
-    complete = sc.add("LessonComplete", canvas, layer="UI", active=False, components=[panel_rect()])
-    sc.add("Title", complete, layer="UI", components=[text("Lesson passed!")])
-    sc.add("Stars", complete, layer="UI")
-    body = sc.add("Body", complete, layer="UI")
-    sc.add("Home", body, layer="UI", components=[button(manager, "setfunc", "home")])
-    sc.add("Next", body, layer="UI", components=[button(manager, "setfunc", "menu")])
-    sc.add("Reward", body, layer="UI", components=[text()])
-    fail = sc.add("LessonFailed", canvas, layer="UI", active=False, components=[panel_rect()])
-    failed_title = sc.add("Title", fail, layer="UI", components=[text()])
-    for o in sc.objects:
-        if o["id"] in cars:
-            o["components"] = [{"type": "car_hit_check", "leveltext": ref(failed_title)}]
-    sc.add("Retry", fail, layer="UI", components=[button(manager, "setfunc", "rest")])
-    sc.add("Home", fail, layer="UI", components=[button(manager, "setfunc", "home")])
-    pause = sc.add("PausePanel", canvas, layer="UI", active=False, components=[panel_rect()])
-    pausetext = sc.add("PauseObjective", pause, layer="UI", components=[text()])
-    pausenumber = sc.add("PauseLessonNumber", pause, layer="UI", components=[text()])
-    sc.add("Resume", pause, layer="UI",
-           components=[button(manager, "setfunc", "resume", [set_active(pause, False)])])
-    sc.add("PauseButton", hud, layer="UI",
-           components=[button(manager, "setfunc", "pause", [set_active(pause, True)])])
-    chooser = sc.add("ChooseDrivingSide", canvas, layer="UI", active=False,
-                     components=[button(manager, "selectedcontrol")])
-    # Under the intro camera: hidden in the hierarchy as soon as the first
-    # frame switches the intro off, or when the intro ends.
-    loading = sc.add("LoadingScreen", intro_cam, layer="UI", active=False)
+    # The in-level loading panel: shown by the lesson set-up, gone half a
+    # second later.
+    loading = sc.add("LoadingScreen", canvas, layer="UI", active=False,
+                     components=[panel_rect(), {"type": "hideafter", "time": 0.5}])
+    # The result screen's banner, found by the manager at creation.
+    sc.add("ResultBanner", components=[{"type": "RectangleBannerAd_aa"}])
+
+    if lesson_props is not None:
+        sc.objects[lesson_props - 1]["components"][0]["leveobject"][0] = ref(first_drive)
 
     fields.update({
         "Tutorialcomplete": ref(complete),
@@ -657,6 +807,7 @@ def build_scene(index):
         "controlsoptions": refs(options),
         "controlstext": ref(controlstext),
         "pauseobjective": OBJECTIVES,
+        "lessontable": LESSON_PLANS,
         "pausetextobject": ref(pausetext),
         "levetextnumber": ref(pausenumber),
         "hid": ref(hid),
@@ -664,7 +815,6 @@ def build_scene(index):
         "cityobject": ref(city),
         "HUD": ref(hud),
         "dashboard": ref(dashboard),
-        "cameraobject": {"ref": intro_cam},
         "choose_driving_side": ref(chooser),
         "Source": ref(horn),
         "gameplaysource": ref(music),
@@ -684,10 +834,6 @@ def build_scene(index):
                        "freemodelevel": ref(stand_in)})
     sc.objects[0]["components"] = [fields]
 
-    # The intro animation drives the intro camera's sequence.
-    for o in sc.objects:
-        if o["id"] == intro_cam:
-            o["components"][0]["anim"] = ref(intro_anim)
     scenery.add(sc)  # the visible geometry, appended so no id above changes
     return sc
 

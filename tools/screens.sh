@@ -20,7 +20,7 @@ shoot() {  # name, script text, app arguments...
 }
 
 shoot menu $'wait 3\ntap Canvas/PrivacyPolicy/Accept\nwait 0.5'
-shoot lesson_intro $'set int pakistani_style 1\nset int chooseside 1\nscene 2\nwait 1.5' --level 0 --mode lesson --intro
+shoot lesson_intro $'wait 1' --scene 2 --level 0 --mode lesson --intro
 shoot lesson_start $'set int pakistani_style 1\nset int chooseside 1\nscene 2\nwait 2' --level 0 --mode lesson
 shoot lesson_won $'set int pakistani_style 1\nset int chooseside 1\nscene 2\nautopilot\nwait 10' --level 0 --mode lesson
 shoot lesson_stop_sign $'set int pakistani_style 1\nset int chooseside 1\nscene 3\nautopilot\nwait 1.5' --level 6 --mode lesson

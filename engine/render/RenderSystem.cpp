@@ -938,8 +938,10 @@ struct RenderSystem::Impl {
       }
     }
     if (auto* tg = o.getComponent<Toggle>(); tg && tg->enabled() && own) {
-      const float s = std::min(r.z, r.w) * 0.6f;
-      const Vec4 box{r.x + 6, r.y + (r.w - s) * 0.5f, s, s};
+      // A plate behind it unless it has a picture of its own, and a check box at its left.
+      if (!o.getComponent<Image>()) uiRect(ui, r, {0.12f, 0.15f, 0.22f, 0.75f * alpha}, texture("builtin:plate"));
+      const float s = std::clamp(std::min(r.z, r.w) * 0.4f, 16.0f, 56.0f);
+      const Vec4 box{r.x + s * 0.4f, r.y + (r.w - s) * 0.5f, s, s};
       uiRect(ui, box, {0.15f, 0.15f, 0.18f, 0.9f * alpha}, white);
       uiRect(ui, {box.x + 3, box.y + 3, box.z - 6, box.w - 6}, {1, 1, 1, alpha}, white);
       if (tg->isOn()) uiRect(ui, {box.x + s * 0.25f, box.y + s * 0.25f, s * 0.5f, s * 0.5f}, {0.1f, 0.6f, 0.2f, alpha}, white);

@@ -549,6 +549,15 @@ void AdServiceStandIn::schedule(int object, bool load, std::function<void()> del
     ready_.push_back(std::move(p));
   }
   wake_.notify_all();
+  handedOver();
+}
+
+void AdServiceStandIn::handedOver() {
+  // The main thread goes on once the worker has delivered what it was handed:
+  // events still arrive on the worker thread, but always at the same point of
+  // a frame, so what the game sees of them does not depend on how the threads
+  // happen to be scheduled.
+  if (onMainThread()) waitIdle();
 }
 
 void AdServiceStandIn::deliverNow(std::function<void()>& deliver) {
@@ -593,6 +602,7 @@ void AdServiceStandIn::release(std::vector<Pending>& due) {
     for (auto& p : due) ready_.push_back(std::move(p));
   }
   wake_.notify_all();
+  handedOver();
 }
 
 void AdServiceStandIn::workerLoop() {

@@ -30,7 +30,9 @@
 //   standIn.eventThread        where events arrive: "caller" (the main thread:
 //                              inside the call when nothing is to wait for,
 //                              else in beginFrame) or "worker" (one background
-//                              thread of the service)                     ["caller"]
+//                              thread of the service; the main thread waits
+//                              until the worker has delivered what it handed
+//                              over, so runs repeat)                      ["caller"]
 //   standIn.rewardAmount       the reward of a watched video                    [1]
 //   standIn.rewardType                                                    ["coins"]
 //   standIn.rewardOutcome      "watched" or "closedEarly" (no reward)     ["watched"]
@@ -358,6 +360,7 @@ class AdServiceStandIn final : public AdService {
   void schedule(int object, bool load, std::function<void()> deliver);
   void deliverNow(std::function<void()>& deliver);
   void release(std::vector<Pending>& due);
+  void handedOver();
   void workerLoop();
   void dropPending(int object, bool loadsOnly);
   // Marks `ad` destroyed; `said` gets whether it was on screen, under the state lock.

@@ -4,7 +4,7 @@ namespace engine {
 
 void Log::add(Level level, const std::string& text) {
   if (lines_.size() >= kMaxLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxLines / 2);
-  lines_.push_back({level, text});
+  lines_.push_back({level, text, next_++});
   if (echo_) *echo_ << (level == Level::Error ? "[error] " : level == Level::Debug ? "[debug] " : "[info] ") << text << '\n';
 }
 

@@ -11,6 +11,7 @@
 //   VehicleDashboard      HUD groups by display mode, speed and gear labels
 //   VehicleDashboardButton  HUD buttons (indicators, lights, view, engine, gear)
 //   VehicleOnScreenControl  pedals, steer buttons, handbrake, steering wheel
+//   VehicleControlLayout    shows the steer buttons or the wheel by the mobile controller
 
 #include <array>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/vehicle/VehicleCamera.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/VehicleDashboard.h"
+#include "engine/vehicle/VehicleControlLayout.h"
 #include "engine/vehicle/VehicleOnScreenControl.h"
 #include "engine/vehicle/VehicleSceneManager.h"
 #include "engine/vehicle/VehicleSettings.h"

@@ -35,9 +35,13 @@ void VehicleDashboard::speedStep() {
   const float kmh = c->speedKmh();
   const bool mph = VehicleSettings::global().units == SpeedUnits::Mph;
   if (Text* t = speedLabel.get()) t->setText(std::to_string(std::lround(mph ? kmh * kMilesPerKm : kmh)));
-  if (Text* t = gearLabel.get())
-    t->setText(c->neutral ? "N" : c->gear() < 0 ? "R" : std::to_string(c->gear() + 1));
-  if (Image* g = speedGauge.get()) g->setFillAmount(c->topSpeedKmh > 0 ? kmh / c->topSpeedKmh : 0.0f);
+  gearAndGaugeStep(*c);
+}
+
+void VehicleDashboard::gearAndGaugeStep(const VehicleController& c) {
+  if (Text* t = gearLabel.get()) t->setText(c.neutral ? "N" : c.gear() < 0 ? "R" : std::to_string(c.gear() + 1));
+  const float kmh = c.speedKmh();
+  if (Image* g = speedGauge.get()) g->setFillAmount(c.topSpeedKmh > 0 ? kmh / c.topSpeedKmh : 0.0f);
 }
 
 void VehicleDashboardButton::click() {

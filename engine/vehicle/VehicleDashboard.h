@@ -49,6 +49,10 @@ class VehicleDashboard : public Component {
  protected:
   virtual void layoutStep();
   virtual void speedStep();
+  // The gear label ("N", "R", or the gear from 1) and the speed gauge (speed
+  // over the car's top speed); part of the speed step, for subclasses that
+  // write the speed label their own way.
+  void gearAndGaugeStep(const VehicleController& car);
 };
 
 class VehicleDashboardButton : public Selectable {

@@ -100,6 +100,10 @@ void registerVehicleTypes(Registry& r) {
       .method("click", &B::click)
       .method("setInteractable", &Selectable::setInteractable);
 
+  r.add<VehicleControlLayout>("VehicleControlLayout")
+      .field("steerButtons", &VehicleControlLayout::steerButtons)
+      .field("steeringWheel", &VehicleControlLayout::steeringWheel);
+
   using O = VehicleOnScreenControl;
   r.add<VehicleOnScreenControl>("VehicleOnScreenControl")
       .field("kind", &O::kind)

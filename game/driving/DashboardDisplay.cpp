@@ -42,11 +42,12 @@ void DashboardDisplay::layoutStep() {
 }
 
 void DashboardDisplay::speedStep() {
+  const engine::VehicleController* c = car();
+  if (!c) return;
+  gearAndGaugeStep(*c);
   engine::Text* standard = speedLabel.get();
   engine::Text* mirrored = KMHLabel_america.get();
   if (!standard && !mirrored) return;
-  const engine::VehicleController* c = car();
-  if (!c) return;
   const float kmh = c->speedKmh();
   const std::string shown = std::to_string(std::lround(kmh * 0.87f));
   if (engine::VehicleSettings::global().units == engine::SpeedUnits::Mph) {

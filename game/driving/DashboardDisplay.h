@@ -13,7 +13,9 @@
 // `KMHLabel_america` exists: in km/h both labels show km/h x 0.87 rounded; in
 // mph the standard label shows km/h x 0.62 rounded with "\nMPH" and the
 // mirrored one km/h x 0.87. `speed` = km/h x 0.87 in either unit (the
-// speed-limit zones read it). A missing label is skipped.
+// speed-limit zones read it). A missing label is skipped; with neither label
+// `speed` is left as it is. The package's gear label and speed gauge are
+// written as the package writes them, labels or not.
 
 #include "engine/core/Handle.h"
 #include "engine/ui/Widgets.h"

@@ -25,13 +25,13 @@ void cameraview::update() {
   const auto& children = targetPoint->children();
   for (size_t k = 0; k < children.size(); ++k) {
     j = static_cast<int>(k);
-    log.info("For loop: " + children[k]->name());
+    log.debug("For loop: " + children[k]->name());
   }
   engine::GameObject* target = targetPoint->child(static_cast<long long>(children.size()) - 1);
   const engine::Vec3 v = playerhead->worldToViewportPoint(target->transform().position());
-  log.info("z" + number(v.z));
-  log.info("x" + number(v.x));
-  log.info("y" + number(v.y));
+  log.debug("z" + number(v.z));
+  log.debug("x" + number(v.x));
+  log.debug("y" + number(v.y));
   const bool inView = v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1 && v.z > 0;
   if (!inView) {
     gazeTime = 0;
@@ -42,7 +42,7 @@ void cameraview::update() {
   if (gazeTime >= holdGazeTimeInSeconds) {
     gazeTime = 0;
     showTargets(true);
-    log.info("jojoj");
+    log.debug("jojoj");
   }
 }
 

@@ -2,7 +2,8 @@
 // A gaze timer: while the last child of `targetPoint` stays strictly inside
 // the view of `playerhead` for holdGazeTimeInSeconds (game time), the mesh
 // renderers of all of `targetPoint`'s children are switched on; as soon as it
-// leaves the view they are switched off and the timer starts again.
+// leaves the view they are switched off and the timer starts again. Its
+// per-frame trace goes to the log's debug lines.
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"

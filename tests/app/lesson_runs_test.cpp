@@ -127,7 +127,7 @@ TEST_F(LessonRun, RetryReloadsTheLessonWithoutTheIntro) {
   const std::string retry = std::string(kSetUp) +
                             "scene 2\n"
                             "wait 1\n"
-                            "object IntroOrbitCentre/IntroCamera\n"
+                            "object Cars/Car00/IntroCamera\n"
                             "key tap E\n"
                             "key hold UpArrow\n"
                             "key hold RightArrow\n"
@@ -136,11 +136,11 @@ TEST_F(LessonRun, RetryReloadsTheLessonWithoutTheIntro) {
                             "key release RightArrow\n"
                             "tap Canvas/LessonFailed/Retry\n"
                             "wait 1\n"
-                            "object IntroOrbitCentre/IntroCamera\n";
+                            "object Cars/Car00/IntroCamera\n";
   ASSERT_EQ(run(retry), 0) << out.str();
   const std::string s = out.str();
-  const size_t first = s.find("object IntroOrbitCentre/IntroCamera:");
-  const size_t second = s.find("object IntroOrbitCentre/IntroCamera:", first + 1);
+  const size_t first = s.find("object Cars/Car00/IntroCamera:");
+  const size_t second = s.find("object Cars/Car00/IntroCamera:", first + 1);
   ASSERT_NE(second, std::string::npos) << s;
   const std::string before = s.substr(first, s.find('\n', first) - first);
   const std::string after = s.substr(second, s.find('\n', second) - second);
@@ -159,12 +159,12 @@ TEST_F(LessonRun, PauseHoldsTheCarAndTheHandOver) {
                             "object Cars/Car00\n"
                             "wait 6\n"
                             "object Cars/Car00\n"
-                            "object IntroOrbitCentre/IntroCamera\n"
+                            "object Cars/Car00/IntroCamera\n"
                             "tap Canvas/PausePanel/Resume\n"
                             "wait 3.5\n"
-                            "object IntroOrbitCentre/IntroCamera\n"
+                            "object Cars/Car00/IntroCamera\n"
                             "wait 1\n"
-                            "object IntroOrbitCentre/IntroCamera\n";
+                            "object Cars/Car00/IntroCamera\n";
   ASSERT_EQ(run(pause), 0) << out.str();
   EXPECT_TRUE(printed("text Canvas/PausePanel/PauseObjective: Start Engine, Put Seatbelt , Right Indicator")) << out.str();
   EXPECT_FALSE(printed("tap Canvas/PausePanel/Resume: not clickable")) << out.str();
@@ -175,7 +175,7 @@ TEST_F(LessonRun, PauseHoldsTheCarAndTheHandOver) {
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) {
     if (line.find("object Cars/Car00:") != std::string::npos) car.push_back(line.substr(line.find(" at ")));
-    if (line.find("object IntroOrbitCentre/IntroCamera:") != std::string::npos) camera.push_back(line);
+    if (line.find("object Cars/Car00/IntroCamera:") != std::string::npos) camera.push_back(line);
   }
   ASSERT_EQ(car.size(), 2u);
   EXPECT_EQ(car[0], car[1]) << "paused: the car does not move";

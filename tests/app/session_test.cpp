@@ -217,24 +217,24 @@ TEST_F(Session, TheScriptReadsAndCallsWhatAPlayerSees) {
                 "get Canvas/HUD CanvasGroup.alpha\n"
                 "get Canvas/HUD/TotalXP Text.text\n"
                 "get \"Main Camera\" Camera.cullingMask\n"
-                "get IntroOrbitCentre/IntroCamera GameObject.active\n"
+                "get Cars/Car00/IntroCamera GameObject.active\n"
                 "get static Levelselection.levelnum\n"
                 "get static gamemanger.lernova\n"
                 "call LessonManager gamemanger.setfunc pause\n"
                 "get Canvas/PausePanel/PauseLessonNumber Text.text\n"
                 "call LessonManager gamemanger.setfunc resume\n"
-                "wait until IntroOrbitCentre/IntroCamera inactive 10\n"),
+                "wait until Cars/Car00/IntroCamera inactive 10\n"),
             0)
       << out.str();
   EXPECT_TRUE(printed("get Canvas/HUD CanvasGroup.alpha = 0\n")) << out.str();
   EXPECT_TRUE(printed("get Canvas/HUD/TotalXP Text.text = 0XP")) << out.str();
   EXPECT_TRUE(printed("get Main Camera Camera.cullingMask = -1")) << out.str();
-  EXPECT_TRUE(printed("get IntroOrbitCentre/IntroCamera GameObject.active = true")) << out.str();
+  EXPECT_TRUE(printed("get Cars/Car00/IntroCamera GameObject.active = true")) << out.str();
   EXPECT_TRUE(printed("get static Levelselection.levelnum = 0")) << out.str();
   EXPECT_TRUE(printed("get static gamemanger.lernova = true")) << out.str();
   EXPECT_TRUE(printed("call LessonManager gamemanger.setfunc pause")) << out.str();
   EXPECT_TRUE(printed("get Canvas/PausePanel/PauseLessonNumber Text.text = 0")) << out.str();
-  EXPECT_TRUE(printed("wait until IntroOrbitCentre/IntroCamera inactive: after 4.9")) << "the intro ends 5 s in:\n" << out.str();
+  EXPECT_TRUE(printed("wait until Cars/Car00/IntroCamera inactive: after 4.9")) << "the intro ends 5 s in:\n" << out.str();
 
   // Mistakes name what can be read or called, and fail the run.
   const struct {
@@ -247,7 +247,7 @@ TEST_F(Session, TheScriptReadsAndCallsWhatAPlayerSees) {
       {"call LessonManager gamemanger.fly\n", "gamemanger has no method \"fly\"; methods: "},
       {"call LessonManager gamemanger.setfunc\n", "gamemanger.setfunc takes a text"},
       {"call LessonManager gamemanger.hideman now\n", "gamemanger.hideman takes no argument, found \"now\""},
-      {"wait until IntroOrbitCentre/IntroCamera inactive 0.5\n", "IntroCamera not inactive after 0.5"},
+      {"wait until Cars/Car00/IntroCamera inactive 0.5\n", "IntroCamera not inactive after 0.5"},
   };
   for (const auto& c : bad) {
     EXPECT_EQ(run(std::string("frames 1\n") + c.line), 1) << c.line << out.str();

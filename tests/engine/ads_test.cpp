@@ -522,3 +522,18 @@ TEST(AdsStandIn, BannerLinesAgreeWithItsFinalState) {
     ASSERT_EQ(shown - hidden, on ? 1 : 0) << "run " << run;
   }
 }
+
+// Events the main thread hands to the worker are delivered before the call
+// that handed them over returns: they run on the worker, at a fixed point of
+// the frame, so what the game reads of them (isLoaded, the journal) repeats.
+TEST(AdsStandIn, HandedOverEventsAreDeliveredBeforeTheCallReturns) {
+  for (int run = 0; run < 200; ++run) {
+    World w({"standIn.eventThread=worker", "standIn.latency=0"});
+    auto i = w.ads->createInterstitial("u");
+    i->loadAd(AdRequest());
+    ASSERT_TRUE(i->isLoaded()) << "run " << run;
+    i->show();
+    ASSERT_EQ(w.ads->count("interstitial closed"), 1) << "run " << run;
+    EXPECT_FALSE(w.ads->entries("interstitial closed")[0].mainThread);
+  }
+}

@@ -57,6 +57,52 @@ TEST(PlatformLog, DebugLinesAreKeptOnlyWhenSwitchedOn) {
   EXPECT_EQ(echo.str(), "[debug] kept\n[info] plain\n");
 }
 
+// A reader that keeps a cursor sees every line once, in order, however the
+// cap drops old lines between its reads.
+TEST(PlatformLog, AReaderSeesEveryLineOnceAcrossTheCap) {
+  Log log;
+  std::uint64_t cursor = 0;
+  std::uint64_t want = 0, dropped = 0;
+  bool inOrder = true;
+  auto read = [&] {
+    dropped += log.readSince(cursor, [&](const Log::Line& l) {
+      inOrder = inOrder && l.seq == want && l.text == "line " + std::to_string(want);
+      ++want;
+    });
+  };
+  const std::uint64_t total = 2 * Log::kMaxLines + 12345;
+  for (std::uint64_t i = 0; i < total; ++i) {
+    log.info("line " + std::to_string(i));
+    if (i % 7919 == 0 || i + 1 == Log::kMaxLines || i == Log::kMaxLines) read();  // reads on both sides of the cap
+  }
+  read();
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(want, total) << "every line read";
+  EXPECT_EQ(dropped, 0u);
+  EXPECT_LE(log.lines().size(), Log::kMaxLines);
+  EXPECT_EQ(log.firstSeq(), log.lines().front().seq);
+  read();
+  EXPECT_EQ(want, total) << "nothing read twice";
+
+  // A reader that falls behind by more than the cap learns how many lines it missed.
+  std::uint64_t late = 0;
+  std::uint64_t firstRead = 0;
+  bool first = true;
+  const std::uint64_t missed = log.readSince(late, [&](const Log::Line& l) {
+    if (first) firstRead = l.seq;
+    first = false;
+  });
+  EXPECT_EQ(missed, log.firstSeq());
+  EXPECT_EQ(firstRead, log.firstSeq());
+  EXPECT_EQ(late, log.nextSeq());
+
+  log.info("before clear");
+  log.clear();
+  log.info("after clear");
+  EXPECT_EQ(log.readSince(cursor, [&](const Log::Line& l) { EXPECT_EQ(l.text, "after clear"); }), 1u)
+      << "the cleared line counts as dropped";
+}
+
 TEST(PlatformDevice, BusyIndicatorStyleIsJournaled) {
   Device d;
   EXPECT_EQ(d.busyIndicatorStyle(), BusyIndicatorStyle::Large);

@@ -432,6 +432,7 @@ TEST_F(Cameras, GazeTimerNeedsTheTargetStrictlyInView) {
   auto* g = object("Gaze")->addComponent<game::cameraview>();
   g->targetPoint = targets;
   g->playerhead = cam;
+  e->log().setDebugEnabled(true);  // its lines are debug lines
 
   e->runSeconds(1.9);
   EXPECT_FALSE(renderers[0]->enabled());
