@@ -55,7 +55,7 @@ CARS = 21
 FREE_SPAWNS = range(1, 10)  # free driving draws spawn entries 1..9
 BAY_LESSONS = {4, 5, 24}
 
-RIDE_HEIGHT = 0.646  # the car's origin above the road at rest
+RIDE_HEIGHT = 0.546  # the car's origin above the road at rest, on the untuned suspension of 0.1 m
 APPROACH = 40.0  # metres from a spawn point to its lesson's goal zone (most lessons)
 BLOCK_SPACING = 200.0  # between the goal zones of neighbouring lessons
 ROAD_WIDTH = 14.0
@@ -215,8 +215,10 @@ def build_car(sc, parent, index):
     check, the bay corner markers "p1".."p4" and the intro orbit camera,
     which turns about the car, with its animation held off until the orbit
     enables it 3 s in), waiting in the car park."""
+    # Its details loader applies the garage's tuning of the car of the same name.
     return sc.add_instance("LessonCar", "Car%02d" % index, parent, active=False,
-                           position=[CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]])
+                           position=[CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]],
+                           components=[{"type": "DetailsLoader", "CarName": "Car%02d" % index}])
 
 
 def approach_of(n):
@@ -709,7 +711,8 @@ def build_scene(index):
     failed_title = sc.add("Title", fail, layer="UI", components=[text()])
     for o in sc.objects:
         if o["id"] in cars:
-            o["components"] = [{"type": "car_hit_check", "leveltext": ref(failed_title)}]
+            o["components"] = [c for c in o.get("components", []) if c["type"] != "car_hit_check"] + [
+                {"type": "car_hit_check", "leveltext": ref(failed_title)}]
     sc.add("Retry", fail, layer="UI", components=[rect(840, 700, 240, 120), button(manager, "setfunc", "rest")])
     sc.add("Home", fail, layer="UI", components=[rect(560, 700, 240, 120), button(manager, "setfunc", "home")])
     pause = sc.add("PausePanel", canvas, layer="UI", active=False, components=[panel_rect()])

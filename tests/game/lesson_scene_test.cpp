@@ -262,7 +262,7 @@ TEST_F(LessonScene, FreeDrivingStartsAtAFreeSpawnPoint) {
       ASSERT_EQ(cars.size(), 1u);
       drawn.insert(m.randomint);
       const Vec3 at = cars[0]->transform().position();
-      EXPECT_NEAR(at.y, 0.646f, 0.1f) << "no road under the car at draw " << m.randomint;
+      EXPECT_NEAR(at.y, 0.546f, 0.1f) << "no road under the car at draw " << m.randomint;
       if (m.randomint >= 1) {
         const Vec3 spawn = m.spawnpositons.at(static_cast<size_t>(m.randomint))->transform().position();
         EXPECT_LT(groundDistance(at, spawn), 0.2f) << "spawn " << m.randomint;
