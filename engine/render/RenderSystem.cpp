@@ -880,6 +880,27 @@ struct RenderSystem::Impl {
   // several such texts under one object share it in rows (`slot` of `slots`).
   std::unordered_map<const GameObject*, std::pair<int, int>> textSlots;
 
+  static bool fillsScreen(Vec4 r) { return r.z >= kCanvasWidth * 0.9f && r.w >= kCanvasHeight * 0.9f; }
+
+  static bool hasText(const GameObject& o) {
+    if (o.getComponent<Text>()) return true;
+    for (const GameObject* c : o.children())
+      if (c->activeInHierarchy() && hasText(*c)) return true;
+    return false;
+  }
+
+  // "SteeringWheel2" -> "STEERING WHEEL 2"
+  static std::string spacedName(const std::string& name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+      const auto c = static_cast<unsigned char>(name[i]);
+      const auto prev = i ? static_cast<unsigned char>(name[i - 1]) : 0;
+      if (i && ((std::isupper(c) && std::islower(prev)) || (std::isdigit(c) && std::isalpha(prev)))) out += ' ';
+      out += c == '_' ? ' ' : static_cast<char>(std::toupper(c));
+    }
+    return out;
+  }
+
   // The texts without a rectangle whose nearest rectangle is `o`'s, in order.
   void collectTexts(const GameObject& o, std::vector<const GameObject*>& out) {
     for (const GameObject* c : o.children()) {
@@ -933,6 +954,12 @@ struct RenderSystem::Impl {
           for (char& ch : label) ch = ch == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
           uiText(ui, label, static_cast<int>(std::clamp(r.w * 0.2f, 10.0f, 40.0f)), r, {1, 1, 1, alpha}, true);
         }
+      } else if (img->sprite().empty() && img->color() == Color{1, 1, 1, 1} && !fillsScreen(r)) {
+        // No picture and no colour chosen: a plain plate, named after its object
+        // when nothing else labels it (an unfinished control still reads as one).
+        uiRect(ui, {r.x, r.y, r.z * fill, r.w}, {0.18f, 0.2f, 0.26f, 0.8f * alpha}, texture("builtin:plate"), {0, 0, fill, 1});
+        if (!hasText(o)) uiText(ui, spacedName(o.name()), static_cast<int>(std::clamp(r.w * 0.16f, 10.0f, 32.0f)), r,
+                                {1, 1, 1, alpha}, true);
       } else {
         uiRect(ui, {r.x, r.y, r.z * fill, r.w}, faded(img->color()), tex, {0, 0, fill, 1});
       }
