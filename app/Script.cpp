@@ -169,8 +169,12 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
       need(2);
       c.kind = Command::Kind::Print;
       c.text = w[1];
+    } else if (op == "car" && w.size() == 3 && w[1] == "speed") {
+      // car speed KMH: the player's car moving straight ahead at that speed
+      c.kind = Command::Kind::CarSpeed;
+      c.number = boundedNumber(w[2], where, -400, 400, "\"car speed\" needs km/h from -400 to 400");
     } else if (op == "car") {
-      need(1);
+      if (w.size() != 1) throw ScriptError(where + "\"car\" takes nothing, or speed KMH");
       c.kind = Command::Kind::Car;
     } else if (op == "scene") {
       need(2);
@@ -185,6 +189,9 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
     } else if (op == "prefs") {
       need(1);
       c.kind = Command::Kind::Prefs;
+    } else if (op == "digest") {
+      need(1);
+      c.kind = Command::Kind::Digest;
     } else if (op == "get") {
       need(3);
       c.kind = w[1] == "static" ? Command::Kind::GetStatic : Command::Kind::Get;

@@ -29,6 +29,7 @@ struct Command {
     Print,      // print one preference key
     Prefs,      // print the whole store
     Car,        // print the player car's speed and gear
+    CarSpeed,   // set the player car moving straight ahead at number km/h
     Object,     // print an object's state: active flags, position, heading, components
     Scene,      // load a scene by build index now
     Autopilot,  // drive the route of the lesson being played
@@ -39,6 +40,7 @@ struct Command {
     Call,       // run value ("Type.method") on the object at text, with arg
     Ads,        // print the advertising stand-in's journal
     Clock,      // print the wall clock, or set it when text holds a date and time
+    Digest,     // print the digest of the player car's poses and the stored keys
     Screenshot, // write the current frame as a PNG file
     Quit,
   };

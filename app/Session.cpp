@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/Autopilot.h"
+#include "app/Digest.h"
 #include "app/Inspect.h"
 #include "app/Script.h"
 #include "engine/Platform.h"
@@ -23,6 +24,7 @@
 #include "engine/render/Window.h"
 #include "engine/scene_io/Registry.h"
 #include "engine/scene_io/SceneFile.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Device.h"
@@ -360,6 +362,16 @@ int runSession(const Options& options, std::ostream& out) {
         case Command::Kind::Prefs:
           for (const auto& entry : e.prefs().entries()) print.line(entry.key + " = " + engine::Prefs::formatValue(entry));
           break;
+        case Command::Kind::CarSpeed:
+          if (engine::VehicleController* car = engine::VehicleSceneManager::playerVehicle(); car && car->body()) {
+            const engine::Vec3 ahead = car->gameObject().transform().forward();
+            car->body()->setVelocity(ahead * static_cast<float>(c.number / 3.6));
+            print.line("car speed " + std::to_string(static_cast<int>(c.number)) + " km/h");
+          } else {
+            print.line("error: " + where + "no car to set going");
+            status = 1;
+          }
+          break;
         case Command::Kind::Car:
           if (engine::VehicleController* car = engine::VehicleSceneManager::playerVehicle()) {
             char text[96];
@@ -456,6 +468,7 @@ int runSession(const Options& options, std::ostream& out) {
           renderer->screenshot(c.text);
           print.line("screenshot " + c.text);
           break;
+        case Command::Kind::Digest: print.line("digest: " + stateDigest(e)); break;
         case Command::Kind::Quit: e.quit(); break;
       }
     } catch (const std::exception& ex) {

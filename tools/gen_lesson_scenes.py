@@ -2,6 +2,9 @@
 """Writes the lesson scenes (content/scenes/scene2.json .. scene6.json).
 
 Scene s plays lessons 6*(s-2) .. 6*(s-2)+5; scene 2 also plays free driving.
+The lessons themselves (headings, objectives, rules, switch lists) come from
+content/lessons/lessons.json; each scene's manager gets the whole table in its
+`lessontable` (and the objectives again in `pauseobjective`).
 Every scene holds one lesson manager (`gamemanger`) wired to:
   - 21 selectable cars, all inactive, tagged "Player": instances of the
     lesson car template (content/templates/LessonCar.json, itself the car of
@@ -11,8 +14,13 @@ Every scene holds one lesson manager (`gamemanger`) wired to:
   - the switchable objects, the HUD, the result panels, the intro camera and
     the audio sources.
 
-The HUD carries the lesson hints (`addpoints`) with their pop-ups and the
-seat-belt, engine and indicator buttons; the lessons that teach a rule get its
+The HUD carries the lesson hints (`addpoints`) with their pop-ups, the
+dashboard (top buttons: seat belt, engine, indicators, horn, view, lights;
+gauges and both speed labels) and the two control layouts with their pedals,
+steer buttons, wheel, gear buttons and style pickers; the side chooser holds
+the layout toggles, the pause panel's control settings the second pickers and
+toggles (docs/rules-zones.md lists the wiring). Each car carries its intro
+orbit camera; CameraRigs holds the other gameplay cameras. The lessons that teach a rule get its
 zones on their approach road (see RULES), with the autopilot's route taking
 them as a careful driver would. The scenes also hold the small props: the
 world variant per traffic side, street lights, the welcome panels of lesson
@@ -49,12 +57,10 @@ ROUTES_DIR = os.path.join(ROOT, "content", "routes")
 LESSONS = 30
 PER_SCENE = 6
 CARS = 21
-DISABLE_OBJECTS = 57
-ENABLE_OBJECTS = 22
 FREE_SPAWNS = range(1, 10)  # free driving draws spawn entries 1..9
 BAY_LESSONS = {4, 5, 24}
 
-RIDE_HEIGHT = 0.646  # the car's origin above the road at rest
+RIDE_HEIGHT = 0.546  # the car's origin above the road at rest, on the untuned suspension of 0.1 m
 APPROACH = 40.0  # metres from a spawn point to its lesson's goal zone (most lessons)
 BLOCK_SPACING = 200.0  # between the goal zones of neighbouring lessons
 ROAD_WIDTH = 14.0
@@ -62,13 +68,6 @@ ROAD_BEHIND = 15.0  # road behind a spawn point
 ROAD_PAST = 25.0  # road past the goal zone
 KERB_WIDTH = 0.5
 KERB_SHORT = 10.0  # the kerbs stop this far before the goal, where another approach may cross
-# The rule zones each lesson teaches (and the tests after them): stop signs,
-# give way, traffic signals, and indicator checks before a turn.
-RULES = {
-    0: "turn_right", 1: "giveway", 2: "stop", 3: "signal", 4: "giveway",
-    6: "stop", 7: "turn_left", 9: "turn_left", 10: "turn_right", 12: "stop",
-    18: "stop", 20: "stop", 23: "stop", 27: "signal", 28: "signal", 29: "signal",
-}
 # Give way is judged above 50 km/h, so those approaches are long enough to
 # get there; a signalled junction needs room for its stop line and phases.
 APPROACH_BY_RULE = {"giveway": 90.0, "signal": 60.0}
@@ -78,49 +77,38 @@ BAY_SPEED = 15.0
 PAST_GOAL = 6.0  # the autopilot halts this far past the goal zone's centre
 CAR_PARK = (0.0, 0.0, -150.0)  # where the cars wait; free driving's draw 0 starts here
 
+# The lessons (content/lessons/lessons.json): start headings, objectives,
+# the rules they teach and what each switches. The game reads the headings,
+# objectives and switch lists from the lesson manager's fields, written below.
+LESSON_TABLE = os.path.join(ROOT, "content", "lessons", "lessons.json")
+with open(LESSON_TABLE, encoding="utf-8") as _f:
+    LESSON_DATA = json.load(_f)["lessons"]
+assert [e["lesson"] for e in LESSON_DATA] == list(range(LESSONS)), "lessons.json lists lessons 0..29 in order"
 # Start yaw of each lesson: (left-hand traffic, right-hand traffic).
-HEADINGS = [
-    (90.0, 90.0), (166.481, 166.481), (180.0, 180.0), (209.29, 209.29), (-90.0, -90.0),
-    (-90.0, -90.0), (192.8, 192.8), (175.798, 175.798), (63.401, 67.50401), (-90.0, -90.0),
-    (192.8, 192.8), (-90.0, 0.0), (-90.0, -90.0), (90.0, 90.0), (175.798, 175.798),
-    (90.0, 90.0), (63.401, 67.50401), (180.0, 180.0), (180.0, 180.0), (90.0, 90.0),
-    (0.0, 0.0), (63.401, 67.50401), (192.8, 192.8), (180.0, 180.0), (-90.0, -90.0),
-    (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (180.0, 180.0), (192.8, 192.8),
-]
-
+HEADINGS = [tuple(e["heading"]) for e in LESSON_DATA]
 # The objective of each lesson, shown again on the pause panel.
-OBJECTIVES = [
-    "Start Engine, Put Seatbelt , Right Indicator",
-    "A yield or give way sign indicates that driver must stop if necessary or slow down the speed to give path to other Vehiicle",
-    "This is Stop Sign when you See this sign on road Must Stop",
-    "This is traffic light Sign you must stop at red light and Pass care Fully",
-    "This is Sign Show Around about a Head Please Slow and Give way",
-    "This Sign is for one way street traffic is moving in one direction",
-    "Get Ready for the test Red P-1",
-    "A left turn only sign indicates you can only execute a left turn but not a U-turn",
-    "A U turn sign indicates you can turn your vehicle to opposite diection road",
-    "this Sign indicate that you can left turn anytime with care",
-    "A Right turn only sign indicates you can only execute a Right turn but not a U-turn",
-    "don't pass the car where solid line on the road",
-    "Get Ready for the test Red P-2",
-    "this Sign indicate Speed Limit for vehicel on road",
-    "this Sign is Alert for Drivers to reduce speed in school zone",
-    "this Sign indicate Speed Limit for vehicel on road",
-    "this sign shows road work a head, road closed",
-    "this Sign indicate Speed Limit for vehicel on road",
-    " This is Stop Sign no left turn allowed",
-    "this sign shows Do not enter road closed use alternate route ",
-    "This is Stop Sign no Right turn allowed",
-    "A no U turn sign indicates you that u turn not allowed",
-    "this sign mean parking is not allowed here driver must obey this sign",
-    "Get ready for the test Green P-2",
-    "this sign show pedestrian ahead",
-    "this sign show do not ovetake Long turning vehicle",
-    "this sign show bcycle on the road side",
-    "Get ready for the test Green P-3",
-    "Get ready for the test Green P-4",
-    "Get ready for the test Green P-5",
-]
+OBJECTIVES = [e["objective"] for e in LESSON_DATA]
+# The rule zones each lesson teaches (and the tests after them): stop signs,
+# give way, traffic signals, and indicator checks before a turn.
+RULES = {e["lesson"]: e["rule"] for e in LESSON_DATA if "rule" in e}
+# What the manager's lesson table holds of each entry.
+PLAN_KEYS = ("heading", "objective", "show", "hide", "left", "right", "showE", "hideE", "hintAt", "hints")
+LESSON_PLANS = [{k: e[k] for k in PLAN_KEYS if k in e} for e in LESSON_DATA]
+
+
+def _indices(keys, sides=("left", "right")):
+    """Every index the lessons name under `keys`, for both sides and each one."""
+    out = []
+    for e in LESSON_DATA:
+        for part in [e] + [e.get(side, {}) for side in sides]:
+            for k in keys:
+                out += part.get(k, [])
+    return out
+
+
+# The switchable objects: as many as the lists name.
+DISABLE_OBJECTS = 1 + max(_indices(("show", "hide")))
+ENABLE_OBJECTS = 1 + max(_indices(("showE", "hideE"), sides=()))
 
 # Audio clips by name; the engine only knows clips that code declared
 # (AudioLibrary::declare), so these names must be declared before the load.
@@ -232,8 +220,10 @@ def build_car(sc, parent, index):
     check, the bay corner markers "p1".."p4" and the intro orbit camera,
     which turns about the car, with its animation held off until the orbit
     enables it 3 s in), waiting in the car park."""
+    # Its details loader applies the garage's tuning of the car of the same name.
     return sc.add_instance("LessonCar", "Car%02d" % index, parent, active=False,
-                           position=[CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]])
+                           position=[CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]],
+                           components=[{"type": "DetailsLoader", "CarName": "Car%02d" % index}])
 
 
 def approach_of(n):
@@ -726,7 +716,8 @@ def build_scene(index):
     failed_title = sc.add("Title", fail, layer="UI", components=[text()])
     for o in sc.objects:
         if o["id"] in cars:
-            o["components"] = [{"type": "car_hit_check", "leveltext": ref(failed_title)}]
+            o["components"] = [c for c in o.get("components", []) if c["type"] != "car_hit_check"] + [
+                {"type": "car_hit_check", "leveltext": ref(failed_title)}]
     sc.add("Retry", fail, layer="UI", components=[rect(840, 700, 240, 120), button(manager, "setfunc", "rest")])
     sc.add("Home", fail, layer="UI", components=[rect(560, 700, 240, 120), button(manager, "setfunc", "home")])
     pause = sc.add("PausePanel", canvas, layer="UI", active=False, components=[panel_rect()])
@@ -824,6 +815,7 @@ def build_scene(index):
         "controlsoptions": refs(options),
         "controlstext": ref(controlstext),
         "pauseobjective": OBJECTIVES,
+        "lessontable": LESSON_PLANS,
         "pausetextobject": ref(pausetext),
         "levetextnumber": ref(pausenumber),
         "hid": ref(hid),

@@ -5,5 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh"
 variant=${DS_VARIANT:-}
-[ "${DS_SANITIZE:-0}" = 1 ] && variant=sanitize
+if [ "${DS_SANITIZE:-0}" = 1 ]; then
+  variant=sanitize
+  # The software rasteriser's worker threads now and then make LeakSanitizer's
+  # stop-the-world fail at exit; under the sanitizers it draws on the calling thread.
+  export LP_NUM_THREADS=0
+fi
 cd "$root/build${variant:+-$variant}" && ctest --output-on-failure -j "$(nproc)" "$@"

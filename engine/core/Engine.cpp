@@ -629,15 +629,9 @@ void Engine::setPrefs(std::unique_ptr<Prefs> prefs) {
   prefsError_.clear();
 }
 
-int Engine::randomRange(int minInclusive, int maxExclusive) {
-  if (maxExclusive <= minInclusive) return minInclusive;
-  return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(random_);
-}
+int Engine::randomRange(int minInclusive, int maxExclusive) { return random_.range(minInclusive, maxExclusive); }
 
-float Engine::randomRange(float minInclusive, float maxInclusive) {
-  if (maxInclusive <= minInclusive) return minInclusive;
-  return std::uniform_real_distribution<float>(minInclusive, maxInclusive)(random_);
-}
+float Engine::randomRange(float minInclusive, float maxInclusive) { return random_.range(minInclusive, maxInclusive); }
 
 Subsystem& Engine::addSubsystem(std::unique_ptr<Subsystem> s) {
   subsystems_.push_back(std::move(s));

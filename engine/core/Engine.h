@@ -37,12 +37,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/services/Log.h"
 #include "engine/time/Scheduler.h"
 #include "engine/time/Time.h"
@@ -178,7 +178,7 @@ class Engine {
   const std::string& prefsError() const { return prefsError_; }
   // How many times the store started failing during the run.
   int prefsFailures() const { return prefsFailures_; }
-  std::mt19937& random() { return random_; }
+  Random& random() { return random_; }
   void seed(std::uint32_t s) { random_.seed(s); }
   int randomRange(int minInclusive, int maxExclusive);     // min when the range is empty
   float randomRange(float minInclusive, float maxInclusive);
@@ -242,7 +242,7 @@ class Engine {
   std::unique_ptr<Prefs> prefs_;
   std::string prefsError_;
   int prefsFailures_ = 0;
-  std::mt19937 random_{12345};
+  Random random_{12345};
   Phase phase_ = Phase::Idle;
 
   std::vector<std::unique_ptr<GameObject>> owned_;

@@ -116,6 +116,7 @@ class ProbeContact final : public btCollisionAlgorithm {
                         btManifoldResult* out) override {
     out->setPersistentManifold(manifold_);
     if (own_) manifold_->clearManifold();
+    whole_ = w0->m_index < 0 && w1->m_index < 0 && !w0->m_parent && !w1->m_parent;
     const auto* s0 = static_cast<const btConvexShape*>(w0->getCollisionShape());
     const auto* s1 = static_cast<const btConvexShape*>(w1->getCollisionShape());
     const btTransform& t0 = w0->getWorldTransform();
@@ -137,7 +138,7 @@ class ProbeContact final : public btCollisionAlgorithm {
     };
     if (b0 && b1 && trigger_ && separate()) return;
     if (coresOverlap && trigger_) {
-      out->addContactPoint(btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
+      add(out, btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
       return;
     }
     if (!coresOverlap && (b0 || b1)) {
@@ -158,13 +159,13 @@ class ProbeContact final : public btCollisionAlgorithm {
         // The normal points from shape 1 toward shape 0; the point is on shape 1's surface.
         const btVector3 normal = side == 0 ? -f.axis : f.axis;
         const btVector3 on1 = side == 0 ? f.onOther : f.onBox;
-        out->addContactPoint(normal, on1 + normal * m1, f.distance - m0 - m1);
+        add(out, normal, on1 + normal * m1, f.distance - m0 - m1);
         return;
       }
       if (b0 && b1 && !separationKnown) {
         if (separate()) return;
         if (coresOverlap && trigger_) {
-          out->addContactPoint(btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
+          add(out, btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
           return;
         }
       }
@@ -179,13 +180,13 @@ class ProbeContact final : public btCollisionAlgorithm {
       axis_ = r.witnesses[0] - r.witnesses[1];
       const btScalar gap = r.distance - m0 - m1;
       if (gap > reach) return;
-      out->addContactPoint(r.normal, r.witnesses[1] + r.normal * m1, gap);
+      add(out, r.normal, r.witnesses[1] + r.normal * m1, gap);
     } else if (trigger_) {
-      out->addContactPoint(btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
+      add(out, btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
     } else if (btGjkEpaSolver2::Penetration(s0, t0, s1, t1, guess, r)) {
-      out->addContactPoint(r.normal, r.witnesses[1], r.distance);
+      add(out, r.normal, r.witnesses[1], r.distance);
     } else {
-      out->addContactPoint(btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
+      add(out, btVector3(0, 1, 0), t1.getOrigin(), -(m0 + m1));
     }
   }
   btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
@@ -195,9 +196,29 @@ class ProbeContact final : public btCollisionAlgorithm {
   void getAllContactManifolds(btManifoldArray& out) override { out.push_back(manifold_); }
 
  private:
+  // One point, the normal from shape 1 toward shape 0, the point on shape 1.
+  // The probe's own manifold was emptied for this answer and is read only for
+  // events, so a pair of whole objects puts the point straight in; compound
+  // children (whose child indices the result carries) take Bullet's usual path.
+  void add(btManifoldResult* out, const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) {
+    const btCollisionObject* a = out->getBody0Internal();
+    const btCollisionObject* b = out->getBody1Internal();
+    if (!own_ || !whole_ || manifold_->getBody0() != a) {
+      out->addContactPoint(normalOnB, pointOnB, depth);
+      return;
+    }
+    const btVector3 pointOnA = pointOnB + normalOnB * depth;
+    btManifoldPoint p(a->getWorldTransform().invXform(pointOnA), b->getWorldTransform().invXform(pointOnB), normalOnB,
+                      depth);
+    p.m_positionWorldOnA = pointOnA;
+    p.m_positionWorldOnB = pointOnB;
+    manifold_->addManifoldPoint(p);
+  }
+
   btPersistentManifold* manifold_;
   bool own_;
   bool trigger_;
+  bool whole_ = false;  // this answer is for two whole objects, no compound's children
   btVector3 axis_{0, 0, 0};
 };
 

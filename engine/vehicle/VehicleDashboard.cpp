@@ -21,6 +21,8 @@ void VehicleDashboard::show(const Handle<GameObject>& o, bool on) {
   if (GameObject* g = o.get(); g && g->activeSelf() != on) g->setActive(on);
 }
 
+void VehicleDashboard::useMph(bool on) { VehicleSettings::global().units = on ? SpeedUnits::Mph : SpeedUnits::Kmh; }
+
 void VehicleDashboard::layoutStep() {
   const bool full = displayMode == DisplayMode::Full;
   show(topButtons, full || displayMode == DisplayMode::TopButtonsOnly);

@@ -43,6 +43,10 @@ class VehicleDashboard : public Component {
   void update() override { layoutStep(); }
   void lateUpdate() override { speedStep(); }
 
+  // The package's units setting (VehicleSettings), for an options control to
+  // bind: true for mph, false for km/h.
+  void useMph(bool on);
+
   // Shows or hides `o` when it exists and is not in that state already.
   static void show(const Handle<GameObject>& o, bool on);
 

@@ -92,6 +92,7 @@ void registerVehicleTypes(Registry& r) {
       .field("speedLabel", &D::speedLabel)
       .field("gearLabel", &D::gearLabel)
       .field("speedGauge", &D::speedGauge)
+      .method("useMph", &D::useMph)
       .method("setEnabled", &Component::setEnabled);
   using B = VehicleDashboardButton;
   r.add<VehicleDashboardButton>("VehicleDashboardButton")

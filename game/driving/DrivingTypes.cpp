@@ -102,6 +102,7 @@ void registerLessonManager(engine::Registry& r) {
       .field("controlsoptions", &G::controlsoptions)
       .field("controlstext", &G::controlstext)
       .field("pauseobjective", &G::pauseobjective)
+      .field("lessontable", &G::lessontable)
       .field("pausetextobject", &G::pausetextobject)
       .field("levetextnumber", &G::levetextnumber)
       .field("hid", &G::hid)

@@ -23,181 +23,7 @@ using engine::at;
 using engine::GameObject;
 
 
-// ---------------------------------------------------------------------------
-// The lesson tables
-
 namespace {
-
-struct LessonText {
-  float headingLeft;   // yaw in left-hand traffic
-  float headingRight;  // yaw in right-hand traffic
-  const char* objective;
-};
-
-// The headings are single-precision values (166.481f is the float nearest to 166.481).
-constexpr std::array<LessonText, gamemanger::kLessons> kLessonTexts{{
-    {90.0f, 90.0f, "Start Engine, Put Seatbelt , Right Indicator"},  // 0
-    {166.481f, 166.481f, "A yield or give way sign indicates that driver must stop if necessary or slow down the speed to give path to other Vehiicle"},  // 1
-    {180.0f, 180.0f, "This is Stop Sign when you See this sign on road Must Stop"},  // 2
-    {209.29f, 209.29f, "This is traffic light Sign you must stop at red light and Pass care Fully"},  // 3
-    {-90.0f, -90.0f, "This is Sign Show Around about a Head Please Slow and Give way"},  // 4
-    {-90.0f, -90.0f, "This Sign is for one way street traffic is moving in one direction"},  // 5
-    {192.8f, 192.8f, "Get Ready for the test Red P-1"},  // 6
-    {175.798f, 175.798f, "A left turn only sign indicates you can only execute a left turn but not a U-turn"},  // 7
-    {63.401f, 67.50401f, "A U turn sign indicates you can turn your vehicle to opposite diection road"},  // 8
-    {-90.0f, -90.0f, "this Sign indicate that you can left turn anytime with care"},  // 9
-    {192.8f, 192.8f, "A Right turn only sign indicates you can only execute a Right turn but not a U-turn"},  // 10
-    {-90.0f, 0.0f, "don't pass the car where solid line on the road"},  // 11
-    {-90.0f, -90.0f, "Get Ready for the test Red P-2"},  // 12
-    {90.0f, 90.0f, "this Sign indicate Speed Limit for vehicel on road"},  // 13
-    {175.798f, 175.798f, "this Sign is Alert for Drivers to reduce speed in school zone"},  // 14
-    {90.0f, 90.0f, "this Sign indicate Speed Limit for vehicel on road"},  // 15
-    {63.401f, 67.50401f, "this sign shows road work a head, road closed"},  // 16
-    {180.0f, 180.0f, "this Sign indicate Speed Limit for vehicel on road"},  // 17
-    {180.0f, 180.0f, " This is Stop Sign no left turn allowed"},  // 18
-    {90.0f, 90.0f, "this sign shows Do not enter road closed use alternate route "},  // 19
-    {0.0f, 0.0f, "This is Stop Sign no Right turn allowed"},  // 20
-    {63.401f, 67.50401f, "A no U turn sign indicates you that u turn not allowed"},  // 21
-    {192.8f, 192.8f, "this sign mean parking is not allowed here driver must obey this sign"},  // 22
-    {180.0f, 180.0f, "Get ready for the test Green P-2"},  // 23
-    {-90.0f, -90.0f, "this sign show pedestrian ahead"},  // 24
-    {0.0f, 0.0f, "this sign show do not ovetake Long turning vehicle"},  // 25
-    {0.0f, 0.0f, "this sign show bcycle on the road side"},  // 26
-    {0.0f, 0.0f, "Get ready for the test Green P-3"},  // 27
-    {180.0f, 180.0f, "Get ready for the test Green P-4"},  // 28
-    {192.8f, 192.8f, "Get ready for the test Green P-5"},  // 29
-}};
-
-// Free driving: the heading by drawn spawn number (0 keeps the scene's placement).
-constexpr std::array<float, 10> kFreeDriveLeft{0, 166.481f, 180, 209.29f, -90, -90, 192.8f, 175.798f, 63.401f, -90};
-constexpr std::array<float, 10> kFreeDriveRight{0, 166.481f, 180, 209.29f, -90, -90, 192.8f, 175.798f, 67.50401f, -90};
-
-// A list of indices written as single numbers and inclusive ranges: {{4, 15}, 22}.
-struct Span {
-  int from, to;
-  Span(int i) : from(i), to(i) {}  // NOLINT: implicit, for brace lists
-  Span(int a, int b) : from(a), to(b) {}
-};
-using Ids = std::vector<int>;
-Ids ids(std::initializer_list<Span> spans) {
-  Ids out;
-  for (const Span& s : spans)
-    for (int i = s.from; i <= s.to; ++i) out.push_back(i);
-  return out;
-}
-Ids join(Ids a, const Ids& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-// What a lesson switches: indices into `disableobjects` (and into
-// `enableobject` for the E lists). Every list gives final states; no object
-// is named twice for one side, so the order they are applied in does not
-// change the outcome.
-struct Switches {
-  Ids show, hide;
-};
-struct LessonSwitches {
-  Switches both, left, right;
-  Ids showE, hideE;
-  int hintAt = -1;  // the "level_tutorial" value that shows the hint objects
-  std::vector<gamemanger::ObjectRef gamemanger::*> hints;
-};
-
-// The two lane patterns; lesson 17 uses other objects in place of 22 and 23.
-Switches laneA(int in22 = 22, int in23 = 23) { return {join(ids({{4, 15}}), {in22}), join(ids({{16, 20}}), {in23})}; }
-Switches laneB(int in22 = 22, int in23 = 23) {
-  return {join(ids({{4, 6}, 11, 12, {16, 20}}), {in23}), join(ids({{7, 10}, 13, 14}), {in22})};
-}
-
-std::array<LessonSwitches, gamemanger::kLessons> buildSwitches() {
-  using G = gamemanger;
-  std::array<LessonSwitches, G::kLessons> t;
-  t[0].both = {ids({{0, 3}}), {}};
-  t[1].both = {ids({{0, 3}}), {}};
-  t[1].hintAt = 1;
-  t[1].hints = {&G::givewayobject, &G::orbitcamobject};
-  t[2].both = {ids({2, 32}), ids({0, 1, 3})};
-  t[2].hintAt = 2;
-  t[2].hints = {&G::stopobject};
-  t[3].both = {ids({0, 1, 32}), ids({2})};
-  t[3].hintAt = 3;
-  t[3].hints = {&G::trafficsignalobject};
-  t[4].both = {ids({{0, 2}, 32}), {}};
-  t[4].showE = {3};
-  t[4].hintAt = 4;
-  t[4].hints = {&G::RoundAboutObject};
-  t[5].both = {ids({{0, 2}, 4, 32}), {}};
-  t[5].showE = {4, 5};
-  t[6].both = {ids({{0, 2}, 32}), {}};
-  t[7].both = {ids({2, 32}), ids({0, 1, {4, 15}})};
-  t[7].showE = {8};
-  t[8].both = {ids({{0, 2}, 32}), {}};
-  t[8].left = laneA();
-  t[8].right = laneB();
-  t[8].showE = {9, 10};
-  t[9].both = {ids({{0, 2}, 32}), {}};
-  t[9].left = {{22}, {23}};
-  t[9].right = laneB();
-  t[9].showE = {11, 12};
-  t[10].both = {ids({2, 32}), ids({0, 1, {4, 15}})};
-  t[10].showE = {8};
-  t[11].both = {ids({2, 32}), ids({0, 1, {4, 15}})};
-  t[11].hideE = {9};
-  t[11].hintAt = 11;
-  t[11].hints = {&G::dontpassobj, &G::passobject};
-  t[12].both = {ids({{0, 2}, {4, 15}, {24, 26}}), ids({3, 32})};
-  t[12].showE = {13, 14};
-  t[13].both = {ids({{0, 2}, 54}), ids({27, 28, 31, 32})};
-  t[13].left = laneB();
-  t[13].right = laneA();
-  t[13].showE = {9};
-  t[14].both = {ids({{0, 2}, 4, 31, 32}), {}};
-  t[14].showE = {15};
-  t[15].both = {ids({0, 1, {29, 31}}), ids({2, 3, 27, 28, 32})};
-  t[15].left = laneA();
-  t[15].right = laneB();
-  t[16].both = {ids({2, 32}), ids({0, 1})};
-  t[16].showE = {10};
-  t[17].both = {ids({0, 1, 29, 30, 32, 55}), ids({2, 3, 27, 28, 31, 35})};
-  t[17].left = laneA(33, 34);
-  t[17].right = laneB(33, 34);
-  t[18].both = {ids({2, 32}), ids({0, 1, 3})};
-  t[18].showE = {16};
-  t[19].both = {ids({2, 26, 32}), ids({0, 1, 24, 25})};
-  t[19].showE = {10};
-  t[20].both = {ids({2, 26, 32}), ids({0, 1})};
-  t[20].showE = {16};
-  t[21].both = {ids({{0, 2}, 32}), {}};
-  t[21].left = laneA();
-  t[21].right = laneB();
-  t[21].showE = {9, 10};
-  t[22].both = {ids({{0, 2}, 32, 47}), {}};
-  t[22].showE = {19, 20};
-  t[23].both = {ids({{0, 2}, 32, 56}), {}};
-  t[23].left = laneA();
-  t[23].right = laneB();
-  t[23].showE = {19, 21};
-  t[24].both = {ids({0, 1, {28, 30}}), ids({2, 3, 27, 31, 32})};
-  t[25].both = {{}, ids({{0, 3}, 24, 25, 27, 31, 32, {38, 48}})};
-  t[25].left = {{36}, {37}};
-  t[25].right = {{37}, {36}};
-  t[26].both = {ids({0, 1, 32}), ids({2})};
-  t[27].both = {ids({0, 2, 24, 25, 27, 39, 42, 47}), ids({1, 3, 31, 32, 38, 40, 41, {43, 46}, 48})};
-  t[27].left = {{49}, {}};
-  t[27].right = {{50}, {}};
-  t[28].both = {ids({0, 24, 25, 27, 39, 42}), ids({{1, 3}, 31, 32, 38, 40, 41, {43, 48}, 53})};
-  t[28].left = {{51}, {}};
-  t[28].right = {{52}, {}};
-  t[29].both = {ids({0, 1, 32}), ids({2})};
-  t[29].showE = {19, 20};
-  return t;
-}
-
-const LessonSwitches& lessonSwitches(int n) {
-  static const std::array<LessonSwitches, gamemanger::kLessons> table = buildSwitches();
-  return at(table, n);
-}
 
 constexpr int kResultLayerMask = static_cast<int>(1u << 31);  // the result screen shows layer 31 only
 constexpr float kResultDelay = 0.2f;
@@ -215,7 +41,7 @@ engine::CanvasGroup& group(const gamemanger::ObjectRef& o) {
 void setAlpha(const gamemanger::ObjectRef& o, float a) { group(o).setAlpha(a); }
 void show(const gamemanger::ObjectRef& o, bool on) { o->setActive(on); }
 void showAt(const gamemanger::Objects& v, long long i, bool on) { at(v, i)->setActive(on); }
-void applySwitches(const gamemanger::Objects& v, const Switches& s) {
+void applySwitches(const gamemanger::Objects& v, const gamemanger::Switches& s) {
   for (int i : s.show) showAt(v, i, true);
   for (int i : s.hide) showAt(v, i, false);
 }
@@ -236,12 +62,24 @@ void event(const char* prefix, int n) { CustomAnalytics::eventMessage(prefix + s
 
 }  // namespace
 
-float gamemanger::lessonHeading(int lesson, bool rightHandTraffic) {
-  const LessonText& t = at(kLessonTexts, lesson);
-  return rightHandTraffic ? t.headingRight : t.headingLeft;
+float gamemanger::lessonHeading(int lesson, bool rightHandTraffic) const {
+  const LessonPlan& p = at(lessontable, lesson);
+  return rightHandTraffic ? p.headingRight : p.headingLeft;
 }
 
-const char* gamemanger::lessonObjective(int lesson) { return at(kLessonTexts, lesson).objective; }
+const std::string& gamemanger::lessonObjective(int lesson) const { return at(lessontable, lesson).objective; }
+
+gamemanger::ObjectRef gamemanger::*gamemanger::hintField(const std::string& name) {
+  using G = gamemanger;
+  static const std::pair<const char*, ObjectRef G::*> kHints[] = {
+      {"givewayobject", &G::givewayobject}, {"orbitcamobject", &G::orbitcamobject},
+      {"stopobject", &G::stopobject},       {"trafficsignalobject", &G::trafficsignalobject},
+      {"RoundAboutObject", &G::RoundAboutObject}, {"dontpassobj", &G::dontpassobj},
+      {"passobject", &G::passobject}};
+  for (const auto& [n, field] : kHints)
+    if (name == n) return field;
+  return nullptr;
+}
 
 engine::VehicleSettings& gamemanger::settings() {
   if (!settings_) settings_ = &engine::VehicleSettings::global();
@@ -336,7 +174,7 @@ void gamemanger::applyLayoutControls() {
 
 void gamemanger::lessonSetup(int n) {
   engine::Prefs& prefs = engine().prefs();
-  const LessonSwitches& sw = lessonSwitches(n);
+  const LessonPlan& sw = at(lessontable, n);
   const bool leftHand = isOne(prefs, keys::pakistani_style);
   const bool rightHand = isOne(prefs, keys::american_style);
 
@@ -402,12 +240,12 @@ void gamemanger::freeDriveSetup() {
   if (isOne(prefs, keys::pakistani_style)) {
     show(freepakdrive, true);
     show(freeamericandrive, false);
-    if (randomint >= 1) place(*currentplayer, *at(spawnpositons, randomint), at(kFreeDriveLeft, randomint));
+    if (randomint >= 1) place(*currentplayer, *at(spawnpositons, randomint), lessonHeading(randomint, false));
   }
   if (isOne(prefs, keys::american_style)) {
     show(freepakdrive, false);
     show(freeamericandrive, true);
-    if (randomint >= 1) place(*currentplayer, *at(spawnpositons, randomint), at(kFreeDriveRight, randomint));
+    if (randomint >= 1) place(*currentplayer, *at(spawnpositons, randomint), lessonHeading(randomint, true));
   }
   applyLayoutControls();
   setAlpha(dashboadbtn, 1);
@@ -729,3 +567,70 @@ void gamemanger::res2() { engine::Screen::setResolution(1920, 1080, true); }
 void gamemanger::hideman() { show(hid, false); }
 
 }  // namespace game
+
+namespace engine {
+
+namespace {
+void readSwitches(game::gamemanger::Switches& d, const Value& v, const RefResolver& r) {
+  expectKind(v, Value::Kind::Object);
+  for (const auto& [key, value] : v.members()) {
+    try {
+      if (key == "show")
+        FieldTraits<std::vector<int>>::assign(d.show, value, r);
+      else if (key == "hide")
+        FieldTraits<std::vector<int>>::assign(d.hide, value, r);
+      else
+        throw FieldError("unknown key (show, hide)");
+    } catch (const FieldError& e) {
+      throw FieldError("\"" + key + "\": " + e.what());
+    }
+  }
+}
+}  // namespace
+
+void FieldTraits<game::gamemanger::LessonPlan>::assign(game::gamemanger::LessonPlan& d, const Value& v,
+                                                       const RefResolver& r) {
+  expectKind(v, Value::Kind::Object);
+  game::gamemanger::LessonPlan p;
+  for (const auto& [key, value] : v.members()) {
+    try {
+      if (key == "heading") {
+        Vec2 h;
+        FieldTraits<Vec2>::assign(h, value, r);
+        p.headingLeft = h.x;
+        p.headingRight = h.y;
+      } else if (key == "objective") {
+        FieldTraits<std::string>::assign(p.objective, value, r);
+      } else if (key == "show") {
+        FieldTraits<std::vector<int>>::assign(p.both.show, value, r);
+      } else if (key == "hide") {
+        FieldTraits<std::vector<int>>::assign(p.both.hide, value, r);
+      } else if (key == "left") {
+        readSwitches(p.left, value, r);
+      } else if (key == "right") {
+        readSwitches(p.right, value, r);
+      } else if (key == "showE") {
+        FieldTraits<std::vector<int>>::assign(p.showE, value, r);
+      } else if (key == "hideE") {
+        FieldTraits<std::vector<int>>::assign(p.hideE, value, r);
+      } else if (key == "hintAt") {
+        FieldTraits<int>::assign(p.hintAt, value, r);
+      } else if (key == "hints") {
+        std::vector<std::string> names;
+        FieldTraits<std::vector<std::string>>::assign(names, value, r);
+        for (const std::string& n : names) {
+          auto field = game::gamemanger::hintField(n);
+          if (!field) throw FieldError("\"" + n + "\" is not a hint object");
+          p.hints.push_back(field);
+        }
+      } else {
+        throw FieldError("unknown key (heading, objective, show, hide, left, right, showE, hideE, hintAt, hints)");
+      }
+    } catch (const FieldError& e) {
+      throw FieldError("\"" + key + "\": " + e.what());
+    }
+  }
+  d = std::move(p);
+}
+
+}  // namespace engine

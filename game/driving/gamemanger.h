@@ -35,6 +35,7 @@
 #include "engine/core/Handle.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/scene_io/Registry.h"
 #include "engine/services/Localization.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/VehicleDashboard.h"
@@ -54,6 +55,27 @@ class gamemanger : public engine::Component, public LevelResult, public shared::
  public:
   using ObjectRef = engine::Handle<engine::GameObject>;
   using Objects = std::vector<ObjectRef>;
+
+  // Indices into `disableobjects` (or `enableobject`) to switch on and off.
+  // Every list gives final states; no object is named twice for one side, so
+  // the order they are applied in does not change the outcome.
+  struct Switches {
+    std::vector<int> show, hide;
+  };
+  // One lesson's set-up, as content/lessons/lessons.json gives it (the scene
+  // generator writes it into `lessontable`):
+  //   {"heading": [left, right], "objective": "...", "show": [...], "hide": [...],
+  //    "left": {"show": [...], "hide": [...]}, "right": {...},
+  //    "showE": [...], "hideE": [...], "hintAt": n, "hints": ["stopobject"]}
+  struct LessonPlan {
+    float headingLeft = 0;   // yaw in left-hand traffic
+    float headingRight = 0;  // yaw in right-hand traffic
+    std::string objective;   // the objective line in English
+    Switches both, left, right;  // `left` and `right` for that traffic side only
+    std::vector<int> showE, hideE;  // into `enableobject`
+    int hintAt = -1;  // the "level_tutorial" value that shows the hint objects
+    std::vector<ObjectRef gamemanger::*> hints;
+  };
 
   // The vehicle package's settings, where the mobile controller is written.
   engine::VehicleSettings& settings();
@@ -86,6 +108,7 @@ class gamemanger : public engine::Component, public LevelResult, public shared::
   Objects hands, controlsoptions;  // layout toggles: 0 left-hand traffic layout, 1 right-hand
   engine::Handle<engine::LocalizedText> controlstext;
   std::vector<std::string> pauseobjective;  // by lesson
+  std::vector<LessonPlan> lessontable;      // by lesson
   engine::Handle<engine::Text> pausetextobject, levetextnumber;
   ObjectRef hid, levelsobjectdisable, cityobject;
   ObjectRef HUD;  // with a canvas group
@@ -139,12 +162,14 @@ class gamemanger : public engine::Component, public LevelResult, public shared::
   void res2();
   void hideman();
 
-  // The lessons of the tables below: 30, numbered 0..29.
+  // The lessons: 30, numbered 0..29.
   static constexpr int kLessons = 30;
-  // The yaw a lesson starts with, by traffic side.
-  static float lessonHeading(int lesson, bool rightHandTraffic);
-  // The objective line of a lesson in English.
-  static const char* lessonObjective(int lesson);
+  // The yaw a lesson starts with, by traffic side (`lessontable`).
+  float lessonHeading(int lesson, bool rightHandTraffic) const;
+  // The objective line of a lesson in English (`lessontable`).
+  const std::string& lessonObjective(int lesson) const;
+  // The hint objects a lesson plan may name, by field name; null for another name.
+  static ObjectRef gamemanger::*hintField(const std::string& name);
   // The scene that plays a lesson: 2 for lessons 0..5, 3 for 6..11, ... 6 for 24..29.
   static int blockScene(int lesson) { return 2 + lesson / 6; }
 
@@ -165,3 +190,10 @@ class gamemanger : public engine::Component, public LevelResult, public shared::
 };
 
 }  // namespace game
+
+namespace engine {
+template <>
+struct FieldTraits<game::gamemanger::LessonPlan> {
+  static void assign(game::gamemanger::LessonPlan& d, const Value& v, const RefResolver& r);
+};
+}  // namespace engine

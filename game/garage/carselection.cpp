@@ -7,6 +7,7 @@
 #include "game/frontend/AdsCallerManager.h"
 #include "game/frontend/MenuManager.h"
 #include "game/garage/CarWheels.h"
+#include "game/shared/LevelState.h"
 #include "game/shared/PrefKeys.h"
 #include "game/shared/PrefMath.h"
 #include "game/shared/LevelState.h"

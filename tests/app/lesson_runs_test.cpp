@@ -203,6 +203,10 @@ TEST_F(LessonRun, FreeDrivingStartsAtASeededSpawnPoint) {
     for (int k = 1; k <= 9; ++k)
       if (o["id"] == list.at(k)) spawns[o["name"]] = {o["position"][0], o["position"][1], o["position"][2]};
   ASSERT_EQ(spawns.size(), 9u);
+  // A draw of 0 keeps the car where the scene places it.
+  for (const auto& o : scene["objects"])
+    if (o["name"] == "Car00") spawns["the scene's place"] = {o["position"][0], o["position"][1], o["position"][2]};
+  ASSERT_EQ(spawns.size(), 10u);
 
   auto draw = [&](std::uint32_t seed) {
     options.seed = seed;
@@ -213,7 +217,7 @@ TEST_F(LessonRun, FreeDrivingStartsAtASeededSpawnPoint) {
     if (at.size() == 3)
       for (const auto& [name, p] : spawns)
         if (std::hypot(at[0] - p[0], at[2] - p[2]) < 0.5) which = name;
-    EXPECT_FALSE(which.empty()) << "seed " << seed << ": the car is not at a free spawn point:\n" << out.str();
+    EXPECT_FALSE(which.empty()) << "seed " << seed << ": the car is not at a free spawn point or its scene place:\n" << out.str();
     return which;
   };
   std::set<std::string> drawn;

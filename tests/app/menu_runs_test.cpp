@@ -123,7 +123,9 @@ TEST_F(MenuRun, BuyingCarThreeTakesItsPriceOrShowsTheNotEnoughPanel) {
     EXPECT_EQ(keys.count("3CarUnlocked"), c.bought ? 1u : 0u);
     EXPECT_EQ(printed("shown: Canvas/Garage/NotMoney"), !c.bought) << out.str();
     EXPECT_EQ(printed("hidden: Canvas/Garage/Buy"), c.bought);
-    if (c.bought) EXPECT_EQ(keys["3CarUnlocked"], "1");
+    if (c.bought) {
+      EXPECT_EQ(keys["3CarUnlocked"], "1");
+    }
   }
 }
 

@@ -120,6 +120,7 @@ TEST(Script, QuotedPathsAndTheInspectingCommands) {
       {"wait until Canvas/HUD shown\n", "s.txt:1: \"wait until\" takes a path, active or inactive"},
       {"wait until Canvas/HUD active -1\n", "s.txt:1: \"wait until\" needs a timeout"},
       {"ads now\n", "s.txt:1: \"ads\" takes 0 argument(s)"},
+      {"digest all\n", "s.txt:1: \"digest\" takes 0 argument(s)"},
   };
   for (const auto& c : bad) {
     try {

@@ -1,7 +1,10 @@
 // Objects, lifecycle, frame order, handles and scenes.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/scene_io/Registry.h"
 
 using namespace engine;
@@ -481,6 +484,62 @@ TEST_F(Core, RandomIsSeeded) {
   }
   EXPECT_EQ(first, second);
   for (int v : first) EXPECT_TRUE(v >= 0 && v < 10);
+}
+
+// The generator and our reduction give these numbers with every compiler and
+// standard library: a change here changes every seeded run.
+TEST(Random, TheSameNumbersEverywhere) {
+  Random raw(5489);
+  EXPECT_EQ(raw.next(), 3499211612u);
+  for (int i = 1; i < 9999; ++i) raw.next();
+  EXPECT_EQ(raw.next(), 4123659995u) << "the 10000th output the C++ standard fixes";
+
+  Random r(2026);
+  std::vector<int> dice;
+  for (int i = 0; i < 10; ++i) dice.push_back(r.range(0, 6));
+  EXPECT_EQ(dice, (std::vector<int>{3, 0, 2, 0, 3, 5, 3, 4, 0, 1}));
+  std::vector<int> wide;
+  for (int i = 0; i < 4; ++i) wide.push_back(r.range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  EXPECT_EQ(wide, (std::vector<int>{2094013439, 523372485, -1296474164, 1252261916}));
+  std::vector<float> unit, ranged;
+  for (int i = 0; i < 4; ++i) unit.push_back(r.value01());
+  for (int i = 0; i < 4; ++i) ranged.push_back(r.range(-2.5f, 7.0f));
+  EXPECT_EQ(unit, (std::vector<float>{0x1.d2cc54p-1f, 0x1.295944p-2f, 0x1.1dd2f4p-1f, 0x1.2b264p-4f}));
+  EXPECT_EQ(ranged, (std::vector<float>{0x1.3c341ap+2f, 0x1.2ef866p+2f, 0x1.7e7e1p-2f, 0x1.c06b84p+1f}));
+}
+
+TEST(Random, RangesStayInsideAndAreEven) {
+  Random r(99);
+  struct Case {
+    int lo, hi;
+  };
+  const Case cases[] = {{0, 1}, {0, 6}, {-3, 4}, {10, 13}, {0, 1 << 30}, {std::numeric_limits<int>::min(), 0}};
+  for (const Case& c : cases)
+    for (int i = 0; i < 2000; ++i) {
+      const int v = r.range(c.lo, c.hi);
+      ASSERT_TRUE(v >= c.lo && v < c.hi) << c.lo << ".." << c.hi << ": " << v;
+    }
+  EXPECT_EQ(r.range(5, 5), 5) << "an empty range gives its start";
+  EXPECT_EQ(r.range(5, 2), 5);
+  EXPECT_EQ(r.range(1.5f, 1.5f), 1.5f);
+  EXPECT_EQ(r.range(1.5f, -1.0f), 1.5f);
+
+  // Three values drawn 30 000 times: each within 3% of a third.
+  int counts[3] = {};
+  for (int i = 0; i < 30000; ++i) ++counts[r.range(0, 3)];
+  for (int n : counts) EXPECT_NEAR(n, 10000, 300);
+  // A span of 3 * 2^30 leaves 2^30 raw values over; a plain modulo would give
+  // them to the lowest third of the span, which would then get half the draws.
+  const int lo = -(3 << 29), lowestThird = lo + (1 << 30);
+  int low = 0;
+  for (int i = 0; i < 30000; ++i) low += r.range(lo, 3 << 29) < lowestThird;
+  EXPECT_NEAR(low, 10000, 300) << "the lowest third of the span gets a third of the draws";
+
+  for (int i = 0; i < 10000; ++i) {
+    const float u = r.value01(), f = r.range(-2.0f, 3.0f);
+    ASSERT_TRUE(u >= 0.0f && u < 1.0f) << u;
+    ASSERT_TRUE(f >= -2.0f && f <= 3.0f) << f;
+  }
 }
 
 TEST_F(Core, Layers) {

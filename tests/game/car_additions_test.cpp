@@ -291,6 +291,27 @@ TEST(CarAdditionsDashboard, ShownSpeedAt100Kmh) {
   }
 }
 
+TEST(CarAdditionsDashboard, TheGearLabelAndGaugeKeepThePackagesUpdates) {
+  for (bool labels : {true, false}) {
+    SCOPED_TRACE(labels ? "with speed labels" : "without speed labels");
+    Scene s;
+    Hud h = buildHud(s.e, labels, labels);
+    auto* gear = s.e.createObject("Gear", h.gauges)->addComponent<Text>();
+    auto* gauge = s.e.createObject("Gauge", h.gauges)->addComponent<Image>();
+    h.dash->gearLabel = gear;
+    h.dash->speedGauge = gauge;
+    s.car->topSpeedKmh = 200;
+    s.holdSpeed(100);
+    s.e.frame();
+    EXPECT_EQ(gear->text(), "1");
+    EXPECT_NEAR(gauge->fillAmount(), 0.5f, 1e-3f);
+    s.car->neutral = true;
+    s.e.frame();
+    EXPECT_EQ(gear->text(), "N");
+    EXPECT_NEAR(h.dash->speed, labels ? 87.0f : 0.0f, 1e-3f) << "with neither label `speed` stays as it was";
+  }
+}
+
 TEST(CarAdditionsDashboard, SpeedFollowsTheCarEveryFrame) {
   Scene s;
   Hud h = buildHud(s.e);

@@ -35,6 +35,7 @@
 #include "game/frontend/RectangleBannerAd_aa.h"
 #include "game/parking/gamemangerparking.h"
 #include "game/Statics.h"
+#include "tests/game/LessonTable.h"
 
 using namespace engine;
 using game::gamemanger;
@@ -246,6 +247,7 @@ struct LessonScene {
     gm->controlsoptions = handles(options);
     gm->controlstext = controlstext;
     for (int i = 0; i < kLessons; ++i) gm->pauseobjective.push_back("pause" + std::to_string(i));
+    gm->lessontable = shippedLessonTable();
     gm->pausetextobject = pausetext;
     gm->levetextnumber = pausenumber;
     gm->hid = hid;
@@ -668,11 +670,55 @@ TEST_F(LessonSetup, FreeDrivingStartsAtADrawnSpawnPoint) {
       sawOther = true;
       // Both sides use the left-hand traffic spawn points.
       EXPECT_EQ(scene.car()->transform().position(), scene.spawnsLeft[r]->transform().position());
-      const float heading = gamemanger::lessonHeading(r, side == Side::Right);
+      const float heading = scene.gm->lessonHeading(r, side == Side::Right);
       EXPECT_NEAR(yawOf(*scene.car()), normalizeAngle(heading), 1e-3);
     }
   }
   EXPECT_TRUE(sawZero && sawOther);
+}
+
+TEST(LessonTable, ALessonPlanThatDoesNotFitIsAnErrorNamingTheKey) {
+  Engine e;
+  game::registerDrivingTypes(e.registry());
+  gamemanger* gm = e.createObject("GameManager")->addComponent<gamemanger>();
+  const FieldInfo* field = e.registry().find("gamemanger")->field("lessontable");
+  ASSERT_NE(field, nullptr);
+  struct NoRefs : RefResolver {
+    GameObject* object(long long) const override { throw FieldError("no objects"); }
+  } refs;
+  auto plan = [](std::vector<Value::Member> m) { return Value::array({Value::object(std::move(m))}); };
+  auto num = [](double n) { return Value::number(n); };
+
+  field->assign(*gm, plan({{"heading", Value::array({num(63.401), num(67.50401)})},
+                           {"left", Value::object({{"show", Value::array({num(22)})}})},
+                           {"hintAt", num(1)},
+                           {"hints", Value::array({Value::string("stopobject")})}}),
+                refs);
+  ASSERT_EQ(gm->lessontable.size(), 1u);
+  EXPECT_EQ(gm->lessonHeading(0, true), 67.50401f) << "the same float as the number written";
+  EXPECT_EQ(gm->lessontable[0].left.show, std::vector<int>{22});
+  EXPECT_EQ(gm->lessontable[0].hints, std::vector<gamemanger::ObjectRef gamemanger::*>{&gamemanger::stopobject});
+  EXPECT_THROW(gm->lessonHeading(1, false), IndexOutOfRange);
+
+  struct Bad {
+    Value value;
+    const char* says;
+  };
+  const Bad bad[] = {
+      {plan({{"heading", num(90)}}), "\"heading\""},
+      {plan({{"hints", Value::array({Value::string("Tutorialpanel")})}}), "\"Tutorialpanel\" is not a hint object"},
+      {plan({{"left", Value::object({{"shown", Value::array({})}})}}), "\"left\": \"shown\": unknown key"},
+      {plan({{"show", Value::array({Value::string("4")})}}), "\"show\""},
+      {plan({{"lesson", num(3)}}), "\"lesson\": unknown key"},
+  };
+  for (const Bad& b : bad) {
+    try {
+      field->assign(*gm, b.value, refs);
+      ADD_FAILURE() << "accepted: " << b.says;
+    } catch (const FieldError& err) {
+      EXPECT_NE(std::string(err.what()).find(b.says), std::string::npos) << err.what();
+    }
+  }
 }
 
 TEST_F(LessonSetup, BadLevelOrCarSetsNothingUp) {

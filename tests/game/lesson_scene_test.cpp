@@ -27,6 +27,7 @@
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
 #include "game/Statics.h"
+#include "tests/game/LessonTable.h"
 
 using namespace engine;
 using game::gamemanger;
@@ -59,6 +60,16 @@ float headingError(const GameObject& car, float yaw) {
 }
 
 float groundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The lessons as content/lessons/lessons.json gives them, which the scenes carry.
+const gamemanger::LessonPlan& plan(int lesson) {
+  static const std::vector<gamemanger::LessonPlan> table = shippedLessonTable();
+  return table.at(static_cast<size_t>(lesson));
+}
+float heading(int lesson, bool rightHand) {
+  const gamemanger::LessonPlan& p = plan(lesson);
+  return rightHand ? p.headingRight : p.headingLeft;
+}
 
 class LessonScene : public ::testing::Test {
  protected:
@@ -152,9 +163,9 @@ TEST_F(LessonScene, EveryLessonStartsAtItsSpawnFacingItsHeading) {
     const Vec3 at = car->transform().position();
     EXPECT_LT(groundDistance(at, spawn), 0.2f);
     EXPECT_NEAR(at.y, spawn.y, 0.1f) << "the car does not rest on a road at its spawn point";
-    EXPECT_LT(headingError(*car, gamemanger::lessonHeading(c.lesson, c.rightHand)), 0.5f);
+    EXPECT_LT(headingError(*car, heading(c.lesson, c.rightHand)), 0.5f);
 
-    EXPECT_EQ(m.objective->text(), gamemanger::lessonObjective(c.lesson));
+    EXPECT_EQ(m.objective->text(), plan(c.lesson).objective);
     EXPECT_EQ(prefs().getInt("TotalScore", -1), 0);
     EXPECT_TRUE(m.levelobjects.at(static_cast<size_t>(c.lesson))->activeInHierarchy());
     EXPECT_FALSE(m.loadingscreen->activeInHierarchy()) << "nothing hides the loading screen";
@@ -202,7 +213,7 @@ TEST_F(LessonScene, StandingInTheBayWinsTheCornerLessons) {
     GameObject* car = activeCars().at(0);
     const Vec3 p = bay->transform().position();
     car->transform().setPosition(Vec3(p.x, 0.646f, p.z));
-    car->transform().setEulerAngles(Vec3(0, gamemanger::lessonHeading(c.lesson, c.rightHand), 0));
+    car->transform().setEulerAngles(Vec3(0, heading(c.lesson, c.rightHand), 0));
     e->runFrames(60);
     EXPECT_GT(prefs().getInt("Money", 0), 0) << "the lesson was not won in the bay";
     EXPECT_TRUE(manager().Tutorialcomplete->activeSelf());
@@ -251,7 +262,7 @@ TEST_F(LessonScene, FreeDrivingStartsAtAFreeSpawnPoint) {
       ASSERT_EQ(cars.size(), 1u);
       drawn.insert(m.randomint);
       const Vec3 at = cars[0]->transform().position();
-      EXPECT_NEAR(at.y, 0.646f, 0.1f) << "no road under the car at draw " << m.randomint;
+      EXPECT_NEAR(at.y, 0.546f, 0.1f) << "no road under the car at draw " << m.randomint;
       if (m.randomint >= 1) {
         const Vec3 spawn = m.spawnpositons.at(static_cast<size_t>(m.randomint))->transform().position();
         EXPECT_LT(groundDistance(at, spawn), 0.2f) << "spawn " << m.randomint;
