@@ -14,8 +14,13 @@ Every scene holds one lesson manager (`gamemanger`) wired to:
   - the switchable objects, the HUD, the result panels, the intro camera and
     the audio sources.
 
-The HUD carries the lesson hints (`addpoints`) with their pop-ups and the
-seat-belt, engine and indicator buttons; the lessons that teach a rule get its
+The HUD carries the lesson hints (`addpoints`) with their pop-ups, the
+dashboard (top buttons: seat belt, engine, indicators, horn, view, lights;
+gauges and both speed labels) and the two control layouts with their pedals,
+steer buttons, wheel, gear buttons and style pickers; the side chooser holds
+the layout toggles, the pause panel's control settings the second pickers and
+toggles (docs/rules-zones.md lists the wiring). Each car carries its intro
+orbit camera; CameraRigs holds the other gameplay cameras. The lessons that teach a rule get its
 zones on their approach road (see RULES), with the autopilot's route taking
 them as a careful driver would. The scenes also hold the small props: the
 world variant per traffic side, street lights, the welcome panels of lesson

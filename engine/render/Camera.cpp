@@ -101,7 +101,10 @@ void Camera::render() {
       if (r->renderToTexture(*this)) return;
     } catch (const GlError& ex) {
       // Without drawing, the texture still gets its clear.
-      static bool told = false;
+      struct Told {
+        bool told = false;  // once per engine
+      };
+      bool& told = engine().state<Told>().told;
       if (!told) engine().log().error(std::string("cannot draw: ") + ex.what());
       told = true;
     }

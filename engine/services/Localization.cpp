@@ -151,12 +151,4 @@ void LocalizedText::write(const std::string& text) {
   }
 }
 
-void registerLocalizationTypes(Registry& r) {
-  if (!r.once(registerLocalizationTypes)) return;
-  r.add<LocalizedText>("LocalizedText")
-      .field("key", &LocalizedText::key_)
-      .method("setKey", &LocalizedText::setKey)
-      .method("setLanguage", &LocalizedText::setLanguage);
-}
-
 }  // namespace engine

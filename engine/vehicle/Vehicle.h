@@ -4,7 +4,7 @@
 //
 //   VehicleController     engine, gears, pedals, steering; drives the wheels
 //   VehicleWheel          suspension ray, spring, damper and tyre of one wheel
-//   VehicleSettings       mobile controller and units, for the whole process
+//   VehicleSettings       mobile controller and units, one per engine
 //   VehicleSceneManager   the player's car and camera
 //   VehicleCamera         orbit camera with third-person, hood and wheel views
 //   VehicleCameraDrag     touch drag that turns the orbit
