@@ -4,12 +4,14 @@
 #include <set>
 #include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/scene_io/Registry.h"
 #include "game/GameTypes.h"
 
 int main() {
-  game::registerGameTypes();
-  const engine::Registry& r = engine::Registry::global();
+  engine::Engine e;
+  game::registerGameTypes(e.registry());
+  const engine::Registry& r = e.registry();
   std::set<std::string> names;
   for (const std::string& type : r.typeNames()) {
     names.insert(type);

@@ -3,8 +3,9 @@
 
 What the player meets, by object path:
   - `Main Camera`: the menu camera with `MenuManager`, orbiting the showroom
-    car (`Showroom/Turntable`); `Showroom/Cars/Car00..Car20` are the garage's
-    cars, inactive (the car screen switches on the one on show);
+    car (`Showroom/Turntable`); `Showroom/Turntable/Cars/Car00..Car20` are the
+    garage's cars, instances of the car template, inactive (the car screen
+    switches on the one on show);
   - `Canvas/Menu` (its image the menu background, its first child `Buttons`):
     Play, Garage, Options, Controls, DailyReward, Privacy, Quit; the progress
     of the three modes and the score label;
@@ -49,7 +50,7 @@ CLASSIC = 40
 ONE_TAP = 20
 SCENE_MAP = scenemap.load(ROOT, LESSONS)
 SCREEN = (1920, 1080)
-RIDE_HEIGHT = 0.646  # the car's origin above the floor at rest
+RIDE_HEIGHT = 0.546  # the car's origin above the floor at rest
 
 
 class Scene:
@@ -163,16 +164,12 @@ class Ui:
 
 
 def build_car(sc, parent, car):
-    """A garage car: the body, its controller and four wheels, and the
+    """A garage car: an instance of the car template (content/templates/Car.json,
+    the car every level scene drives) held still on the stand, and the
     sticker collider the livery painter's ray hits (hidden)."""
-    oid = sc.add(car["name"], parent, active=False, position=[0, RIDE_HEIGHT, 0], components=[
-        {"type": "Rigidbody", "mass": 1200, "isKinematic": True},
-        {"type": "BoxCollider", "size": [1.8, 0.8, 4.2], "center": [0, 0.2, 0]},
-        {"type": "CarController"},
-    ])
-    for name, x, z in (("FrontLeft", -0.8, 1.35), ("FrontRight", 0.8, 1.35),
-                       ("RearLeft", -0.8, -1.35), ("RearRight", 0.8, -1.35)):
-        sc.add(name, oid, position=[x, -0.2, z], components=[{"type": "VehicleWheel"}])
+    oid = sc.add(car["name"], parent, active=False, position=[0, RIDE_HEIGHT, 0],
+                 components=[{"type": "Rigidbody", "isKinematic": True}])
+    sc.objects[-1]["template"] = "Car"
     sticker = sc.add("StickerMesh", oid, active=False, components=[
         {"type": "BoxCollider", "size": [1.8, 1.2, 4.2], "center": [0, 0.3, 0]}])
     return oid, sticker
@@ -204,8 +201,10 @@ def build():
 
     # ---- the showroom
     showroom = sc.add("Showroom")
-    turntable = sc.add("Turntable", showroom, position=[0, 0, 0])
-    cars_root = sc.add("Cars", showroom)
+    # The stand turns the car on show; a light circles it.
+    turntable = sc.add("Turntable", showroom, position=[0, 0, 0], components=[{"type": "GRCamRotate"}])
+    sc.add("Spotlight", showroom, position=[4, 3, 0], components=[{"type": "showcasecam", "rotationPoint": ref(turntable)}])
+    cars_root = sc.add("Cars", turntable)
     built = [build_car(sc, cars_root, c) for c in cars_data]
     car_ids = [c[0] for c in built]
     stickers = [c[1] for c in built]
