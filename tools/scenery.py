@@ -20,6 +20,7 @@ ROAD_SURFACE_Y = 0.0  # the road boxes' top face
 MARK_Y = 0.012
 KERB_HEIGHT = 0.18
 PAVEMENT_WIDTH = 3.0
+FRONT_YARD = 6.0  # grass between the pavement and the houses, room for the intro orbit
 
 
 def _yaw_of(o):
@@ -136,7 +137,7 @@ def add(sc):
             width = rng.uniform(10, 18)
             depth = rng.uniform(10, 16)
             height = rng.choice([8, 10, 12, 16, 20, 24])
-            lateral = side * (size[0] / 2 + PAVEMENT_WIDTH + 1.5 + depth / 2)
+            lateral = side * (size[0] / 2 + PAVEMENT_WIDTH + FRONT_YARD + depth / 2)
             centre = place.at(origin, yaw, along + width / 2, lateral, height / 2)
             reach = max(width, depth) / 2 + 1
             if not any(r.contains(centre[0], centre[2], reach) for r in roads):

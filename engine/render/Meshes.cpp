@@ -138,8 +138,8 @@ MeshData build(const std::string& name) {
     m.metricUv = true;
   } else if (name == "Quad") {
     quad(m, {0.5f, -0.5f, 0}, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0});
-    // Seen from -z, u runs left to right.
-    for (auto& v : m.vertices) v.uv = {0.5f - v.position.x, v.position.y + 0.5f};
+    // Seen from -z, +x is on the right: u runs left to right.
+    for (auto& v : m.vertices) v.uv = {v.position.x + 0.5f, v.position.y + 0.5f};
   } else if (name == "Cylinder") {
     cylinder(m, 0.5f, 1.0f, 20, 1, {1, 1, 1}, {1, 1, 1});
   } else if (name == "Sphere") {

@@ -81,6 +81,16 @@ bool proceduralTexture(const std::string& name, Texture& out) {
     });
   } else if (kind == "stripes") {
     fill(out, 32, [](int x, int y) { return ((x / 8) % 2) == 0 ? grey(1) : Color{0.1f, 0.1f, 0.1f, 1}; });
+  } else if (kind == "plate") {
+    // An interface plate: rounded corners, lighter at the top.
+    fill(out, 64, [](int x, int y) {
+      const float r = 10, cx = std::clamp(x + 0.5f, r, 64 - r), cy = std::clamp(y + 0.5f, r, 64 - r);
+      const float d = std::sqrt((x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - cy) * (y + 0.5f - cy));
+      const float a = std::clamp(r - d + 0.5f, 0.0f, 1.0f);
+      const float shade = 0.85f + 0.15f * static_cast<float>(y) / 63.0f;
+      const bool rim = d > r - 2.5f || x < 2 || y < 2 || x > 61 || y > 61;
+      return Color{rim ? 1 : shade, rim ? 1 : shade, rim ? 1 : shade, a};
+    });
   } else if (kind == "particle") {
     fill(out, 32, [](int x, int y) {
       const float dx = (x - 15.5f) / 16.0f, dy = (y - 15.5f) / 16.0f;

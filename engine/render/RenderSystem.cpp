@@ -78,7 +78,8 @@ void main() {
   vec3 base = uColor.rgb * t.rgb * min(vTint, vec3(1.0));
   vec3 n = normalize(vNormal);
   float d = max(dot(n, -uLightDir), 0.0);
-  vec3 lit = base * (uAmbient + uLightColor * d) + uEmission + max(vTint - 1.0, vec3(0.0));
+  float fill = max(dot(n, uLightDir), 0.0) * 0.3;  // light the sky sends back onto faces turned away
+  vec3 lit = base * (uAmbient + uLightColor * (d + fill)) + uEmission + max(vTint - 1.0, vec3(0.0));
   float dist = length(vWorld - uCamPos);
   float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   oColor = vec4(mix(lit, uFogColor, f * f), uColor.a * t.a);
@@ -288,6 +289,7 @@ struct RenderSystem::Impl {
     GpuMesh mesh;
   };
   std::vector<Batch> batches;
+  std::vector<std::pair<float, size_t>> order;  // batches to draw, by distance
   std::size_t batchSignature = 0;
   bool batchesBuilt = false;
   std::vector<MeshRenderer*> dynamicRenderers;
@@ -508,16 +510,15 @@ struct RenderSystem::Impl {
     const float h = std::clamp(-pitch / std::max(halfFov, 0.01f), -1.5f, 1.5f);  // horizon in clip y
     const Vec4 t{top, 1}, hz{horizon, 1};
     const Vec4 ground{glm::mix(horizon, Vec3(0.55f, 0.6f, 0.5f), 0.5f), 1};
-    glDisable(GL_DEPTH_TEST);
+    // Drawn after the opaque world at the far plane, so only the sky's own pixels are shaded.
     glDepthMask(GL_FALSE);
-    flatQuad({-1, h, 0}, {1, h, 0}, {1, 1, 0}, {-1, 1, 0}, hz);
+    flatQuad({-1, h, 1}, {1, h, 1}, {1, 1, 1}, {-1, 1, 1}, hz);
     // The upper part fades to the top colour.
-    flat[flat.size() - 4].color = flat[flat.size() - 3].color = flat[flat.size() - 1].color = t;
-    flatQuad({-1, -1, 0}, {1, -1, 0}, {1, h, 0}, {-1, h, 0}, ground);
-    flat[flat.size() - 4].color = flat[flat.size() - 3].color = flat[flat.size() - 1].color = hz;
+    flat[flat.size() - 4].color = flat[flat.size() - 2].color = flat[flat.size() - 1].color = t;
+    flatQuad({-1, -1, 1}, {1, -1, 1}, {1, h, 1}, {-1, h, 1}, ground);
+    flat[flat.size() - 4].color = flat[flat.size() - 2].color = flat[flat.size() - 1].color = hz;
     flushFlat(Mat4(1), white);
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
   }
 
   void drawCamera(const Engine& e, Camera& cam, int targetW, int targetH) {
@@ -539,7 +540,6 @@ struct RenderSystem::Impl {
       case ClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
       case ClearFlags::Nothing: break;
     }
-    if (cam.clearFlags == ClearFlags::Skybox) drawSky(cam);
 
     const float aspect = static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0);
     const float farClip = std::max(cam.farClip, cam.nearClip + 0.01f);
@@ -584,8 +584,16 @@ struct RenderSystem::Impl {
     std::vector<std::pair<const Material*, std::function<void()>>> transparent;
     const Mat4 identity(1);
     const glm::mat3 identity3(1);
-    for (const Batch& b : batches) {
+    // Nearest first, so hidden surfaces fail the depth test before they are shaded.
+    order.clear();
+    for (size_t i = 0; i < batches.size(); ++i) {
+      const Batch& b = batches[i];
       if (!cam.drawsLayer(b.layer) || !visible(b.lo, b.hi)) continue;
+      order.emplace_back(glm::length(glm::clamp(camPos, b.lo, b.hi) - camPos), i);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [distance, index] : order) {
+      const Batch& b = batches[index];
       auto draw = [this, &b, &identity, &identity3] {
         glUniformMatrix4fv(mu.model, 1, GL_FALSE, glm::value_ptr(identity));
         glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(identity3));
@@ -628,6 +636,8 @@ struct RenderSystem::Impl {
       if (!visible(p - Vec3(3), p + Vec3(3))) continue;
       drawCar(*car);
     }
+    if (cam.clearFlags == ClearFlags::Skybox) drawSky(cam);
+    glUseProgram(meshProgram);
     glBindVertexArray(0);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -759,8 +769,8 @@ struct RenderSystem::Impl {
     for (const auto& ln : lines) {
       const float x0 = -ln.width * 0.5f;
       for (const Font::Glyph& g : ln.glyphs) {
-        // Seen from -z (a camera looking along +z), x runs to the viewer's right.
-        auto at = [&](float x, float yy) { return Vec3(m * Vec4(-(x0 + x) * unit, (y + yy) * unit, 0, 1)); };
+        // Read from -z (a camera looking along +z), which has +x on its right.
+        auto at = [&](float x, float yy) { return Vec3(m * Vec4((x0 + x) * unit, (y + yy) * unit, 0, 1)); };
         flatQuad(at(g.rect.x, g.rect.y), at(g.rect.x + g.rect.z, g.rect.y), at(g.rect.x + g.rect.z, g.rect.y + g.rect.w),
                  at(g.rect.x, g.rect.y + g.rect.w), toVec(t.color), g.uv);
       }
@@ -858,6 +868,7 @@ struct RenderSystem::Impl {
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, w, h);
     flatTexture = white;
+    textSlots.clear();
     for (auto& [order, canvas] : canvases) drawUiTree(ui, canvas->gameObject(), 1.0f, {0, 0, -1, -1}, nullptr);
     flushFlat(ui.proj, flatTexture);
     glDisable(GL_SCISSOR_TEST);
@@ -865,7 +876,40 @@ struct RenderSystem::Impl {
     glEnable(GL_DEPTH_TEST);
   }
 
-  // `parentRect`: the nearest rectangle above, for texts without their own.
+  // `parentRect`: the nearest rectangle above, for texts without their own;
+  // several such texts under one object share it in rows (`slot` of `slots`).
+  std::unordered_map<const GameObject*, std::pair<int, int>> textSlots;
+
+  static bool fillsScreen(Vec4 r) { return r.z >= kCanvasWidth * 0.9f && r.w >= kCanvasHeight * 0.9f; }
+
+  static bool hasText(const GameObject& o) {
+    if (o.getComponent<Text>()) return true;
+    for (const GameObject* c : o.children())
+      if (c->activeInHierarchy() && hasText(*c)) return true;
+    return false;
+  }
+
+  // "SteeringWheel2" -> "STEERING WHEEL 2"
+  static std::string spacedName(const std::string& name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+      const auto c = static_cast<unsigned char>(name[i]);
+      const auto prev = i ? static_cast<unsigned char>(name[i - 1]) : 0;
+      if (i && ((std::isupper(c) && std::islower(prev)) || (std::isdigit(c) && std::isalpha(prev)))) out += ' ';
+      out += c == '_' ? ' ' : static_cast<char>(std::toupper(c));
+    }
+    return out;
+  }
+
+  // The texts without a rectangle whose nearest rectangle is `o`'s, in order.
+  void collectTexts(const GameObject& o, std::vector<const GameObject*>& out) {
+    for (const GameObject* c : o.children()) {
+      if (!c->activeInHierarchy() || c->getComponent<UiRect>()) continue;
+      if (c->getComponent<Text>()) out.push_back(c);
+      collectTexts(*c, out);
+    }
+  }
+
   void drawUiTree(const UiContext& ui, GameObject& o, float alpha, Vec4 clip, const UiRect* parentRect) {
     if (!o.activeInHierarchy() || o.destroyed()) return;
     if (auto* g = o.getComponent<CanvasGroup>(); g && g->enabled()) alpha *= g->alpha();
@@ -873,6 +917,12 @@ struct RenderSystem::Impl {
     const UiRect* own = o.getComponent<UiRect>();
     if (own && !own->enabled()) own = nullptr;
     const UiRect* rectComp = own ? own : parentRect;
+    if (own) {
+      std::vector<const GameObject*> texts;
+      collectTexts(o, texts);
+      for (size_t i = 0; i < texts.size(); ++i)
+        textSlots[texts[i]] = {static_cast<int>(i), static_cast<int>(texts.size())};
+    }
     const Vec4 r = rectComp ? rectComp->rect() : Vec4(0, 0, kCanvasWidth, kCanvasHeight);
     auto faded = [&](const Color& c) { return Vec4(c.r, c.g, c.b, c.a * alpha); };
 
@@ -880,19 +930,45 @@ struct RenderSystem::Impl {
       const float fill = img->fillAmount();
       const GLuint tex = texture(img->sprite());
       if (tex == white && !img->sprite().empty()) {
-        // A picture the content names but does not ship: a dark plate with its name.
+        // A picture the content names but does not ship: a plate in the style
+        // of what it is called (buttons, panels, bars); an icon also shows its name.
+        std::string name = img->sprite();
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        auto has = [&](const char* w) { return name.find(w) != std::string::npos; };
+        const bool button = has("button") || has("btn");
+        const bool panel = has("panel") || has("background") || has("bg") || has("popup") || has("frame") ||
+                           has("window");
+        const bool bar = has("bar") || has("track") || has("fill") || has("progress");
         const Color c = img->color();
-        uiRect(ui, {r.x, r.y, r.z * fill, r.w}, {c.r * 0.12f, c.g * 0.14f, c.b * 0.18f, 0.8f * c.a * alpha}, white);
-        std::string label = img->sprite();
-        for (char& ch : label) ch = ch == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        uiText(ui, label, static_cast<int>(std::clamp(r.w * 0.2f, 10.0f, 40.0f)), r, {1, 1, 1, alpha}, true);
+        Vec4 tint{c.r, c.g, c.b, c.a};
+        if (c == Color{1, 1, 1, 1}) {
+          tint = button  ? Vec4(0.16f, 0.45f, 0.85f, 1)
+                 : panel ? Vec4(0.1f, 0.12f, 0.17f, 0.88f)
+                 : bar   ? Vec4(0.22f, 0.24f, 0.3f, 1)
+                         : Vec4(0.18f, 0.2f, 0.26f, 0.9f);
+        }
+        tint.a *= alpha;
+        uiRect(ui, {r.x, r.y, r.z * fill, r.w}, tint, panel ? white : texture("builtin:plate"), {0, 0, fill, 1});
+        if (!button && !panel && !bar) {
+          std::string label = img->sprite();
+          for (char& ch : label) ch = ch == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+          uiText(ui, label, static_cast<int>(std::clamp(r.w * 0.2f, 10.0f, 40.0f)), r, {1, 1, 1, alpha}, true);
+        }
+      } else if (img->sprite().empty() && img->color() == Color{1, 1, 1, 1} && !fillsScreen(r)) {
+        // No picture and no colour chosen: a plain plate, named after its object
+        // when nothing else labels it (an unfinished control still reads as one).
+        uiRect(ui, {r.x, r.y, r.z * fill, r.w}, {0.18f, 0.2f, 0.26f, 0.8f * alpha}, texture("builtin:plate"), {0, 0, fill, 1});
+        if (!hasText(o)) uiText(ui, spacedName(o.name()), static_cast<int>(std::clamp(r.w * 0.16f, 10.0f, 32.0f)), r,
+                                {1, 1, 1, alpha}, true);
       } else {
         uiRect(ui, {r.x, r.y, r.z * fill, r.w}, faded(img->color()), tex, {0, 0, fill, 1});
       }
     }
     if (auto* tg = o.getComponent<Toggle>(); tg && tg->enabled() && own) {
-      const float s = std::min(r.z, r.w) * 0.6f;
-      const Vec4 box{r.x + 6, r.y + (r.w - s) * 0.5f, s, s};
+      // A plate behind it unless it has a picture of its own, and a check box at its left.
+      if (!o.getComponent<Image>()) uiRect(ui, r, {0.12f, 0.15f, 0.22f, 0.75f * alpha}, texture("builtin:plate"));
+      const float s = std::clamp(std::min(r.z, r.w) * 0.4f, 16.0f, 56.0f);
+      const Vec4 box{r.x + s * 0.4f, r.y + (r.w - s) * 0.5f, s, s};
       uiRect(ui, box, {0.15f, 0.15f, 0.18f, 0.9f * alpha}, white);
       uiRect(ui, {box.x + 3, box.y + 3, box.z - 6, box.w - 6}, {1, 1, 1, alpha}, white);
       if (tg->isOn()) uiRect(ui, {box.x + s * 0.25f, box.y + s * 0.25f, s * 0.5f, s * 0.5f}, {0.1f, 0.6f, 0.2f, alpha}, white);
@@ -917,8 +993,18 @@ struct RenderSystem::Impl {
       uiRect(ui, {r.x + 2, r.y + 2, r.z - 4, r.w - 4}, {1, 1, 1, alpha}, white);
       uiText(ui, in->text(), static_cast<int>(std::max(12.0f, r.w * 0.5f)), r, {0.05f, 0.05f, 0.05f, alpha}, false);
     }
-    if (auto* tx = o.getComponent<Text>(); tx && tx->enabled() && rectComp)
-      uiText(ui, tx->text(), tx->fontSize(), r, faded(tx->color()), true);
+    if (auto* tx = o.getComponent<Text>(); tx && tx->enabled() && rectComp) {
+      Vec4 tr = r;
+      const auto slotIt = textSlots.find(&o);
+      const int slot = slotIt == textSlots.end() ? 0 : slotIt->second.first;
+      const int slots = slotIt == textSlots.end() ? 1 : slotIt->second.second;
+      if (!own && slots > 1) {
+        const float row = std::max(tx->fontSize() * 1.8f, 48.0f);
+        const float top = r.y + r.w * 0.5f + row * slots * 0.5f;
+        tr = {r.x, top - row * (slot + 1), r.z, row};
+      }
+      uiText(ui, tx->text(), tx->fontSize(), tr, faded(tx->color()), true);
+    }
 
     // A scroll view clips what lies under it to its rectangle.
     if (auto* sv = o.getComponent<ScrollView>(); sv && sv->enabled() && own) {
@@ -986,7 +1072,7 @@ void RenderSystem::sceneLoaded(int) {
 }
 
 int RenderSystem::antiAliasingSamples() {
-  static const int samples[] = {0, 2, 4, 4, 4};
+  static const int samples[] = {0, 0, 0, 4, 4};
   return samples[std::clamp(QualitySettings::level(), 0, 4)];
 }
 

@@ -15,8 +15,9 @@
 // only when one of them changes; the buffers belong to the scene and are freed
 // when the next one loads. Renderers under a rigid body (cars) draw one by one.
 //
-// Quality: the quality level picks the anti-aliasing samples (Low none,
-// Medium 2, High and up 4) and the draw distance (150, 250, 400, 600, 1000 m);
+// Quality: the quality level picks the anti-aliasing samples (none up to
+// High, 4 for Very High and Ultra) and the draw distance (150, 250, 400, 600,
+// 1000 m);
 // each maximum level of detail above 0 halves the draw distance. Nothing
 // beyond it is drawn, and fog fades the world into the sky before it.
 //

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "engine/Platform.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/MaterialCatalogue.h"
 #include "engine/render/RenderState.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderers.h"
@@ -214,6 +216,86 @@ TEST_F(RendererTest, StaticRenderersAreBatchedAndMovingOnesDrawnOneByOne) {
   body->setParent(car);
   frame();
   EXPECT_EQ(renderer->lastFrame().drawCalls, statics + 1) << "static batches stay as they were";
+}
+
+TEST_F(RendererTest, ATexturedQuadReadsLeftToRightFromTheCamera) {
+  camera();
+  auto tex = std::make_shared<Texture>(2, 1);
+  tex->setPixel(0, 0, {1, 0, 0, 1});  // left: red
+  tex->setPixel(1, 0, {0, 1, 0, 1});  // right: green
+  TextureLibrary::add("halves", tex);
+  GameObject* quad = shape("Quad", "Halves", {1, 1, 1, 1}, {0, 0, 0}, {4, 2, 1});
+  quad->getComponent<MeshRenderer>()->sharedMaterial->mainTexture = "halves";
+  Texture f = frame();
+  const Color left = f.getPixel(120, 90), right = f.getPixel(200, 90);
+  EXPECT_GT(left.r, left.g) << "the left half is red";
+  EXPECT_GT(right.g, right.r) << "the right half is green";
+}
+
+TEST_F(RendererTest, TheQualityLevelSetsTheDrawDistanceAndTheMaximumDetailLevelShortensIt) {
+  struct Case {
+    int quality, maxLod;
+    bool farCubeSeen;
+  } cases[] = {{0, 0, false}, {2, 0, true}, {4, 0, true}, {4, 2, false}};
+  Camera* cam = camera();
+  cam->farClip = 2000;
+  // 300 m away and 60 m across: beyond Low's 150 m, inside High's 400 m.
+  shape("Cube", "Red", {1, 0, 0, 1}, {0, 0, 300}, {60, 60, 1});
+  for (const Case& c : cases) {
+    QualitySettings::setLevel(c.quality);
+    QualitySettings::setMaximumLodLevel(c.maxLod);
+    const Color centre = frame().getPixel(160, 90);
+    EXPECT_EQ(!near(centre, kBackground, 0.15f), c.farCubeSeen) << "quality " << c.quality << ", lod " << c.maxLod;
+  }
+}
+
+TEST_F(RendererTest, TheHighestQualityLevelsSmoothEdges) {
+  camera();
+  GameObject* cube = shape("Cube", "White", {1, 1, 1, 1});
+  cube->transform().setEulerAngles({0, 0, 30});  // slanted edges
+  auto blended = [&] {
+    Texture f = frame();
+    int n = 0;
+    for (int y = 0; y < 180; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const Color c = f.getPixel(x, y);
+        if (!near(c, kBackground, 0.05f) && std::fabs(c.b - kBackground.b) > 0.05f && c.r < 0.6f) ++n;  // between
+      }
+    return n;
+  };
+  QualitySettings::setLevel(0);
+  const int jagged = blended();
+  QualitySettings::setLevel(4);
+  EXPECT_GT(blended(), jagged + 20) << "anti-aliased edges mix the cube and the background";
+}
+
+TEST_F(RendererTest, TheMaterialCatalogueSetsMaterialsAndNamesItsErrors) {
+  const std::string dir = ::testing::TempDir();
+  const std::string good = dir + "/materials_good.json", bad = dir + "/materials_bad.json";
+  std::ofstream(good) << R"({"materials": {"Kerb": {"color": [1, 0, 0, 1], "mainTexture": "builtin:kerb",
+                            "mainTextureScale": [0.5, 0.5], "emissionColor": [0.1, 0, 0, 1]}}})";
+  loadMaterialCatalogue(good);
+  Material* kerb = MaterialLibrary::find("Kerb");
+  ASSERT_NE(kerb, nullptr);
+  EXPECT_EQ(kerb->color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(kerb->mainTexture, "builtin:kerb");
+  EXPECT_EQ(kerb->mainTextureScale, Vec2(0.5f, 0.5f));
+  struct Case {
+    const char* text;
+    const char* says;
+  } cases[] = {{R"({"materials": {"Road": {"colour": [1, 1, 1, 1]}}})", "material \"Road\": unknown key \"colour\""},
+               {R"({"materials": {"Road": {"color": [1, 1]}}})", "material \"Road\""},
+               {R"({"materials": []})", "expected {\"materials\""}};
+  for (const Case& c : cases) {
+    std::ofstream(bad) << c.text;
+    try {
+      loadMaterialCatalogue(bad);
+      ADD_FAILURE() << c.text;
+    } catch (const std::exception& ex) {
+      EXPECT_NE(std::string(ex.what()).find(bad), std::string::npos) << ex.what();
+      EXPECT_NE(std::string(ex.what()).find(c.says), std::string::npos) << ex.what();
+    }
+  }
 }
 
 }  // namespace
