@@ -512,7 +512,7 @@ def build():
         ui.wire(bid, cs(method), *choose_select(which), show(modes, False), show(gar))
     ui.wire(left_traffic, cs("driving_select", "pakistan"))
     ui.wire(right_traffic, cs("driving_select", "american"))
-    ui.wire(modes_back, cs("menu_home"), show(modes, False))
+    ui.wire(modes_back, cs("menu_home"), show(modes, False), show(menu_buttons))
 
     # Garage.
     ui.wire(prev_btn, cs("prev"))
@@ -527,9 +527,9 @@ def build():
     ui.wire(select_for["ForGarage"], cs("selectcar"))
     ui.wire(tuning_btn, show(tune))
     ui.wire(tuning_back, cs("backupgrade"), show(tune, False))
-    ui.wire(garage_back, cs("BackFunc"), cs("menu_home"), mm("back"), show(gar, False))
+    ui.wire(garage_back, cs("BackFunc"), cs("menu_home"), mm("back"), show(gar, False), show(menu_buttons))
     for lst, back in zip((lessons, classic, one_tap), list_backs):
-        ui.wire(back, cs("menu_home"), show(lst, False))
+        ui.wire(back, cs("menu_home"), show(lst, False), show(menu_buttons))
 
     ui.finish()
     return sc
