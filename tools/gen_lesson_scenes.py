@@ -9,7 +9,7 @@ The lessons themselves (headings, objectives, rules, switch lists) come from
 content/lessons/lessons.json; each scene's manager gets the whole table in its
 `lessontable` (and the objectives again in `pauseobjective`).
 Every scene holds one lesson manager (`gamemanger`) wired to:
-  - 21 selectable cars, all inactive, tagged "Player": instances of the
+  - the garage's cars (content/garage/cars.json) to choose from, all inactive, tagged "Player": instances of the
     lesson car template (content/templates/LessonCar.json, itself the car of
     content/templates/Car.json with the lesson's additions);
   - per-lesson arrays of 30 entries indexed by the global lesson number; the
@@ -58,8 +58,16 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "content", "scenes")
 ROUTES_DIR = os.path.join(ROOT, "content", "routes")
 
-LESSONS = 30
-CARS = 21
+# The lessons (content/lessons/lessons.json): start headings, objectives,
+# the rules they teach and what each switches. The game reads the headings,
+# objectives and switch lists from the lesson manager's fields, written below.
+LESSON_TABLE = os.path.join(ROOT, "content", "lessons", "lessons.json")
+with open(LESSON_TABLE, encoding="utf-8") as _f:
+    LESSON_DATA = json.load(_f)["lessons"]
+LESSONS = len(LESSON_DATA)
+# The selectable cars are the garage's (content/garage/cars.json), by index.
+with open(os.path.join(ROOT, "content", "garage", "cars.json"), encoding="utf-8") as _f:
+    CAR_NAMES = [c["name"] for c in json.load(_f)["cars"]]
 SCENE_MAP = scenemap.load(ROOT, LESSONS)
 FREE_SPAWNS = range(1, SCENE_MAP.free_draws)  # draw 0 keeps the car in the car park
 BAY_LESSONS = {4, 5, 24}
@@ -81,13 +89,7 @@ BAY_SPEED = 15.0
 PAST_GOAL = 6.0  # the autopilot halts this far past the goal zone's centre
 CAR_PARK = (0.0, 0.0, -150.0)  # where the cars wait; free driving's draw 0 starts here
 
-# The lessons (content/lessons/lessons.json): start headings, objectives,
-# the rules they teach and what each switches. The game reads the headings,
-# objectives and switch lists from the lesson manager's fields, written below.
-LESSON_TABLE = os.path.join(ROOT, "content", "lessons", "lessons.json")
-with open(LESSON_TABLE, encoding="utf-8") as _f:
-    LESSON_DATA = json.load(_f)["lessons"]
-assert [e["lesson"] for e in LESSON_DATA] == list(range(LESSONS)), "lessons.json lists lessons 0..29 in order"
+assert [e["lesson"] for e in LESSON_DATA] == list(range(LESSONS)), "lessons.json numbers its lessons 0, 1, ... in order"
 # Start yaw of each lesson: (left-hand traffic, right-hand traffic).
 HEADINGS = [tuple(e["heading"]) for e in LESSON_DATA]
 # The objective of each lesson, shown again on the pause panel.
@@ -225,9 +227,9 @@ def build_car(sc, parent, index):
     which turns about the car, with its animation held off until the orbit
     enables it 3 s in), waiting in the car park."""
     # Its details loader applies the garage's tuning of the car of the same name.
-    return sc.add_instance("LessonCar", "Car%02d" % index, parent, active=False,
+    return sc.add_instance("LessonCar", CAR_NAMES[index], parent, active=False,
                            position=[CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]],
-                           components=[{"type": "DetailsLoader", "CarName": "Car%02d" % index}])
+                           components=[{"type": "DetailsLoader", "CarName": CAR_NAMES[index]}])
 
 
 def approach_of(n):
@@ -396,7 +398,7 @@ def build_scene(index):
     # ---- cars
     cars_root = sc.add("Cars")
     build_road(sc, roads, "CarParkRoad", [CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]], 0.0, APPROACH + ROAD_PAST)
-    cars = [build_car(sc, cars_root, i) for i in range(CARS)]
+    cars = [build_car(sc, cars_root, i) for i in range(len(CAR_NAMES))]
 
     # ---- the other gameplay cameras: a fly-by from the city's viewpoints
     # to the car park, two follow cameras that keep out of walls, the

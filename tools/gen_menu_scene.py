@@ -45,7 +45,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "content", "scenes", "scene1.json")
 CARS = os.path.join(ROOT, "content", "garage", "cars.json")
 
-LESSONS = 30
+with open(os.path.join(ROOT, "content", "lessons", "lessons.json"), encoding="utf-8") as _f:
+    LESSONS = len(json.load(_f)["lessons"])  # one button per lesson of the lesson table
 CLASSIC = 40
 ONE_TAP = 20
 SCENE_MAP = scenemap.load(ROOT, LESSONS)

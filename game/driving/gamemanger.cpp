@@ -153,7 +153,8 @@ void gamemanger::creation() {
 
   if (lernova) {
     playClip(*gameplaysource, gamesounds, 0);
-    if (levelnum >= 0 && levelnum < kLessons) lessonSetup(levelnum);
+    if (lessontable.empty()) throw engine::MissingReference("no lesson table (lessontable)");
+    if (levelnum >= 0 && levelnum < lessonCount()) lessonSetup(levelnum);
   } else {
     freeDriveSetup();
   }
@@ -536,7 +537,7 @@ void gamemanger::setfunc(const std::string& what) {
     shared::Levelselection::loadfromlevelselection = false;
     shared::Levelselection::frommenu = false;
     // One press advances one lesson at most: the first step that runs clears `once`.
-    for (int k = 0; k <= kLessons - 2; ++k) {
+    for (int k = 0; k <= lessonCount() - 2; ++k) {
       if (shared::Levelselection::levelnum == k && once && prefs.getInt("level" + std::to_string(k + 1), 0) == 1) {
         engine().loadSceneAsync(at(lessonscenes, k + 1));
         engine().unloadUnusedAssets();

@@ -164,8 +164,8 @@ class gamemanger : public engine::Component, public LevelResult, public shared::
   void res2();
   void hideman();
 
-  // The lessons: 30, numbered 0..29.
-  static constexpr int kLessons = 30;
+  // The number of lessons: the entries of `lessontable`, numbered from 0.
+  int lessonCount() const { return static_cast<int>(lessontable.size()); }
   // The yaw a lesson starts with, by traffic side (`lessontable`).
   float lessonHeading(int lesson, bool rightHandTraffic) const;
   // The objective line of a lesson in English (`lessontable`).

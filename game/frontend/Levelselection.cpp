@@ -53,9 +53,14 @@ void Levelselection::start() {
   engine().log().debug("parkinglevelonetap" + std::to_string(p.getInt(keys::parkinglevel)));
   if (engine::GameObject* panel = upgradecarpaenl.get()) panel->setActive(false);
   if (unlockalllevels) {
-    p.setInt(keys::level, 30);
-    p.setInt(keys::parkinglevel, 40);
-    p.setInt(keys::parkinglevelonetap, 20);
+    // Every level of each list done: element k of a lesson list is lesson k,
+    // element 0 of a parking list is no level.
+    auto levels = [](const std::vector<engine::Handle<engine::Button>>& list, size_t placeholders) {
+      return static_cast<int>(list.size() > placeholders ? list.size() - placeholders : 0);
+    };
+    p.setInt(keys::level, levels(array, 0));
+    p.setInt(keys::parkinglevel, levels(parkinglevels, 1));
+    p.setInt(keys::parkinglevelonetap, levels(parkinglevels_steering, 1));
   }
   frommenu = false;
   checkList(array, "array");

@@ -347,7 +347,7 @@ class LessonWorld : public ::testing::Test {
     setSide(side);
     gamemanger::lernova = n >= 0;
     Levelselection::levelnum = n;
-    e->loadSceneNow(n >= 0 && n < gamemanger::kLessons ? shippedLessonScene(n) : shippedFreeDrivingScene());
+    e->loadSceneNow(n >= 0 && n < static_cast<int>(shippedLessonScenes().size()) ? shippedLessonScene(n) : shippedFreeDrivingScene());
     e->frame();
   }
   bool sent(const std::string& event) const {
