@@ -28,6 +28,10 @@ The level buttons are as before: element k of a list is level k, each with
 its lock image first; lesson 0 and elements 0 and 1 of the parking lists are
 open, the code opens the rest by progress.
 
+The scene of each lesson (`Levelselection`'s `lessonscenes`) and free
+driving's scene (`MenuManager`'s `freedrivingscene`) come from the scene map,
+content/lessons/scenemap.json.
+
 Python 3 standard library only. Usage: tools/gen_menu_scene.py. The file is
 committed.
 """
@@ -35,13 +39,17 @@ committed.
 import json
 import os
 
+import scenemap
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "content", "scenes", "scene1.json")
 CARS = os.path.join(ROOT, "content", "garage", "cars.json")
 
-LESSONS = 30
+with open(os.path.join(ROOT, "content", "lessons", "lessons.json"), encoding="utf-8") as _f:
+    LESSONS = len(json.load(_f)["lessons"])  # one button per lesson of the lesson table
 CLASSIC = 40
 ONE_TAP = 20
+SCENE_MAP = scenemap.load(ROOT, LESSONS)
 SCREEN = (1920, 1080)
 RIDE_HEIGHT = 0.546  # the car's origin above the floor at rest
 
@@ -445,9 +453,10 @@ def build():
         "parkinglevels": [ref(i) for i in parking],
         "parkinglevels_steering": [ref(i) for i in steering],
         "loadingscreen": ref(loading),
+        "lessonscenes": SCENE_MAP.scene_of,
     })
     sc.component(camera, {
-        "type": "MenuManager", "vehicleRoot": ref(turntable), "x": 0.1,
+        "type": "MenuManager", "vehicleRoot": ref(turntable), "x": 0.1, "freedrivingscene": SCENE_MAP.free_scene,
         "lefthandtoggle": ref(layouts["LeftHandDrive"]), "righthnadtoggle": ref(layouts["RightHandDrive"]),
         "lefthandobject": ref(style_panels["LeftHandDriveStyles"]),
         "righthandobject": ref(style_panels["RightHandDriveStyles"]),
