@@ -123,6 +123,12 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
         if (c.number != std::floor(c.number))
           throw ScriptError(where + "\"frames\" needs a non-negative whole number up to 60000000, found \"" + w[1] + "\"");
       }
+    } else if (op == "press" && w.size() == 4) {
+      // press PATH DX DY: the finger that far from the centre (a turned wheel)
+      c.kind = Command::Kind::Press;
+      c.text = w[1];
+      c.x = boundedNumber(w[2], where, -10000, 10000, "\"press\" needs an offset in pixels");
+      c.y = boundedNumber(w[3], where, -10000, 10000, "\"press\" needs an offset in pixels");
     } else if (op == "tap" || op == "press" || op == "release" || op == "object") {
       need(2);
       c.kind = op == "tap"     ? Command::Kind::Tap

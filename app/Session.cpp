@@ -327,9 +327,15 @@ int runSession(const Options& options, std::ostream& out) {
               status = 1;
               break;
             }
-            const int finger = fingers.count(c.text) ? fingers[c.text] : (fingers[c.text] = nextFinger++);
-            input->touchBegin(finger, centre(*o));
-            print.line("press " + c.text);
+            const engine::Vec2 at = centre(*o) + engine::Vec2(static_cast<float>(c.x), static_cast<float>(c.y));
+            if (auto held = fingers.find(c.text); held != fingers.end()) {
+              input->touchMove(held->second, at);  // the held finger slides there
+            } else {
+              input->touchBegin(fingers[c.text] = nextFinger++, at);
+            }
+            print.line("press " + c.text + (c.x != 0 || c.y != 0 ? " " + std::to_string(static_cast<int>(c.x)) + " " +
+                                                                     std::to_string(static_cast<int>(c.y))
+                                                               : std::string()));
           } else {
             status = 1;
           }

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Writes the lesson scenes (content/scenes/scene2.json .. scene6.json).
 
-Scene s plays lessons 6*(s-2) .. 6*(s-2)+5; scene 2 also plays free driving.
+Which scene plays which lessons, and which one free driving, comes from the
+scene map (content/lessons/scenemap.json, read by tools/scenemap.py); every
+manager gets the scene of each lesson (`lessonscenes`) and free driving's
+number of spawn draws (`freespawns`).
 The lessons themselves (headings, objectives, rules, switch lists) come from
 content/lessons/lessons.json; each scene's manager gets the whole table in its
 `lessontable` (and the objectives again in `pauseobjective`).
 Every scene holds one lesson manager (`gamemanger`) wired to:
-  - 21 selectable cars, all inactive, tagged "Player": instances of the
+  - the garage's cars (content/garage/cars.json) to choose from, all inactive, tagged "Player": instances of the
     lesson car template (content/templates/LessonCar.json, itself the car of
     content/templates/Car.json with the lesson's additions);
   - per-lesson arrays of 30 entries indexed by the global lesson number; the
@@ -38,7 +41,7 @@ It also writes the app autopilot's route of every lesson and side
 zone, or in the bay.
 
 Python 3 standard library only. Usage: tools/gen_lesson_scenes.py [scene ...]
-(default: all of 2..6). The files are committed; the test
+(default: every lesson scene of the map). The files are committed; the test
 Structure.GeneratedContentMatchesItsGenerators (tools/check_generated.py)
 fails when they differ from what this writes.
 """
@@ -48,16 +51,25 @@ import math
 import os
 import sys
 
+import scenemap
 import scenery
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "content", "scenes")
 ROUTES_DIR = os.path.join(ROOT, "content", "routes")
 
-LESSONS = 30
-PER_SCENE = 6
-CARS = 21
-FREE_SPAWNS = range(1, 10)  # free driving draws spawn entries 1..9
+# The lessons (content/lessons/lessons.json): start headings, objectives,
+# the rules they teach and what each switches. The game reads the headings,
+# objectives and switch lists from the lesson manager's fields, written below.
+LESSON_TABLE = os.path.join(ROOT, "content", "lessons", "lessons.json")
+with open(LESSON_TABLE, encoding="utf-8") as _f:
+    LESSON_DATA = json.load(_f)["lessons"]
+LESSONS = len(LESSON_DATA)
+# The selectable cars are the garage's (content/garage/cars.json), by index.
+with open(os.path.join(ROOT, "content", "garage", "cars.json"), encoding="utf-8") as _f:
+    CAR_NAMES = [c["name"] for c in json.load(_f)["cars"]]
+SCENE_MAP = scenemap.load(ROOT, LESSONS)
+FREE_SPAWNS = range(1, SCENE_MAP.free_draws)  # draw 0 keeps the car in the car park
 BAY_LESSONS = {4, 5, 24}
 
 RIDE_HEIGHT = 0.546  # the car's origin above the road at rest, on the untuned suspension of 0.1 m
@@ -77,13 +89,7 @@ BAY_SPEED = 15.0
 PAST_GOAL = 6.0  # the autopilot halts this far past the goal zone's centre
 CAR_PARK = (0.0, 0.0, -150.0)  # where the cars wait; free driving's draw 0 starts here
 
-# The lessons (content/lessons/lessons.json): start headings, objectives,
-# the rules they teach and what each switches. The game reads the headings,
-# objectives and switch lists from the lesson manager's fields, written below.
-LESSON_TABLE = os.path.join(ROOT, "content", "lessons", "lessons.json")
-with open(LESSON_TABLE, encoding="utf-8") as _f:
-    LESSON_DATA = json.load(_f)["lessons"]
-assert [e["lesson"] for e in LESSON_DATA] == list(range(LESSONS)), "lessons.json lists lessons 0..29 in order"
+assert [e["lesson"] for e in LESSON_DATA] == list(range(LESSONS)), "lessons.json numbers its lessons 0, 1, ... in order"
 # Start yaw of each lesson: (left-hand traffic, right-hand traffic).
 HEADINGS = [tuple(e["heading"]) for e in LESSON_DATA]
 # The objective of each lesson, shown again on the pause panel.
@@ -221,9 +227,9 @@ def build_car(sc, parent, index):
     which turns about the car, with its animation held off until the orbit
     enables it 3 s in), waiting in the car park."""
     # Its details loader applies the garage's tuning of the car of the same name.
-    return sc.add_instance("LessonCar", "Car%02d" % index, parent, active=False,
+    return sc.add_instance("LessonCar", CAR_NAMES[index], parent, active=False,
                            position=[CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]],
-                           components=[{"type": "DetailsLoader", "CarName": "Car%02d" % index}])
+                           components=[{"type": "DetailsLoader", "CarName": CAR_NAMES[index]}])
 
 
 def approach_of(n):
@@ -366,9 +372,8 @@ def build_rules(sc, parent, path, n, spawn, yaw, approach):
 
 
 def build_scene(index):
-    first = (index - 2) * PER_SCENE
-    played = list(range(first, first + PER_SCENE))
-    free = index == 2
+    played = SCENE_MAP.lessons_of[index]
+    free = index == SCENE_MAP.free_scene
     sc = Scene("scene%d" % index)
 
     # ---- the manager comes first; its fields are filled in at the end
@@ -393,7 +398,7 @@ def build_scene(index):
     # ---- cars
     cars_root = sc.add("Cars")
     build_road(sc, roads, "CarParkRoad", [CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]], 0.0, APPROACH + ROAD_PAST)
-    cars = [build_car(sc, cars_root, i) for i in range(CARS)]
+    cars = [build_car(sc, cars_root, i) for i in range(len(CAR_NAMES))]
 
     # ---- the other gameplay cameras: a fly-by from the city's viewpoints
     # to the car park, two follow cameras that keep out of walls, the
@@ -468,7 +473,7 @@ def build_scene(index):
         sc.routes[n] = {"left": route(yl, centre, bay_pos, rules_left),
                         "right": route(yr, centre, bay_pos, rules_right)}
 
-    # Free driving: entries 1..9 of the left-hand spawn points, for both sides.
+    # Free driving: the left-hand spawn points of its draws, for both sides.
     free_root = free_left = free_right = None
     if free:
         free_root = sc.add("FreeDrive", active=False)
@@ -477,7 +482,7 @@ def build_scene(index):
         for k in FREE_SPAWNS:
             if k in played:
                 continue  # the lesson's own spawn point serves
-            centre = goal_centre(PER_SCENE + k)
+            centre = goal_centre(len(played) + k)
             yl, yr = HEADINGS[k]
             s = spawn_for(centre, yl)
             spawn_left[k] = sc.add("FreeSpawn%d" % k, position=s, rotation=[0, yl, 0])
@@ -503,7 +508,7 @@ def build_scene(index):
         {"type": "Animator", "controller": {"default": "idle", "clips": [{"name": "idle", "length": 1}]}},
         {"type": "movelightobjects"}])
     lesson_props = None
-    if index == 2:
+    if 0 in played:
         # Props of the first five lessons, one shown per lesson; lesson 0's is
         # the first-drive welcome, set once the interface exists.
         props = [sc.add("LessonProp%d" % k, city, active=False) for k in range(5)]
@@ -816,6 +821,8 @@ def build_scene(index):
         "controlstext": ref(controlstext),
         "pauseobjective": OBJECTIVES,
         "lessontable": LESSON_PLANS,
+        "lessonscenes": SCENE_MAP.scene_of,
+        "freespawns": SCENE_MAP.free_draws,
         "pausetextobject": ref(pausetext),
         "levetextnumber": ref(pausenumber),
         "hid": ref(hid),
@@ -836,7 +843,7 @@ def build_scene(index):
         fields.update({"freepakdrive": ref(free_left), "freeamericandrive": ref(free_right),
                        "freemodelevel": ref(free_root)})
     else:
-        # Free driving is played in scene 2 only; its objects here are stand-ins.
+        # Free driving is played in one scene only; its objects here are stand-ins.
         stand_in = sc.add("NoFreeDrive", active=False)
         fields.update({"freepakdrive": ref(stand_in), "freeamericandrive": ref(stand_in),
                        "freemodelevel": ref(stand_in)})
@@ -858,7 +865,7 @@ def write(index):
 def write_routes():
     """The autopilot's routes of every lesson, both sides (content/routes/lessons.json)."""
     lessons = []
-    for index in range(2, 7):
+    for index in sorted(SCENE_MAP.lessons_of):
         for n, sides in sorted(build_scene(index).routes.items()):
             lessons.append({"lesson": n, "left": sides["left"], "right": sides["right"]})
     path = os.path.join(ROUTES_DIR, "lessons.json")
@@ -871,10 +878,10 @@ def write_routes():
 
 
 def main(argv):
-    scenes = [int(a) for a in argv] if argv else list(range(2, 7))
+    scenes = [int(a) for a in argv] if argv else sorted(SCENE_MAP.lessons_of)
     for s in scenes:
-        if s < 2 or s > 6:
-            raise SystemExit("lesson scenes are 2..6, not %d" % s)
+        if s not in SCENE_MAP.lessons_of:
+            raise SystemExit("the lesson scenes are %s, not %d" % (sorted(SCENE_MAP.lessons_of), s))
         print(write(s))
     print(write_routes())
 

@@ -28,6 +28,10 @@ The level buttons are as before: element k of a list is level k, each with
 its lock image first; lesson 0 and elements 0 and 1 of the parking lists are
 open, the code opens the rest by progress.
 
+The scene of each lesson (`Levelselection`'s `lessonscenes`) and free
+driving's scene (`MenuManager`'s `freedrivingscene`) come from the scene map,
+content/lessons/scenemap.json.
+
 Python 3 standard library only. Usage: tools/gen_menu_scene.py. The file is
 committed.
 """
@@ -35,13 +39,17 @@ committed.
 import json
 import os
 
+import scenemap
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "content", "scenes", "scene1.json")
 CARS = os.path.join(ROOT, "content", "garage", "cars.json")
 
-LESSONS = 30
+with open(os.path.join(ROOT, "content", "lessons", "lessons.json"), encoding="utf-8") as _f:
+    LESSONS = len(json.load(_f)["lessons"])  # one button per lesson of the lesson table
 CLASSIC = 40
 ONE_TAP = 20
+SCENE_MAP = scenemap.load(ROOT, LESSONS)
 SCREEN = (1920, 1080)
 RIDE_HEIGHT = 0.546  # the car's origin above the floor at rest
 
@@ -288,10 +296,11 @@ def build():
     tuning_back = ui.button("Back", tune, [600, 320, 200, 70], "Back")
 
     # The later garage screens: their panels, empty for now, each with its way back.
+    later_backs = {}
     for name in entries:
         pid = ui.panel(name, gar, [0, 0, *SCREEN], "panel_background", active=False)
         ui.text("Title", pid, [660, 980, 600, 80], name)
-        ui.button("Back", pid, [40, 40, 200, 70], "Back", [show(pid, False)])
+        later_backs[name] = ui.button("Back", pid, [40, 40, 200, 70], "Back", [show(pid, False)])
         ui.wire(entries[name], show(pid))
 
     not_money = ui.panel("NotMoney", gar, [560, 340, 800, 400], "panel_background", active=False)
@@ -444,9 +453,10 @@ def build():
         "parkinglevels": [ref(i) for i in parking],
         "parkinglevels_steering": [ref(i) for i in steering],
         "loadingscreen": ref(loading),
+        "lessonscenes": SCENE_MAP.scene_of,
     })
     sc.component(camera, {
-        "type": "MenuManager", "vehicleRoot": ref(turntable), "x": 0.1,
+        "type": "MenuManager", "vehicleRoot": ref(turntable), "x": 0.1, "freedrivingscene": SCENE_MAP.free_scene,
         "lefthandtoggle": ref(layouts["LeftHandDrive"]), "righthnadtoggle": ref(layouts["RightHandDrive"]),
         "lefthandobject": ref(style_panels["LeftHandDriveStyles"]),
         "righthandobject": ref(style_panels["RightHandDriveStyles"]),
@@ -504,7 +514,7 @@ def build():
         ui.wire(bid, cs(method), *choose_select(which), show(modes, False), show(gar))
     ui.wire(left_traffic, cs("driving_select", "pakistan"))
     ui.wire(right_traffic, cs("driving_select", "american"))
-    ui.wire(modes_back, cs("menu_home"), show(modes, False))
+    ui.wire(modes_back, cs("menu_home"), show(modes, False), show(menu_buttons))
 
     # Garage.
     ui.wire(prev_btn, cs("prev"))
@@ -518,10 +528,13 @@ def build():
     ui.wire(select_for["ForFree"], cs("selectcar"), mm("loadfreemode"))
     ui.wire(select_for["ForGarage"], cs("selectcar"))
     ui.wire(tuning_btn, show(tune))
+    # The livery painter's way in readies the chosen car for its ray, the way out undoes it.
+    ui.wire(entries["Livery"], cs("meshcolliderforstrickerdetection"))
+    ui.wire(later_backs["Livery"], cs("meshcolliderforstrickerback"))
     ui.wire(tuning_back, cs("backupgrade"), show(tune, False))
-    ui.wire(garage_back, cs("BackFunc"), cs("menu_home"), mm("back"), show(gar, False))
+    ui.wire(garage_back, cs("BackFunc"), cs("menu_home"), mm("back"), show(gar, False), show(menu_buttons))
     for lst, back in zip((lessons, classic, one_tap), list_backs):
-        ui.wire(back, cs("menu_home"), show(lst, False))
+        ui.wire(back, cs("menu_home"), show(lst, False), show(menu_buttons))
 
     ui.finish()
     return sc

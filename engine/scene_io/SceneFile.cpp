@@ -601,7 +601,13 @@ class ContentTemplates {
     if (it->opening) throw std::runtime_error("template " + inQuotes(name) + " places an instance of itself");
     it->opening = true;
     const size_t at = static_cast<size_t>(it - entries_.begin());
-    auto file = parseTemplate(entries_[at].path, lookup());
+    std::shared_ptr<const SceneFile> file;
+    try {
+      file = parseTemplate(entries_[at].path, lookup());
+    } catch (...) {
+      entries_[at].opening = false;  // asked again, it fails again with its own error
+      throw;
+    }
     entries_[at].opening = false;
     entries_[at].file = std::move(file);
     return entries_[at].file.get();

@@ -103,6 +103,8 @@ void registerLessonManager(engine::Registry& r) {
       .field("controlstext", &G::controlstext)
       .field("pauseobjective", &G::pauseobjective)
       .field("lessontable", &G::lessontable)
+      .field("lessonscenes", &G::lessonscenes)
+      .field("freespawns", &G::freespawns)
       .field("pausetextobject", &G::pausetextobject)
       .field("levetextnumber", &G::levetextnumber)
       .field("hid", &G::hid)

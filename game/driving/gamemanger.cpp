@@ -16,6 +16,7 @@
 #include "game/shared/PrefKeys.h"
 #include "game/shared/PrefMath.h"
 #include "game/shared/LevelState.h"
+#include "game/shared/SceneIndex.h"
 
 namespace game {
 
@@ -30,8 +31,6 @@ constexpr float kResultDelay = 0.2f;
 constexpr int kWinBonus = 500;
 constexpr int kLowMemoryMB = 1024;
 constexpr float kLowMemoryFarClip = 200;
-constexpr int kFreeDriveSpawns = 10;  // draws 0..9; 0 keeps the scene's placement
-constexpr int kMenuScene = 1;
 
 engine::CanvasGroup& group(const gamemanger::ObjectRef& o) {
   engine::CanvasGroup* g = o->getComponent<engine::CanvasGroup>();
@@ -154,7 +153,8 @@ void gamemanger::creation() {
 
   if (lernova) {
     playClip(*gameplaysource, gamesounds, 0);
-    if (levelnum >= 0 && levelnum < kLessons) lessonSetup(levelnum);
+    if (lessontable.empty()) throw engine::MissingReference("no lesson table (lessontable)");
+    if (levelnum >= 0 && levelnum < lessonCount()) lessonSetup(levelnum);
   } else {
     freeDriveSetup();
   }
@@ -234,7 +234,8 @@ void gamemanger::freeDriveSetup() {
   levelnum = 1;
   show(freemodelevel, true);
   cameraobject = engine().findObjectOfType<Camerarotation>();
-  randomint = engine().randomRange(0, kFreeDriveSpawns);
+  if (freespawns < 1) throw engine::MissingReference("no free-driving spawn draws (freespawns)");
+  randomint = engine().randomRange(0, freespawns);
   CustomAnalytics::eventMessage("free_mode_start");
 
   if (isOne(prefs, keys::pakistani_style)) {
@@ -536,9 +537,9 @@ void gamemanger::setfunc(const std::string& what) {
     shared::Levelselection::loadfromlevelselection = false;
     shared::Levelselection::frommenu = false;
     // One press advances one lesson at most: the first step that runs clears `once`.
-    for (int k = 0; k <= kLessons - 2; ++k) {
+    for (int k = 0; k <= lessonCount() - 2; ++k) {
       if (shared::Levelselection::levelnum == k && once && prefs.getInt("level" + std::to_string(k + 1), 0) == 1) {
-        engine().loadSceneAsync(blockScene(k + 1));
+        engine().loadSceneAsync(at(lessonscenes, k + 1));
         engine().unloadUnusedAssets();
         shared::Levelselection::levelnum = k + 1;
         once = false;
@@ -547,7 +548,7 @@ void gamemanger::setfunc(const std::string& what) {
     }
   }
   if (what == "home") {
-    engine().loadScene(kMenuScene);
+    engine().loadScene(scenes::kMenu);
     if (RectangleBannerAd_aa* banner = AdCallerScriptComboObjrect.get()) banner->HideBanner();
     if (AdsCallerManager* ads = AdCallerScriptComboObj.get()) ads->ShowBanner();
     level_menu_event(levelnum);

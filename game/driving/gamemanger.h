@@ -109,6 +109,8 @@ class gamemanger : public engine::Component, public LevelResult, public shared::
   engine::Handle<engine::LocalizedText> controlstext;
   std::vector<std::string> pauseobjective;  // by lesson
   std::vector<LessonPlan> lessontable;      // by lesson
+  std::vector<int> lessonscenes;            // by lesson: the build index that plays it
+  int freespawns = 0;                       // free driving draws 0 .. freespawns - 1; 0 keeps the car's place
   engine::Handle<engine::Text> pausetextobject, levetextnumber;
   ObjectRef hid, levelsobjectdisable, cityobject;
   ObjectRef HUD;  // with a canvas group
@@ -162,16 +164,14 @@ class gamemanger : public engine::Component, public LevelResult, public shared::
   void res2();
   void hideman();
 
-  // The lessons: 30, numbered 0..29.
-  static constexpr int kLessons = 30;
+  // The number of lessons: the entries of `lessontable`, numbered from 0.
+  int lessonCount() const { return static_cast<int>(lessontable.size()); }
   // The yaw a lesson starts with, by traffic side (`lessontable`).
   float lessonHeading(int lesson, bool rightHandTraffic) const;
   // The objective line of a lesson in English (`lessontable`).
   const std::string& lessonObjective(int lesson) const;
   // The hint objects a lesson plan may name, by field name; null for another name.
   static ObjectRef gamemanger::*hintField(const std::string& name);
-  // The scene that plays a lesson: 2 for lessons 0..5, 3 for 6..11, ... 6 for 24..29.
-  static int blockScene(int lesson) { return 2 + lesson / 6; }
 
  private:
   void creation();

@@ -6,14 +6,12 @@
 #include "game/frontend/AdsCallerManager.h"
 #include "game/shared/PrefKeys.h"
 #include "game/shared/LevelState.h"
+#include "game/shared/SceneIndex.h"
 
 namespace game {
 
 
 namespace {
-
-constexpr int kClassicScene = 7;
-constexpr int kOneTapScene = 8;
 
 // Opens a button: its lock image hidden, the button interactable.
 void open(engine::Button& b) {
@@ -39,12 +37,11 @@ void Levelselection::resetStatics() {
   instance = nullptr;
 }
 
-int Levelselection::lessonScene(int lesson) {
-  if (lesson <= 5) return 2;
-  if (lesson <= 11) return 3;
-  if (lesson <= 17) return 4;
-  if (lesson <= 23) return 5;
-  return 6;
+int Levelselection::lessonScene(int lesson) const {
+  if (lessonscenes.empty()) return -1;
+  if (lesson < 0) return lessonscenes.front();
+  if (static_cast<size_t>(lesson) >= lessonscenes.size()) return lessonscenes.back();
+  return lessonscenes[static_cast<size_t>(lesson)];
 }
 
 void Levelselection::awake() { AdCallerScriptComboObj = AdsCallerManager::Instance(); }
@@ -54,9 +51,14 @@ void Levelselection::start() {
   engine().log().debug("parkinglevelonetap" + std::to_string(p.getInt(keys::parkinglevel)));
   if (engine::GameObject* panel = upgradecarpaenl.get()) panel->setActive(false);
   if (unlockalllevels) {
-    p.setInt(keys::level, 30);
-    p.setInt(keys::parkinglevel, 40);
-    p.setInt(keys::parkinglevelonetap, 20);
+    // Every level of each list done: element k of a lesson list is lesson k,
+    // element 0 of a parking list is no level.
+    auto levels = [](const std::vector<engine::Handle<engine::Button>>& list, size_t placeholders) {
+      return static_cast<int>(list.size() > placeholders ? list.size() - placeholders : 0);
+    };
+    p.setInt(keys::level, levels(array, 0));
+    p.setInt(keys::parkinglevel, levels(parkinglevels, 1));
+    p.setInt(keys::parkinglevelonetap, levels(parkinglevels_steering, 1));
   }
   frommenu = false;
   checkList(array, "array");
@@ -109,9 +111,15 @@ void Levelselection::levelselected(int level) {
   levelnum = level;
   if (AdsCallerManager* ads = AdCallerScriptComboObj.get()) ads->ShowBanner();
   // The flags are tested one by one; the garage's mode buttons set at most one.
-  if (shared::gamemanger::lernova) pending_ = engine().loadSceneAsync(lessonScene(levelnum));
-  if (shared::gamemangerparking::parkingmode) pending_ = engine().loadSceneAsync(kClassicScene);
-  if (shared::gamemangerparking::parkingmodenew) pending_ = engine().loadSceneAsync(kOneTapScene);
+  if (shared::gamemanger::lernova) {
+    if (const int scene = lessonScene(levelnum); scene >= 0)
+      pending_ = engine().loadSceneAsync(scene);
+    else
+      engine().log().error("Levelselection on " + gameObject().path() + ": lessonscenes is empty, lesson " +
+                           std::to_string(levelnum) + " has no scene to load");
+  }
+  if (shared::gamemangerparking::parkingmode) pending_ = engine().loadSceneAsync(scenes::kClassicParking);
+  if (shared::gamemangerparking::parkingmodenew) pending_ = engine().loadSceneAsync(scenes::kOneTapParking);
 }
 
 }  // namespace game

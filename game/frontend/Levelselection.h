@@ -47,14 +47,16 @@ class Levelselection : public engine::Component, public shared::Levelselection {
   static Levelselection* Instance();
   // Every static back to its start value (a fresh run; tests).
   static void resetStatics();
-  // The scene of a lesson's block: up to 5 scene 2, 6..11 scene 3, 12..17
-  // scene 4, 18..23 scene 5, 24 and above scene 6.
-  static int lessonScene(int lesson);
+  // The scene of a lesson's block, from `lessonscenes`: a number below the
+  // first lesson takes the first lesson's scene, one past the last the last
+  // lesson's. -1 when the list is empty.
+  int lessonScene(int lesson) const;
 
   std::vector<engine::Handle<engine::Button>> array;
   std::vector<engine::Handle<engine::Button>> parkinglevels;
   std::vector<engine::Handle<engine::Button>> parkinglevels_steering;
   engine::Handle<engine::GameObject> loadingscreen;  // shown while the chosen scene loads
+  std::vector<int> lessonscenes;  // element n: the build index that plays lesson n
   bool loading = false;          // show loadingscreen on the next frame
   bool unlockalllevels = false;  // test switch: opens every level at start
   engine::Handle<engine::GameObject> upgradecarpaenl;  // hidden when the screen starts

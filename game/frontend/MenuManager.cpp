@@ -195,7 +195,13 @@ void MenuManager::tilcontrol() { flipStyle(kTilt); }
 void MenuManager::steeringcontrol() { flipStyle(kWheel); }
 void MenuManager::buttoncontrol() { flipStyle(kButtons); }
 
-void MenuManager::loadfreemode() { engine().loadSceneAsync(kFreeDrivingScene); }
+void MenuManager::loadfreemode() {
+  if (freedrivingscene < 0) {
+    engine().log().error("MenuManager on " + gameObject().path() + ": freedrivingscene is not set, free driving cannot load");
+    return;
+  }
+  engine().loadSceneAsync(freedrivingscene);
+}
 
 void MenuManager::privacypolicey() {
   AdsCallerManager* ads = AdCallerScriptComboObj.get();

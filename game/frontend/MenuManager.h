@@ -44,8 +44,8 @@ class MenuManager : public engine::Component {
   static constexpr float kClassicFill = 0.04f;
   static constexpr float kOneTapFill = 0.02f;
   static constexpr int kLoadAdMemoryMB = 512;
-  static constexpr int kFreeDrivingScene = 2;
 
+  int freedrivingscene = -1;  // the build index of free driving, from the scene; -1: none
   engine::Handle<engine::GameObject> vehicleRoot;  // the showroom car
   float x = 0;                                     // orbit step, degrees a frame
   engine::Handle<engine::GameObject> lefthandtoggle;

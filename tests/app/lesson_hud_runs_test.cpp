@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/SessionFixture.h"
 
@@ -56,6 +58,34 @@ TEST_F(LessonHud, ALessonDrivenWithTheOnScreenPedalsAndWheelOnlyReachesItsGoal) 
   auto keys = store();
   EXPECT_EQ(keys["level1"], "1");
   EXPECT_EQ(keys["steer_wheel"], "1");
+}
+
+TEST_F(LessonHud, TheOnScreenWheelSteersTheCar) {
+  struct Case {
+    int dx;
+    double least, most;  // the heading change after two seconds, degrees (positive: to the right)
+  };
+  const Case cases[] = {{0, -1, 1}, {150, 5, 180}, {-150, -180, -5}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("wheel " + std::to_string(c.dx) + " px");
+    options.dataDir = (dir / ("data" + std::to_string(n++))).string();
+    ASSERT_EQ(run("set int pakistani_style 1\nset int control_pakistani_style 1\nset int chooseside 1\nscene 2\n"
+                  "frames 2\ntap " + kLeft + "righthandobject/SteeringWheel\ntap Canvas/HUD/DashboardButtons/Engine\n"
+                  "frames 2\nobject Cars/Car00\npress " + kLeft + "SteeringWheel\npress " + kLeft + "SteeringWheel " +
+                  std::to_string(c.dx) + " 0\npress " + kLeft + "Gas\nwait 2\nobject Cars/Car00\n"),
+              0)
+        << out.str();
+    std::vector<double> headings;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);)
+      if (auto at = line.find("heading "); line.find("object Cars/Car00:") != std::string::npos && at != std::string::npos)
+        headings.push_back(std::stod(line.substr(at + 8)));
+    ASSERT_EQ(headings.size(), 2u) << out.str();
+    double turn = std::fmod(headings[1] - headings[0] + 540.0, 360.0) - 180.0;
+    EXPECT_GE(turn, c.least) << out.str();
+    EXPECT_LE(turn, c.most) << out.str();
+  }
 }
 
 TEST_F(LessonHud, EachStyleAndLayoutShowsItsControlsAndWritesItsKeys) {

@@ -89,9 +89,14 @@ TEST(Script, QuotedPathsAndTheInspectingCommands) {
       "wait until Canvas/LessonFailed active\n"
       "wait until \"Intro Camera\" inactive 7.5\n"
       "ads\n"
-      "clock \"2026-12-18 10:00:00\"\n",
+      "clock \"2026-12-18 10:00:00\"\n"
+      "press \"Canvas/HUD/Steering Wheel\" 150 -20\n",
       "t.txt");
-  ASSERT_EQ(cmds.size(), 9u);
+  ASSERT_EQ(cmds.size(), 10u);
+  EXPECT_EQ(cmds[9].kind, Command::Kind::Press);
+  EXPECT_EQ(cmds[9].text, "Canvas/HUD/Steering Wheel");
+  EXPECT_DOUBLE_EQ(cmds[9].x, 150);
+  EXPECT_DOUBLE_EQ(cmds[9].y, -20);
   EXPECT_EQ(cmds[0].text, "Canvas/Main Menu/Play");
   EXPECT_EQ(cmds[1].kind, Command::Kind::Get);
   EXPECT_EQ(cmds[1].text, "Main Camera");
@@ -120,6 +125,9 @@ TEST(Script, QuotedPathsAndTheInspectingCommands) {
       {"wait until Canvas/HUD shown\n", "s.txt:1: \"wait until\" takes a path, active or inactive"},
       {"wait until Canvas/HUD active -1\n", "s.txt:1: \"wait until\" needs a timeout"},
       {"ads now\n", "s.txt:1: \"ads\" takes 0 argument(s)"},
+      {"press Canvas/Wheel left 0\n", "s.txt:1: expected a number"},
+      {"car speed fast\n", "s.txt:1: expected a number"},
+      {"car speed 1000\n", "s.txt:1: \"car speed\" needs km/h from -400 to 400"},
       {"digest all\n", "s.txt:1: \"digest\" takes 0 argument(s)"},
   };
   for (const auto& c : bad) {

@@ -694,3 +694,20 @@ TEST_F(SceneFileInstances, ATemplateCannotPlaceItself) {
   EXPECT_EQ(engine.sceneCount(), 0);
   EXPECT_FALSE(engine.hasTemplate("Cone"));
 }
+
+TEST_F(SceneFileInstances, ABrokenFolderTemplateGivesItsOwnErrorEachTimeItIsAsked) {
+  const std::string broken = dir.write("templates/Cone.json", R"({"objects": [{"id": 1, "name": "Cone",}]})");
+  const TemplateLookup templates = templateFolder(dir.path("templates"));
+  const std::string first = dir.write("first.json", R"({"objects": [{"id": 1, "template": "Cone"}]})");
+  const std::string second = dir.write("second.json", R"({"objects": [{"id": 1, "template": "Cone"}]})");
+  for (const std::string& scene : {first, second}) {
+    try {
+      registerSceneFile(engine, 0, scene, templates);
+      ADD_FAILURE() << scene << " registered";
+    } catch (const SceneFileError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(broken + ": line 1, column "), std::string::npos) << message;
+      EXPECT_EQ(message.find("instance of itself"), std::string::npos) << message;
+    }
+  }
+}

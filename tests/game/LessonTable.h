@@ -27,3 +27,29 @@ inline std::vector<game::gamemanger::LessonPlan> shippedLessonTable() {
   }
   return out;
 }
+
+// The scene map of the shipped content (content/lessons/scenemap.json), as
+// the generators write it into the scenes: element n is the build index that
+// plays lesson n.
+inline std::vector<int> shippedLessonScenes() {
+  const engine::Value file = engine::readDataFile(std::string(DS_SOURCE_DIR) + "/content/lessons/scenemap.json");
+  std::vector<int> out;
+  for (const engine::Value& block : file.find("lessonScenes")->items()) {
+    const auto& span = block.find("lessons")->items();
+    const size_t last = static_cast<size_t>(span[1].asNumber());
+    if (out.size() <= last) out.resize(last + 1, -1);
+    for (size_t n = static_cast<size_t>(span[0].asNumber()); n <= last; ++n)
+      out[n] = static_cast<int>(block.find("scene")->asNumber());
+  }
+  return out;
+}
+inline int shippedLessonScene(int lesson) { return shippedLessonScenes().at(static_cast<size_t>(lesson)); }
+// Free driving's build index and number of spawn draws.
+inline int shippedFreeDrivingScene() {
+  return static_cast<int>(engine::readDataFile(std::string(DS_SOURCE_DIR) + "/content/lessons/scenemap.json")
+                              .find("freeDriving")->find("scene")->asNumber());
+}
+inline int shippedFreeSpawns() {
+  return static_cast<int>(engine::readDataFile(std::string(DS_SOURCE_DIR) + "/content/lessons/scenemap.json")
+                              .find("freeDriving")->find("draws")->asNumber());
+}

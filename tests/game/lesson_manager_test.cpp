@@ -248,6 +248,8 @@ struct LessonScene {
     gm->controlstext = controlstext;
     for (int i = 0; i < kLessons; ++i) gm->pauseobjective.push_back("pause" + std::to_string(i));
     gm->lessontable = shippedLessonTable();
+    gm->lessonscenes = shippedLessonScenes();
+    gm->freespawns = shippedFreeSpawns();
     gm->pausetextobject = pausetext;
     gm->levetextnumber = pausenumber;
     gm->hid = hid;
@@ -345,7 +347,7 @@ class LessonWorld : public ::testing::Test {
     setSide(side);
     gamemanger::lernova = n >= 0;
     Levelselection::levelnum = n;
-    e->loadSceneNow(n >= 0 && n < gamemanger::kLessons ? gamemanger::blockScene(n) : 2);
+    e->loadSceneNow(n >= 0 && n < static_cast<int>(shippedLessonScenes().size()) ? shippedLessonScene(n) : shippedFreeDrivingScene());
     e->frame();
   }
   bool sent(const std::string& event) const {

@@ -114,7 +114,7 @@ class LessonScene : public ::testing::Test {
     prefs().setInt("whichcar", car);
     Levelselection::levelnum = lesson;
     gamemanger::lernova = lessons;
-    e->loadScene(gamemanger::blockScene(lesson));
+    e->loadScene(lessons ? shippedLessonScene(lesson) : shippedFreeDrivingScene());
     e->runFrames(60);  // a second: a car without a road under it would have fallen by metres
   }
 
@@ -148,7 +148,7 @@ TEST_F(LessonScene, EveryLessonStartsAtItsSpawnFacingItsHeading) {
     chooseSide(c.rightHand);
     play(c.lesson, true, c.lesson % kCars);
     ASSERT_EQ(errors(*e), "");
-    ASSERT_EQ(e->activeSceneBuildIndex(), gamemanger::blockScene(c.lesson));
+    ASSERT_EQ(e->activeSceneBuildIndex(), shippedLessonScene(c.lesson));
 
     gamemanger& m = manager();
     ASSERT_EQ(m.playervehicels.size(), static_cast<size_t>(kCars));

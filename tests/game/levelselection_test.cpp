@@ -22,6 +22,7 @@
 #include "game/frontend/Levelselection.h"
 #include "game/parking/gamemangerparking.h"
 #include "game/Statics.h"
+#include "tests/game/LessonTable.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ class LevelSelection : public ::testing::Test {
     loadingPanel->addComponent<UiRect>()->setRect({0, 0, 1920, 1080});
     loadingPanel->setActive(false);
     screen->loadingscreen = loadingPanel;
+    screen->lessonscenes = shippedLessonScenes();
     upgradePanel = en.createObject("UpgradeCarPanel", canvas);
     screen->upgradecarpaenl = upgradePanel;
   }
@@ -317,7 +319,19 @@ TEST_F(LevelSelection, AButtonLoadsTheSceneOfTheCurrentMode) {
 TEST_F(LevelSelection, LessonNumbersMapToTheirBlocksScene) {
   const std::pair<int, int> table[] = {{-3, 2}, {0, 2}, {5, 2},  {6, 3},  {11, 3}, {12, 4},
                                        {17, 4}, {18, 5}, {23, 5}, {24, 6}, {29, 6}, {40, 6}};
-  for (const auto& [lesson, scene] : table) EXPECT_EQ(Levelselection::lessonScene(lesson), scene) << lesson;
+  start();
+  for (const auto& [lesson, scene] : table) EXPECT_EQ(screen->lessonScene(lesson), scene) << lesson;
+}
+
+TEST_F(LevelSelection, WithoutItsSceneMapALessonButtonReportsAndLoadsNothing) {
+  start({.unlockAll = true});
+  screen->lessonscenes.clear();
+  setMode(Mode::Lessons);
+  ASSERT_TRUE(screen->array[3]->click());
+  e->runFrames(10);
+  EXPECT_TRUE(loads.empty());
+  EXPECT_EQ(e->activeSceneBuildIndex(), kMenu);
+  EXPECT_TRUE(e->log().contains("Levelselection on Canvas/LevelSelection: lessonscenes is empty, lesson 3 has no scene"));
 }
 
 TEST_F(LevelSelection, WithNoModeFlagAButtonStoresTheLevelAndLoadsNothing) {

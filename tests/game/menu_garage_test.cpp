@@ -35,6 +35,7 @@
 #include "game/garage/carselection.h"
 #include "game/parking/gamemangerparking.h"
 #include "game/Statics.h"
+#include "tests/TempDir.h"
 
 namespace {
 
@@ -341,20 +342,25 @@ TEST_F(GarageScreen, ChoosingACar) {
 TEST_F(GarageScreen, TheModeButtonsWriteAllFiveFlags) {
   open();
   struct Case {
-    void (carselection::*button)();
+    const char* button;
     bool lernova, classic, oneTap;
   };
-  const Case cases[] = {{&carselection::driving, true, false, false},
-                        {&carselection::parking, false, true, false},
-                        {&carselection::parikingnewmode, false, false, true},
-                        {&carselection::freemode, false, false, false}};
+  const Case cases[] = {{"driving", true, false, false},
+                        {"parking", false, true, false},
+                        {"parikingnewmode", false, false, true},
+                        {"freemode", false, false, false}};
+  const TypeInfo* type = e->registry().find("carselection");
+  ASSERT_NE(type, nullptr);
   for (const Case& c : cases) {
     game::gamemanger::lernova = !c.lernova;
     game::gamemanger::parkingmode = true;
     game::gamemangerparking::lernova = true;
     game::gamemangerparking::parkingmode = !c.classic;
     game::gamemangerparking::parkingmodenew = !c.oneTap;
-    (cs->*c.button)();
+    SCOPED_TRACE(c.button);
+    const MethodInfo* m = type->method(c.button);
+    ASSERT_NE(m, nullptr) << "bound by the mode button";
+    m->call(*cs, MethodArg::none());
     EXPECT_EQ(game::gamemanger::lernova, c.lernova);
     EXPECT_FALSE(game::gamemanger::parkingmode);
     EXPECT_FALSE(game::gamemangerparking::lernova);
@@ -403,11 +409,13 @@ TEST_F(GarageScreen, TheLaterScreensHearOfTheCarWhenTheyAreThereAndNothingBreaks
 TEST_F(GarageScreen, TheLiveryPainterPreparationSwitchesTheChosenCarsColliders) {
   open();
   GameObject& car = *cs->vehicleSetting[0].vehicle;
-  cs->meshcolliderforstrickerdetection();
+  at("Canvas/Garage").setActive(true);
+  ASSERT_TRUE(tap("Canvas/Garage/LiveryButton"));
+  EXPECT_TRUE(shown("Canvas/Garage/Livery"));
   EXPECT_FALSE(car.getComponent<VehicleController>()->enabled());
   EXPECT_FALSE(car.getComponent<BoxCollider>()->enabled());
   EXPECT_TRUE(cs->mesh_for_sticker[0]->activeSelf());
-  cs->meshcolliderforstrickerback();
+  ASSERT_TRUE(tap("Canvas/Garage/Livery/Back"));
   EXPECT_TRUE(car.getComponent<VehicleController>()->enabled());
   EXPECT_TRUE(car.getComponent<BoxCollider>()->enabled());
   EXPECT_FALSE(cs->mesh_for_sticker[0]->activeSelf());
@@ -720,6 +728,30 @@ TEST_F(DailyReward, AStoredDayOutsideTheCycleStartsItAgain) {
   open();
   EXPECT_EQ(p().getInt("Money"), paid + 100);
   EXPECT_EQ(p().getInt("ClaimRewardDB"), 1);
+}
+
+
+// A purchase writes the balance and the ownership in the same frame, so the
+// store holds both or neither: a kill between two frames keeps the old state.
+TEST_F(GarageScreen, APurchaseReachesTheStoreWholeAtTheEndOfItsFrame) {
+  TempDir dir("garage");
+  const std::string file = dir.path("prefs.db");
+  e->setPrefs(std::make_unique<Prefs>(file));
+  p().setInt("Money", 2000);
+  open();
+  const int before = p().getInt("Money");
+  cs->carnum = 2;
+  cs->next();  // car 3, 1500 coins
+  cs->BuyFunc();
+  {
+    Prefs onDisk(file);
+    EXPECT_EQ(onDisk.getInt("Money"), before) << "nothing of the purchase before the frame ends";
+    EXPECT_FALSE(onDisk.hasKey("3CarUnlocked"));
+  }
+  e->frame();
+  Prefs onDisk(file);
+  EXPECT_EQ(onDisk.getInt("Money"), before - 1500);
+  EXPECT_EQ(onDisk.getInt("3CarUnlocked"), 1);
 }
 
 }  // namespace
