@@ -296,10 +296,11 @@ def build():
     tuning_back = ui.button("Back", tune, [600, 320, 200, 70], "Back")
 
     # The later garage screens: their panels, empty for now, each with its way back.
+    later_backs = {}
     for name in entries:
         pid = ui.panel(name, gar, [0, 0, *SCREEN], "panel_background", active=False)
         ui.text("Title", pid, [660, 980, 600, 80], name)
-        ui.button("Back", pid, [40, 40, 200, 70], "Back", [show(pid, False)])
+        later_backs[name] = ui.button("Back", pid, [40, 40, 200, 70], "Back", [show(pid, False)])
         ui.wire(entries[name], show(pid))
 
     not_money = ui.panel("NotMoney", gar, [560, 340, 800, 400], "panel_background", active=False)
@@ -527,6 +528,9 @@ def build():
     ui.wire(select_for["ForFree"], cs("selectcar"), mm("loadfreemode"))
     ui.wire(select_for["ForGarage"], cs("selectcar"))
     ui.wire(tuning_btn, show(tune))
+    # The livery painter's way in readies the chosen car for its ray, the way out undoes it.
+    ui.wire(entries["Livery"], cs("meshcolliderforstrickerdetection"))
+    ui.wire(later_backs["Livery"], cs("meshcolliderforstrickerback"))
     ui.wire(tuning_back, cs("backupgrade"), show(tune, False))
     ui.wire(garage_back, cs("BackFunc"), cs("menu_home"), mm("back"), show(gar, False), show(menu_buttons))
     for lst, back in zip((lessons, classic, one_tap), list_backs):

@@ -7,13 +7,13 @@
 #include "game/parking/gamemangerparking.h"
 #include "game/shared/MathUtil.h"
 #include "game/shared/PrefKeys.h"
+#include "game/shared/SceneIndex.h"
 
 namespace game {
 
 namespace {
 constexpr float kOcclusionOffset = 0.2f;  // off the wall, along its normal
 constexpr float kTargetFieldOfView = 60;
-constexpr int kOneTapParkingScene = 8;
 }  // namespace
 
 void Camerarotation::start() {
@@ -28,7 +28,7 @@ void Camerarotation::endintro() {
   engine().prefs().setInt(keys::showbtn, 1);
   anim->gameObject().setActive(false);
   gameObject().setActive(false);
-  if (engine().activeSceneBuildIndex() == kOneTapParkingScene && engine().prefs().getInt(keys::HTD, 0) == 0)
+  if (engine().activeSceneBuildIndex() == scenes::kOneTapParking && engine().prefs().getInt(keys::HTD, 0) == 0)
     if (gamemangerparking* m = gamemangerparking::instance.get()) m->howtodrive->setActive(true);
 }
 

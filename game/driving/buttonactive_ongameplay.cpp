@@ -4,14 +4,11 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
 #include "game/shared/PrefKeys.h"
+#include "game/shared/SceneIndex.h"
 
 namespace game {
 
 std::function<std::optional<bool>()> buttonactive_ongameplay::rewindPlaying;
-
-namespace {
-constexpr int kOneTapScene = 8;
-}  // namespace
 
 void buttonactive_ongameplay::start() {
   engine::CanvasGroup* group = getComponent<engine::CanvasGroup>();
@@ -22,8 +19,8 @@ void buttonactive_ongameplay::update() {
   engine::CanvasGroup* group = getComponent<engine::CanvasGroup>();
   if (!group || engine().prefs().getInt(keys::showbtn, 0) != 1) return;
   const int scene = engine().activeSceneBuildIndex();
-  if (scene > kOneTapScene) return;
-  if (scene == kOneTapScene) {
+  if (scene > scenes::kOneTapParking) return;
+  if (scene == scenes::kOneTapParking) {
     const std::optional<bool> rewinding = rewindPlaying ? rewindPlaying() : std::nullopt;
     if (!rewinding || *rewinding) return;
   }

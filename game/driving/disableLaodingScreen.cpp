@@ -3,20 +3,19 @@
 #include "engine/core/Engine.h"
 #include "game/driving/gamemanger.h"
 #include "game/parking/gamemangerparking.h"
+#include "game/shared/SceneIndex.h"
 
 namespace game {
 
 namespace {
 constexpr float kHandOverDelay = 5;
-constexpr int kClassicParkingScene = 7;
-constexpr int kOneTapParkingScene = 8;
 }  // namespace
 
 void disableLaodingScreen::start() { invoke(&disableLaodingScreen::disable, kHandOverDelay); }
 
 void disableLaodingScreen::disable() {
   const int scene = engine().activeSceneBuildIndex();
-  if (scene == kClassicParkingScene || scene == kOneTapParkingScene) {
+  if (scene == scenes::kClassicParking || scene == scenes::kOneTapParking) {
     if (gamemangerparking* m = gamemangerparking::instance.get()) m->enablecam();
   } else if (gamemanger* m = gamemanger::instance.get()) {
     m->enablecam();

@@ -16,6 +16,7 @@
 #include "game/shared/PrefKeys.h"
 #include "game/shared/PrefMath.h"
 #include "game/shared/LevelState.h"
+#include "game/shared/SceneIndex.h"
 
 namespace game {
 
@@ -30,7 +31,6 @@ constexpr float kResultDelay = 0.2f;
 constexpr int kWinBonus = 500;
 constexpr int kLowMemoryMB = 1024;
 constexpr float kLowMemoryFarClip = 200;
-constexpr int kMenuScene = 1;
 
 engine::CanvasGroup& group(const gamemanger::ObjectRef& o) {
   engine::CanvasGroup* g = o->getComponent<engine::CanvasGroup>();
@@ -548,7 +548,7 @@ void gamemanger::setfunc(const std::string& what) {
     }
   }
   if (what == "home") {
-    engine().loadScene(kMenuScene);
+    engine().loadScene(scenes::kMenu);
     if (RectangleBannerAd_aa* banner = AdCallerScriptComboObjrect.get()) banner->HideBanner();
     if (AdsCallerManager* ads = AdCallerScriptComboObj.get()) ads->ShowBanner();
     level_menu_event(levelnum);

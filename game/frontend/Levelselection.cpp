@@ -6,14 +6,12 @@
 #include "game/frontend/AdsCallerManager.h"
 #include "game/shared/PrefKeys.h"
 #include "game/shared/LevelState.h"
+#include "game/shared/SceneIndex.h"
 
 namespace game {
 
 
 namespace {
-
-constexpr int kClassicScene = 7;
-constexpr int kOneTapScene = 8;
 
 // Opens a button: its lock image hidden, the button interactable.
 void open(engine::Button& b) {
@@ -120,8 +118,8 @@ void Levelselection::levelselected(int level) {
       engine().log().error("Levelselection on " + gameObject().path() + ": lessonscenes is empty, lesson " +
                            std::to_string(levelnum) + " has no scene to load");
   }
-  if (shared::gamemangerparking::parkingmode) pending_ = engine().loadSceneAsync(kClassicScene);
-  if (shared::gamemangerparking::parkingmodenew) pending_ = engine().loadSceneAsync(kOneTapScene);
+  if (shared::gamemangerparking::parkingmode) pending_ = engine().loadSceneAsync(scenes::kClassicParking);
+  if (shared::gamemangerparking::parkingmodenew) pending_ = engine().loadSceneAsync(scenes::kOneTapParking);
 }
 
 }  // namespace game

@@ -1,12 +1,12 @@
 #include "game/frontend/loadmenulevel.h"
 
 #include "engine/services/Device.h"
+#include "game/shared/SceneIndex.h"
 
 namespace game {
 
 namespace {
 
-constexpr int kMenuScene = 1;
 constexpr double kLoadDelay = 1.0;  // seconds of game time before the load begins
 
 engine::Device* device(engine::Engine& e) { return e.subsystem<engine::Device>(); }
@@ -31,7 +31,7 @@ engine::Routine loadmenulevel::showBusyIndicator() {
 
 engine::Routine loadmenulevel::loadMenu() {
   co_await engine::WaitForSeconds(kLoadDelay);
-  async_ = engine().loadSceneAsync(kMenuScene);
+  async_ = engine().loadSceneAsync(scenes::kMenu);
   // A failed load is left as it is: there is nothing more to wait for.
   while (!async_->isDone && !async_->failed) co_await engine::NextFrame();
 }

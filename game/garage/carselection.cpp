@@ -58,7 +58,7 @@ void carselection::start() {
 
   TotalCar = static_cast<int>(Cars.size());
   const int chosen = p.getInt(keys::whichcar);
-  if (chosen >= 0 && chosen < kCars) {
+  if (chosen >= 0 && chosen < TotalCar) {
     carnum = chosen;
     CarSelected = chosen;
   } else {
@@ -116,8 +116,9 @@ void carselection::update() {
 
 // ---- browsing
 
-void carselection::next() { browseTo(carnum + 1 >= kCars ? 0 : carnum + 1); }
-void carselection::prev() { browseTo(carnum - 1 < 0 ? kCars - 1 : carnum - 1); }
+// The garage's cars are the scene's `Cars` (the catalogue's, in its order).
+void carselection::next() { browseTo(carnum + 1 >= static_cast<int>(Cars.size()) ? 0 : carnum + 1); }
+void carselection::prev() { browseTo(carnum - 1 < 0 ? static_cast<int>(Cars.size()) - 1 : carnum - 1); }
 
 void carselection::browseTo(int n) {
   carnum = n;

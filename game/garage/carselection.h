@@ -39,7 +39,6 @@ class MenuManager;
 
 class carselection : public engine::Component {
  public:
-  static constexpr int kCars = 21;
   static constexpr int kVideoCars = 4;   // cars 0..3 offer a rewarded unlock
   static constexpr int kCoinReward = 200;
   static constexpr int kStartingCoins = 500;

@@ -81,7 +81,10 @@ TEST_F(DrawnSession, TheWindowUnderAVirtualDisplayMatchesTheHeadlessFrame) {
   ASSERT_EQ(run("wait 1\nscreenshot " + headless + "\n"), 0) << out.str();
 
   const std::string scriptPath = script("wait 1\nscreenshot " + windowed + "\nquit\n");
-  const std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(DS_APP_PATH) +
+  // Sanitizer builds: the system's D-Bus and X libraries keep blocks to the end of
+  // the process, which the leak checker would report as ours.
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " +
+                              std::string(DS_APP_PATH) +
                               " --window --data " + (dir / "data2").string() +
                               " --scene 2 --level 0 --mode lesson --script " + scriptPath + " > " +
                               (dir / "window.log").string() + " 2>&1";

@@ -409,11 +409,13 @@ TEST_F(GarageScreen, TheLaterScreensHearOfTheCarWhenTheyAreThereAndNothingBreaks
 TEST_F(GarageScreen, TheLiveryPainterPreparationSwitchesTheChosenCarsColliders) {
   open();
   GameObject& car = *cs->vehicleSetting[0].vehicle;
-  cs->meshcolliderforstrickerdetection();
+  at("Canvas/Garage").setActive(true);
+  ASSERT_TRUE(tap("Canvas/Garage/LiveryButton"));
+  EXPECT_TRUE(shown("Canvas/Garage/Livery"));
   EXPECT_FALSE(car.getComponent<VehicleController>()->enabled());
   EXPECT_FALSE(car.getComponent<BoxCollider>()->enabled());
   EXPECT_TRUE(cs->mesh_for_sticker[0]->activeSelf());
-  cs->meshcolliderforstrickerback();
+  ASSERT_TRUE(tap("Canvas/Garage/Livery/Back"));
   EXPECT_TRUE(car.getComponent<VehicleController>()->enabled());
   EXPECT_TRUE(car.getComponent<BoxCollider>()->enabled());
   EXPECT_FALSE(cs->mesh_for_sticker[0]->activeSelf());
