@@ -65,7 +65,7 @@ def main():
             if str(e) != FILE + ": " + message:
                 print("%s: %r, expected %r" % (what, str(e), FILE + ": " + message))
                 failed += 1
-    print("%d of %d scene map cases failed" % (failed, len(CASES) + 2))
+    print("%d of %d scene map cases failed" % (failed, len(CASES) + 1))
     return 1 if failed else 0
 
 
