@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -24,6 +25,12 @@ const MethodInfo* TypeInfo::method(const MemberKey& k) const {
     if (m.member == k) return &m;
   return nullptr;
 }
+
+namespace {
+std::atomic<std::uint64_t> g_registrySerials{0};
+}  // namespace
+
+Registry::Registry() : serial_(++g_registrySerials) {}
 
 bool Registry::once(void (*registration)(Registry&)) {
   for (auto* f : done_)

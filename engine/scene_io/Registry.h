@@ -282,7 +282,7 @@ template <> struct ArgOf<GameObject*> {
 
 class Registry {
  public:
-  Registry() = default;
+  Registry();
   Registry(const Registry&) = delete;
   Registry& operator=(const Registry&) = delete;
 
@@ -298,9 +298,13 @@ class Registry {
   const TypeInfo* find(const std::type_info& t) const;
   std::unique_ptr<Component> create(const std::string& name) const;  // null when unknown
   std::vector<std::string> typeNames() const;
+  // Different for every registry the process makes, so what was read against
+  // one (a parsed scene file) can tell it from a later one at the same address.
+  std::uint64_t serial() const { return serial_; }
 
  private:
   TypeInfo& insert(const std::string& name, std::type_index t);
+  std::uint64_t serial_;
   std::vector<void (*)(Registry&)> done_;
   std::vector<std::unique_ptr<TypeInfo>> types_;
   std::unordered_map<std::string, TypeInfo*> byName_;

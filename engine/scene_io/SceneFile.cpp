@@ -174,6 +174,8 @@ struct SceneFile::Parser {
       fail(where, e.what());
     }
     if (!p.tmpl) fail(where, "unknown template " + inQuotes(p.templateName));
+    if (!p.tmpl->readFor(Engine::get().registry()))
+      fail(where, "template " + inQuotes(p.templateName) + " was read for an engine that has ended");
     if (p.tmpl->objects_.empty() || p.tmpl->rootCount() != 1)
       fail(where, "template " + inQuotes(p.templateName) + " must hold exactly one root object");
     auto [it, fresh] = pathsOf.try_emplace(p.tmpl);
@@ -447,6 +449,7 @@ SceneFile SceneFile::parseText(std::string_view text, const std::string& path, c
 SceneFile SceneFile::fromValue(Value root, const std::string& path, const TemplateLookup& templates) {
   SceneFile file;
   file.path_ = path;
+  file.registry_ = Engine::get().registry().serial();
   Parser{file, templates, {}, {}}.parseRoot(root);
   return file;
 }
@@ -466,7 +469,11 @@ size_t SceneFile::rootCount() const {
 // ---------------------------------------------------------------------------
 // Building.
 
+bool SceneFile::readFor(const Registry& r) const { return registry_ == r.serial(); }
+
 GameObject* SceneFile::build(Engine& engine) const {
+  if (!readFor(engine.registry()))
+    throw SceneFileError(path_ + ": read for another engine's component types; read it again for this engine");
   std::vector<GameObject*> made(objects_.size());
   std::vector<Component*> components;
   components.reserve(componentCount_);
@@ -597,6 +604,7 @@ class ContentTemplates {
   const SceneFile* get(const std::string& name) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
     if (it == entries_.end()) return nullptr;
+    if (it->file && !it->file->readFor(Engine::get().registry())) it->file = nullptr;  // of an engine that ended
     if (it->file) return it->file.get();
     if (it->opening) throw std::runtime_error("template " + inQuotes(name) + " places an instance of itself");
     it->opening = true;

@@ -16,6 +16,7 @@
 // (registerSceneFile and registerTemplateFile set that up).
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,7 @@ class Engine;
 class GameObject;
 struct FieldInfo;
 struct TypeInfo;
+class Registry;
 
 // A file that cannot be read, parsed or built. The message names the file and,
 // where they apply, the object (id and name), the component type and the field:
@@ -72,6 +74,9 @@ class SceneFile {
   const std::string& path() const { return path_; }
   size_t objectCount() const { return objects_.size(); }
   size_t rootCount() const;
+  // Whether the file was read against this registry: its component types are
+  // that registry's, and it builds only in that registry's engine.
+  bool readFor(const Registry& r) const;
 
  private:
   struct Parser;
@@ -121,6 +126,7 @@ class SceneFile {
   std::vector<IdSpace> spaces_;
   std::vector<Instance> instances_;
   size_t componentCount_ = 0;
+  std::uint64_t registry_ = 0;  // the serial of the registry it was read against
 };
 
 // Registers the scene in this file under `buildIndex`. The file is parsed now,

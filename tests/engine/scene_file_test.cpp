@@ -711,3 +711,43 @@ TEST_F(SceneFileInstances, ABrokenFolderTemplateGivesItsOwnErrorEachTimeItIsAske
     }
   }
 }
+
+// A parsed file points at the component types of the engine it was read for;
+// those go with that engine.
+TEST(SceneFileAcrossEngines, AFolderLookupReadsItsTemplatesAgainForANewEngine) {
+  TempDir dir{"scene_file"};
+  dir.write("templates/Post.json", R"({"objects": [{"id": 1, "name": "Post", "components": [{"type": "SfSwitch"}]}]})");
+  const std::string scene = dir.write("street.json", R"({"objects": [{"id": 1, "template": "Post"}]})");
+  const TemplateLookup templates = templateFolder(dir.path("templates"));
+  for (int run = 0; run < 2; ++run) {
+    Engine e;
+    registerTypes(e.registry());
+    registerSceneFile(e, 0, scene, templates);
+    e.loadSceneNow(0);
+    GameObject* post = e.find("Post");
+    ASSERT_TRUE(post) << "run " << run;
+    auto* s = post->getComponent<SfSwitch>();
+    ASSERT_TRUE(s) << "run " << run;
+    EXPECT_EQ(s->typeInfo(), e.registry().find("SfSwitch")) << "run " << run;
+  }
+}
+
+TEST(SceneFileAcrossEngines, AFileReadForAnEngineThatEndedIsRefused) {
+  TempDir dir{"scene_file"};
+  const std::string path = dir.write("street.json", R"({"objects": [{"id": 1, "name": "Post", "components": [{"type": "SfSwitch"}]}]})");
+  std::unique_ptr<SceneFile> file;
+  {
+    Engine first;
+    registerTypes(first.registry());
+    file = std::make_unique<SceneFile>(SceneFile::parse(path));
+  }
+  Engine second;
+  registerTypes(second.registry());
+  try {
+    file->build(second);
+    ADD_FAILURE() << "built";
+  } catch (const SceneFileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
+  }
+  EXPECT_TRUE(second.objects().empty());
+}
