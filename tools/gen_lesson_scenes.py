@@ -129,8 +129,8 @@ POPUPS = [
     ("SignalMinus", "-50XP", 2), ("GaveWay", "+30XP", 2), ("TooFast", "SLOW DOWN", 2),
 ]
 
-HINTS = ["givewayobject", "orbitcamobject", "stopobject", "trafficsignalobject",
-         "RoundAboutObject", "dontpassobj", "passobject"]
+# The hint objects: the manager's fields the lessons name, in the order they first do.
+HINTS = list(dict.fromkeys(h for e in LESSON_DATA for h in e.get("hints", [])))
 
 
 def r3(v):

@@ -35,8 +35,15 @@ Engine::~Engine() {
   }
   scheduler_.sweep();
   // The modules' state goes while this is still the current engine: what it
-  // holds may reach back to the engine when it is destroyed.
-  while (!stateOrder_.empty()) stateOrder_.pop_back();
+  // holds may reach back to the engine when it is destroyed. Each leaves the
+  // table before it goes, so a state reached from another's destructor after
+  // it went is made again (and goes in turn), never read after it is freed.
+  while (!stateOrder_.empty()) {
+    std::unique_ptr<StateSlot> last = std::move(stateOrder_.back());
+    stateOrder_.pop_back();
+    states_[last->id] = nullptr;
+    last.reset();
+  }
   states_.clear();
   g_current = nullptr;
 }

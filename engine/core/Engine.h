@@ -222,6 +222,7 @@ class Engine {
   std::unique_ptr<Registry> registry_;
   struct StateSlot {
     virtual ~StateSlot() = default;
+    std::size_t id = 0;  // its place in states_
   };
   template <class T> struct StateOf final : StateSlot {
     T value{};
@@ -298,6 +299,7 @@ T& Engine::state() {
   if (id >= states_.size()) states_.resize(id + 1, nullptr);
   if (!states_[id]) {
     stateOrder_.push_back(std::make_unique<StateOf<T>>());
+    stateOrder_.back()->id = id;
     states_[id] = stateOrder_.back().get();
   }
   return static_cast<StateOf<T>*>(states_[id])->value;

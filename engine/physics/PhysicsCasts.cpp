@@ -61,6 +61,24 @@ int triangleOf(const ColliderSlot& s, const btCollisionWorld::LocalShapeInfo* in
   return info->m_triangleIndex;
 }
 
+// The collider a ray's or a sweep's result hit: a child of a body is told by
+// the index Bullet reports.
+template <class Result>
+ColliderSlot* slotHit(const PhysicsWorld::Impl& world, const Result& r, const btCollisionObject* co) {
+  return world.colliderAt(co, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+}
+
+// What a ray's or a sweep's result says of its hit on `s`, the normal in world space.
+template <class Result>
+CastHit hitOf(ColliderSlot& s, const Result& r, const btCollisionObject* co, bool normalInWorldSpace) {
+  CastHit h;
+  h.slot = &s;
+  h.fraction = r.m_hitFraction;
+  h.normal = normalInWorldSpace ? r.m_hitNormalLocal : co->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+  h.triangle = triangleOf(s, r.m_localShapeInfo);
+  return h;
+}
+
 struct RayCallback final : btCollisionWorld::RayResultCallback {
   RayCallback(const PhysicsWorld::Impl& w, CastFilter f, bool all) : world(w), filter(f) {
     collector.all = all;
@@ -116,16 +134,9 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     return false;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderSlot* s = world.colliderAt(r.m_collisionObject, index);
+    ColliderSlot* s = slotHit(world, r, r.m_collisionObject);
     if (!s || !filter.accepts(*s)) return m_closestHitFraction;
-    CastHit h;
-    h.slot = s;
-    h.fraction = r.m_hitFraction;
-    h.normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                  : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    h.triangle = triangleOf(*s, r.m_localShapeInfo);
-    collector.add(h);
+    collector.add(hitOf(*s, r, r.m_collisionObject, normalInWorldSpace));
     if (!collector.all) {
       m_collisionObject = r.m_collisionObject;
       m_closestHitFraction = collector.best.fraction;
@@ -142,16 +153,10 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
   SweepCallback(const PhysicsWorld::Impl& w, CastFilter f) : world(w), filter(f) {}
   bool needsCollision(btBroadphaseProxy* p) const override { return filter.acceptsObject(p); }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-    const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderSlot* s = world.colliderAt(r.m_hitCollisionObject, index);
+    ColliderSlot* s = slotHit(world, r, r.m_hitCollisionObject);
     if (!s || !filter.accepts(*s)) return m_closestHitFraction;
-    CastHit h;
-    h.slot = s;
-    h.fraction = r.m_hitFraction;
-    h.normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                  : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    CastHit h = hitOf(*s, r, r.m_hitCollisionObject, normalInWorldSpace);
     h.point = r.m_hitPointLocal;  // world space, despite the name
-    h.triangle = triangleOf(*s, r.m_localShapeInfo);
     collector.add(h);
     m_closestHitFraction = collector.best.fraction;
     return m_closestHitFraction;

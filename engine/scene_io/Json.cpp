@@ -223,6 +223,22 @@ class JsonReader {
     p_ += n;
   }
 
+  // After an item of a container: true past a ',' (another item follows),
+  // false past the container's `close`.
+  bool another(char close, const char* item) {
+    skipSpace();
+    if (p_ < end_ && *p_ == ',') {
+      ++p_;
+      skipSpace();
+      return true;
+    }
+    if (p_ < end_ && *p_ == close) {
+      ++p_;
+      return false;
+    }
+    fail(p_, std::string("expected ',' or '") + close + "' after " + item + ", found " + found(p_));
+  }
+
   void array(Value& out) {
     enter(out);
     ++p_;
@@ -238,17 +254,7 @@ class JsonReader {
     for (;;) {
       out.arr_.emplace_back();
       value(out.arr_.back());
-      skipSpace();
-      if (p_ < end_ && *p_ == ',') {
-        ++p_;
-        skipSpace();
-        continue;
-      }
-      if (p_ < end_ && *p_ == ']') {
-        ++p_;
-        break;
-      }
-      fail(p_, "expected ',' or ']' after an array item, found " + found(p_));
+      if (!another(']', "an array item")) break;
     }
     open_.pop_back();
   }
@@ -294,17 +300,7 @@ class JsonReader {
         for (const Value::Member& m : members) seen->insert(m.first);
       }
       value(members.back().second);
-      skipSpace();
-      if (p_ < end_ && *p_ == ',') {
-        ++p_;
-        skipSpace();
-        continue;
-      }
-      if (p_ < end_ && *p_ == '}') {
-        ++p_;
-        break;
-      }
-      fail(p_, "expected ',' or '}' after an object member, found " + found(p_));
+      if (!another('}', "an object member")) break;
     }
     open_.pop_back();
   }

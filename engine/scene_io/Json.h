@@ -22,7 +22,7 @@ namespace engine {
 
 inline constexpr int kJsonMaxDepth = 256;
 
-// "<file>: line 3, column 7: expected ',' or '}' after a member, found '\"'".
+// "<file>: line 3, column 7: expected ',' or '}' after an object member, found '\"'".
 // For a file that cannot be read, line and column are 0 and the message is
 // "<file>: cannot open the file (...)".
 class JsonError : public std::runtime_error {

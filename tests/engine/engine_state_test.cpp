@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -105,4 +106,28 @@ TEST(EngineState, WithoutAnEngineTheStateCannotBeReached) {
   EXPECT_THROW(VehicleSettings::global(), MissingReference);
   EXPECT_THROW(Engine::nameToLayer("Default"), MissingReference);
   EXPECT_EQ(QualitySettings::names().size(), 5u) << "constants need no engine";
+}
+
+namespace {
+// Two modules' state, the second reaching the first when it goes.
+struct Gauge {
+  static inline std::set<const Gauge*> live;
+  Gauge() { live.insert(this); }
+  ~Gauge() { live.erase(this); }
+};
+struct Needle {
+  static inline bool sawLiveGauge = false;
+  ~Needle() { sawLiveGauge = Gauge::live.count(&Engine::currentState<Gauge>()) == 1; }
+};
+}  // namespace
+
+TEST(EngineState, StateThatReachesStateGoneBeforeItGetsAFreshOne) {
+  Needle::sawLiveGauge = false;
+  {
+    Engine e;
+    e.state<Needle>();
+    e.state<Gauge>();  // made last, so it goes first
+  }
+  EXPECT_TRUE(Needle::sawLiveGauge);
+  EXPECT_FALSE(Engine::exists());
 }

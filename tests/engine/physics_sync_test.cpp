@@ -14,30 +14,15 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene_io/Registry.h"
+#include "tests/engine/PhysicsHelpers.h"
 
 using namespace engine;
 
 namespace {
 
-void step(Engine& e, int n = 1) {
-  for (int i = 0; i < n; ++i) e.frame(Time::kFixedStep);  // exactly one fixed step per frame
-}
-
-GameObject* box(Engine& e, const std::string& name, const Vec3& pos, const Vec3& size, GameObject* parent = nullptr,
-                bool trigger = false) {
-  GameObject* o = e.createObject(name, parent);
-  o->transform().setLocalPosition(pos);
-  auto* b = o->addComponent<BoxCollider>();
-  b->setSize(size);
-  b->setTrigger(trigger);
-  return o;
-}
-
-Rigidbody* kinematic(GameObject* o) {
-  auto* r = o->addComponent<Rigidbody>();
-  r->setKinematic(true);
-  return r;
-}
+using physics_tests::boxObject;
+using physics_tests::kinematic;
+using physics_tests::step;
 
 // What a ray down the z axis from the origin hits first: "name@distance", with
 // " (body)" when the collider belongs to a body; "-" for nothing.
@@ -70,7 +55,7 @@ auto noChange = [](Engine&) {};
 
 const std::vector<SyncCase> kCases = {
     {"a static collider moved between two casts, and back",
-     [](Engine& e) { box(e, "Post", {5, 0, 10}, Vec3(1)); },
+     [](Engine& e) { boxObject(e, "Post", {5, 0, 10}, Vec3(1)); },
      {{noChange, "-"},
       {[](Engine& e) { get(e, "Post")->transform().setPosition({0, 0, 10}); }, "Post@9.50"},
       {[](Engine& e) { get(e, "Post")->transform().translate({0, 0, -4}); }, "Post@5.50"},
@@ -79,7 +64,7 @@ const std::vector<SyncCase> kCases = {
      [](Engine& e) {
        GameObject* group = e.createObject("Group");
        GameObject* mid = e.createObject("Mid", group);
-       box(e, "Sign", {0, 0, 10}, Vec3(1), mid);
+       boxObject(e, "Sign", {0, 0, 10}, Vec3(1), false, mid);
        group->transform().setPosition({5, 0, 0});
      },
      {{noChange, "-"},
@@ -90,7 +75,7 @@ const std::vector<SyncCase> kCases = {
      [](Engine& e) {
        GameObject* group = e.createObject("Group");
        group->transform().setLocalPosition({0, 0, 10});
-       box(e, "Crate", {0, 0, 0}, Vec3(1), group);
+       boxObject(e, "Crate", {0, 0, 0}, Vec3(1), false, group);
      },
      {{noChange, "Crate@9.50"}, {[](Engine& e) { get(e, "Group")->transform().setLocalScale(Vec3(4)); }, "Crate@8.00"}}},
     {"a kinematic body's parent moved moves the body and its child colliders",
@@ -98,7 +83,7 @@ const std::vector<SyncCase> kCases = {
        GameObject* rig = e.createObject("Rig");
        GameObject* car = e.createObject("Car", rig);
        kinematic(car);
-       box(e, "Bumper", {0, 0, -2}, Vec3(1), car);
+       boxObject(e, "Bumper", {0, 0, -2}, Vec3(1), false, car);
        rig->transform().setPosition({5, 0, 20});
      },
      {{noChange, "-"},
@@ -108,9 +93,9 @@ const std::vector<SyncCase> kCases = {
      [](Engine& e) {
        GameObject* far = e.createObject("Far");
        far->transform().setPosition({0, 0, 30});
-       box(e, "Loose", {5, 0, 10}, Vec3(1));
+       boxObject(e, "Loose", {5, 0, 10}, Vec3(1));
        GameObject* group = e.createObject("Group");
-       box(e, "Plank", {5, 0, 5}, Vec3(1), group);
+       boxObject(e, "Plank", {5, 0, 5}, Vec3(1), false, group);
        GameObject* truck = e.createObject("Truck");
        kinematic(truck);
      },
@@ -123,7 +108,7 @@ const std::vector<SyncCase> kCases = {
        },
        "Plank@4.50 (body)"}}},
     {"a collider disabled, moved while away, enabled again",
-     [](Engine& e) { box(e, "Gate", {0, 0, 10}, Vec3(1)); },
+     [](Engine& e) { boxObject(e, "Gate", {0, 0, 10}, Vec3(1)); },
      {{noChange, "Gate@9.50"},
       {[](Engine& e) { get(e, "Gate")->getComponent<BoxCollider>()->setEnabled(false); }, "-"},
       {[](Engine& e) { get(e, "Gate")->transform().setPosition({0, 0, 4}); }, "-"},
@@ -135,7 +120,7 @@ const std::vector<SyncCase> kCases = {
        },
        "Gate@6.50"}}},
     {"shape settings set between casts",
-     [](Engine& e) { box(e, "Wall", {0, 0, 10}, Vec3(1)); },
+     [](Engine& e) { boxObject(e, "Wall", {0, 0, 10}, Vec3(1)); },
      {{[](Engine& e) { get(e, "Wall")->getComponent<BoxCollider>()->setSize({1, 1, 5}); }, "Wall@7.50"},
       {[](Engine& e) { get(e, "Wall")->getComponent<BoxCollider>()->setCenter({0, 0, 2}); }, "Wall@9.50"},
       {[](Engine& e) { get(e, "Wall")->getComponent<BoxCollider>()->setCenter({3, 0, 0}); }, "-"}}},
@@ -144,7 +129,7 @@ const std::vector<SyncCase> kCases = {
        GameObject* car = e.createObject("Car");
        kinematic(car);
        car->transform().setPosition({0, 0, 20});
-       box(e, "Sensor", {5, 0, 0}, Vec3(1), car, true);
+       boxObject(e, "Sensor", {5, 0, 0}, Vec3(1), true, car);
      },
      {{noChange, "-"},
       {[](Engine& e) { get(e, "Car/Sensor")->transform().setLocalPosition({0, 0, -10}); }, "Sensor@9.50 (body)"},
@@ -181,9 +166,9 @@ TEST_F(PhysicsSync, StepsSeeMovedTriggersAndSettings) {
   Engine e;
   registerPhysicsTypes(e.registry());
   PhysicsWorld::install(e);
-  GameObject* car = box(e, "Car", {0, 0, 0}, Vec3(1));
+  GameObject* car = boxObject(e, "Car", {0, 0, 0}, Vec3(1));
   kinematic(car);
-  GameObject* zone = box(e, "Zone", {10, 0, 0}, Vec3(2), nullptr, true);
+  GameObject* zone = boxObject(e, "Zone", {10, 0, 0}, Vec3(2), true);
   auto* hits = zone->addComponent<Hits>();
   step(e, 2);
   EXPECT_TRUE(hits->seen.empty());
@@ -198,7 +183,7 @@ TEST_F(PhysicsSync, StepsSeeMovedTriggersAndSettings) {
   // A trigger zone under a parent that moves onto the car.
   GameObject* group = e.createObject("Group");
   group->transform().setPosition({0, 30, 0});
-  GameObject* inner = box(e, "Inner", {0, 0, 0}, Vec3(2), group, true);
+  GameObject* inner = boxObject(e, "Inner", {0, 0, 0}, Vec3(2), true, group);
   auto* innerHits = inner->addComponent<Hits>();
   step(e);
   group->transform().setPosition({0, 0.5f, 0});
@@ -247,9 +232,9 @@ TEST_F(PhysicsSync, DestroyedAncestorsAndTheWorldsLife) {
     registerPhysicsTypes(e.registry());
     PhysicsWorld& world = PhysicsWorld::install(e);
     GameObject* group = e.createObject("Group");
-    GameObject* post = box(e, "Post", {0, 0, 10}, Vec3(1), group);
+    GameObject* post = boxObject(e, "Post", {0, 0, 10}, Vec3(1), false, group);
     firstId = post->getComponent<BoxCollider>()->id();
-    GameObject* later = box(e, "Later", {0, 0, 20}, Vec3(1));
+    GameObject* later = boxObject(e, "Later", {0, 0, 20}, Vec3(1));
     EXPECT_LT(firstId, later->getComponent<BoxCollider>()->id()) << "ids follow creation order";
     step(e);
     e.destroy(group);

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene_io/Registry.h"
+#include "tests/engine/PhysicsHelpers.h"
 
 using namespace engine;
 
@@ -50,25 +51,9 @@ struct Throws : Component {
   void onTriggerEnter(Collider&) override { throw std::runtime_error("boom"); }
 };
 
-void step(Engine& e, int n = 1) {
-  for (int i = 0; i < n; ++i) e.frame(Time::kFixedStep);  // exactly one fixed step per frame
-}
-
-GameObject* boxObject(Engine& e, const std::string& name, const Vec3& pos, const Vec3& size, bool trigger = false,
-                      GameObject* parent = nullptr) {
-  GameObject* o = e.createObject(name, parent);
-  o->transform().setLocalPosition(pos);
-  auto* b = o->addComponent<BoxCollider>();
-  b->setSize(size);
-  b->setTrigger(trigger);
-  return o;
-}
-
-Rigidbody* kinematic(GameObject* o) {
-  auto* r = o->addComponent<Rigidbody>();
-  r->setKinematic(true);
-  return r;
-}
+using physics_tests::boxObject;
+using physics_tests::kinematic;
+using physics_tests::step;
 
 class PhysicsFixture : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -235,6 +236,27 @@ struct BadFile {
   std::vector<std::string> mentions;  // besides the file's path
 };
 
+// Loads each case as a file of its own: each must fail with a message that
+// starts with the file's path and names the place, leaving no object behind.
+void expectEachFailsNamingItsPlace(Engine& engine, const TempDir& dir, const BadFile* cases, size_t count,
+                                   const std::function<void(const std::string&)>& load) {
+  for (size_t i = 0; i < count; ++i) {
+    const BadFile& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.write("bad" + std::to_string(i) + ".json", c.json);
+    std::string message;
+    try {
+      load(path);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const SceneFileError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
+    for (const std::string& m : c.mentions) EXPECT_NE(message.find(m), std::string::npos) << message << "\nlacks: " << m;
+    EXPECT_TRUE(engine.objects().empty()) << "objects left behind";
+  }
+}
+
 const BadFile kBadFiles[] = {
     {"JSON syntax", "{\"objects\": [\n  {\"id\": 1, \"name\": \"A\"},\n  {\"id\": 2 \"name\": \"B\"}\n]}", {"line 3, column"}},
     {"top level not an object", "[1, 2]", {"expected a JSON object"}},
@@ -295,21 +317,7 @@ const BadFile kBadFiles[] = {
 }  // namespace
 
 TEST_F(SceneFileErrors, EachFaultNamesTheFileObjectAndField) {
-  for (size_t i = 0; i < std::size(kBadFiles); ++i) {
-    const BadFile& c = kBadFiles[i];
-    SCOPED_TRACE(c.what);
-    const std::string path = dir.write("bad" + std::to_string(i) + ".json", c.json);
-    std::string message;
-    try {
-      load(path);
-      ADD_FAILURE() << "loaded without an error";
-    } catch (const SceneFileError& e) {
-      message = e.what();
-    }
-    EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
-    for (const std::string& m : c.mentions) EXPECT_NE(message.find(m), std::string::npos) << message << "\nlacks: " << m;
-    EXPECT_TRUE(engine.objects().empty()) << "objects left behind";
-  }
+  expectEachFailsNamingItsPlace(engine, dir, kBadFiles, std::size(kBadFiles), [this](const std::string& path) { load(path); });
 }
 
 TEST_F(SceneFileErrors, UnreadableFileNamesThePath) {
@@ -641,21 +649,7 @@ TEST_F(SceneFileInstances, BadInstancesNameTheFileTheObjectAndTheField) {
       {"template value", R"({"objects": [{"id": 40, "template": "Broken", "name": "B"}]})",
        {"object 40 \"B\": component SfLamp: field \"target\" (as " + brokenPath + " sets it): object 7 not found"}},
   };
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const BadFile& c = cases[i];
-    SCOPED_TRACE(c.what);
-    const std::string path = dir.write("bad" + std::to_string(i) + ".json", c.json);
-    std::string message;
-    try {
-      loadWithTemplates(path);
-      ADD_FAILURE() << "loaded without an error";
-    } catch (const SceneFileError& e) {
-      message = e.what();
-    }
-    EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
-    for (const std::string& m : c.mentions) EXPECT_NE(message.find(m), std::string::npos) << message << "\nlacks: " << m;
-    EXPECT_TRUE(engine.objects().empty()) << "objects left behind";
-  }
+  expectEachFailsNamingItsPlace(engine, dir, cases, std::size(cases), [this](const std::string& path) { loadWithTemplates(path); });
 }
 
 TEST_F(SceneFileInstances, ContentTemplatesPlaceEachOtherButNotThemselves) {
