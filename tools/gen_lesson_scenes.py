@@ -196,6 +196,11 @@ def rect(x, y, w, h, raycast=True):
     return r
 
 
+def backdrop():
+    """The dimmed backing of a panel over the game."""
+    return {"type": "Image", "sprite": "panel_background"}
+
+
 def panel_rect():
     """A full-screen panel's rectangle; its own area takes no taps."""
     return rect(0, 0, 1920, 1080, False)
@@ -710,64 +715,18 @@ def build_scene(index):
         {"type": "Button", "onClick": [{"target": preview, "component": "canvasobject", "method": "displayoff"},
                                        set_active(oneway, False)]}])
 
-    complete = sc.add("LessonComplete", canvas, layer="UI", active=False, components=[panel_rect()])
-    sc.add("Title", complete, layer="UI", components=[text("Lesson passed!")])
-    sc.add("Stars", complete, layer="UI")
-    body = sc.add("Body", complete, layer="UI")
-    sc.add("Home", body, layer="UI", components=[rect(560, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "home")])
-    sc.add("Next", body, layer="UI", components=[rect(1120, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "menu")])
-    sc.add("Reward", body, layer="UI", components=[text()])  # child 2: the reward line
-    sc.add("Restart", body, layer="UI", components=[rect(840, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "rest")])
-    fail = sc.add("LessonFailed", canvas, layer="UI", active=False, components=[panel_rect()])
-    failed_title = sc.add("Title", fail, layer="UI", components=[text()])
-    for o in sc.objects:
-        if o["id"] in cars:
-            o["components"] = [c for c in o.get("components", []) if c["type"] != "car_hit_check"] + [
-                {"type": "car_hit_check", "leveltext": ref(failed_title)}]
-    sc.add("Retry", fail, layer="UI", components=[rect(840, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "rest")])
-    sc.add("Home", fail, layer="UI", components=[rect(560, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "home")])
-    pause = sc.add("PausePanel", canvas, layer="UI", active=False, components=[panel_rect()])
-    pausetext = sc.add("PauseObjective", pause, layer="UI", components=[text()])
-    pausenumber = sc.add("PauseLessonNumber", pause, layer="UI", components=[text()])
-    sc.add("Resume", pause, layer="UI",
-           components=[rect(840, 600, 240, 120), {"type": "Image"}, button(manager, "setfunc", "resume", [set_active(pause, False)])])
-    sc.add("Home", pause, layer="UI", components=[rect(560, 600, 240, 120), {"type": "Image"}, button(manager, "setfunc", "home")])
-    sc.add("PauseButton", hud, layer="UI",
-           components=[rect(1780, 40, 100, 100), {"type": "Image"}, button(manager, "setfunc", "pause", [set_active(pause, True)])])
-
-    # The control settings panel, from the pause panel: the second pair of
-    # style pickers and the second layout toggles.
-    settings = sc.add("ControlSettings", canvas, layer="UI", active=False, components=[panel_rect()])
-    sc.add("Controls", pause, layer="UI",
-           components=[rect(1120, 600, 240, 120), {"type": "Image"}, {"type": "Button", "onClick": [set_active(settings, True)]}])
-    pick["righthandobjectoption"] = picker("righthandobjectoption", settings, 560, 300)
-    pick["lefthandobjectoption"] = picker("lefthandobjectoption", settings, 980, 300)
-    options = [sc.add("ControlsOption%d" % i, settings, layer="UI",
-                      components=[rect(560 + i * 420, 600, 380, 120),
-                                  {"type": "Toggle", "onValueChanged": [
-                                      binding(manager, ("rightside", "leftside")[i])]}])
-               for i in range(2)]
-    sc.add("Close", settings, layer="UI",
-           components=[rect(1700, 60, 160, 100), {"type": "Image"}, {"type": "Button", "onClick": [set_active(settings, False)]}])
-
-    # The traffic-side chooser, shown at a lesson start until it is confirmed:
-    # the layout toggles and the confirm button, which closes it.
-    chooser = sc.add("ChooseDrivingSide", canvas, layer="UI", active=False, components=[panel_rect()])
-    hands = [sc.add("Hand%d" % i, chooser, layer="UI",
-                    components=[rect(460 + i * 560, 400, 440, 240),
-                                {"type": "Toggle", "onValueChanged": [binding(manager, ("right", "left")[i])]}])
-             for i in range(2)]
-    sc.add("Confirm", chooser, layer="UI",
-           components=[rect(810, 760, 300, 120), {"type": "Image"},
-                       {"type": "Button", "onClick": [binding(manager, "selectedcontrol"), binding(manager, "startgame"),
-                                                      set_active(chooser, False)]}])
-
-    # The first-drive welcome panels: only in lesson 0 (shown by the lesson
+    # The first-drive welcome panels (under the pause and result panels): only in lesson 0 (shown by the lesson
     # props of scene 2), never again at a later lesson's start.
     first_drive = sc.add("FirstDrive", canvas, layer="UI", active=False)
     welcome = sc.add("Welcome", first_drive, layer="UI")
-    welcome_panels = [sc.add(name, welcome, layer="UI", active=k == 0, components=[rect(560, 240, 800, 600, False)])
-                      for k, name in enumerate(("Opening", "WelcomePanel", "EnginePanel", "BeltPanel", "IndicatorPanel"))]
+    welcome_texts = (("Opening", "Welcome to the driving school!"),
+                     ("WelcomePanel", "Each lesson teaches a rule of the road: keep to it and earn coins."),
+                     ("EnginePanel", "Tap the engine button to start the engine."),
+                     ("BeltPanel", "Fasten your seat belt before you drive off."),
+                     ("IndicatorPanel", "Show your way with the indicators before every turn."))
+    welcome_panels = [sc.add(name, welcome, layer="UI", active=k == 0,
+                             components=[rect(560, 240, 800, 600, False), {"type": "Image"}, text(words)])
+                      for k, (name, words) in enumerate(welcome_texts)]
     welcome_anims = []
     for k, panel in enumerate(welcome_panels[1:]):
         welcome_anims.append(panel)
@@ -782,6 +741,58 @@ def build_scene(index):
         if method == "finishtut":
             clicks.append(set_active(first_drive, False))
         sc.add("Next", panel, layer="UI", components=[rect(1160, 260, 180, 80), {"type": "Image"}, {"type": "Button", "onClick": clicks}])
+
+    complete = sc.add("LessonComplete", canvas, layer="UI", active=False, components=[panel_rect(), backdrop()])
+    sc.add("Title", complete, layer="UI", components=[text("Lesson passed!")])
+    sc.add("Stars", complete, layer="UI")
+    body = sc.add("Body", complete, layer="UI")
+    sc.add("Home", body, layer="UI", components=[rect(560, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "home")])
+    sc.add("Next", body, layer="UI", components=[rect(1120, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "menu")])
+    sc.add("Reward", body, layer="UI", components=[text()])  # child 2: the reward line
+    sc.add("Restart", body, layer="UI", components=[rect(840, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "rest")])
+    fail = sc.add("LessonFailed", canvas, layer="UI", active=False, components=[panel_rect(), backdrop()])
+    failed_title = sc.add("Title", fail, layer="UI", components=[text()])
+    for o in sc.objects:
+        if o["id"] in cars:
+            o["components"] = [c for c in o.get("components", []) if c["type"] != "car_hit_check"] + [
+                {"type": "car_hit_check", "leveltext": ref(failed_title)}]
+    sc.add("Retry", fail, layer="UI", components=[rect(840, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "rest")])
+    sc.add("Home", fail, layer="UI", components=[rect(560, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "home")])
+    pause = sc.add("PausePanel", canvas, layer="UI", active=False, components=[panel_rect(), backdrop()])
+    pausetext = sc.add("PauseObjective", pause, layer="UI", components=[text()])
+    pausenumber = sc.add("PauseLessonNumber", pause, layer="UI", components=[text()])
+    sc.add("Resume", pause, layer="UI",
+           components=[rect(840, 600, 240, 120), {"type": "Image"}, button(manager, "setfunc", "resume", [set_active(pause, False)])])
+    sc.add("Home", pause, layer="UI", components=[rect(560, 600, 240, 120), {"type": "Image"}, button(manager, "setfunc", "home")])
+    sc.add("PauseButton", hud, layer="UI",
+           components=[rect(1780, 40, 100, 100), {"type": "Image"}, button(manager, "setfunc", "pause", [set_active(pause, True)])])
+
+    # The control settings panel, from the pause panel: the second pair of
+    # style pickers and the second layout toggles.
+    settings = sc.add("ControlSettings", canvas, layer="UI", active=False, components=[panel_rect(), backdrop()])
+    sc.add("Controls", pause, layer="UI",
+           components=[rect(1120, 600, 240, 120), {"type": "Image"}, {"type": "Button", "onClick": [set_active(settings, True)]}])
+    pick["righthandobjectoption"] = picker("righthandobjectoption", settings, 560, 300)
+    pick["lefthandobjectoption"] = picker("lefthandobjectoption", settings, 980, 300)
+    options = [sc.add("ControlsOption%d" % i, settings, layer="UI",
+                      components=[rect(560 + i * 420, 600, 380, 120),
+                                  {"type": "Toggle", "onValueChanged": [
+                                      binding(manager, ("rightside", "leftside")[i])]}])
+               for i in range(2)]
+    sc.add("Close", settings, layer="UI",
+           components=[rect(1700, 60, 160, 100), {"type": "Image"}, {"type": "Button", "onClick": [set_active(settings, False)]}])
+
+    # The traffic-side chooser, shown at a lesson start until it is confirmed:
+    # the layout toggles and the confirm button, which closes it.
+    chooser = sc.add("ChooseDrivingSide", canvas, layer="UI", active=False, components=[panel_rect(), backdrop()])
+    hands = [sc.add("Hand%d" % i, chooser, layer="UI",
+                    components=[rect(460 + i * 560, 400, 440, 240),
+                                {"type": "Toggle", "onValueChanged": [binding(manager, ("right", "left")[i])]}])
+             for i in range(2)]
+    sc.add("Confirm", chooser, layer="UI",
+           components=[rect(810, 760, 300, 120), {"type": "Image"},
+                       {"type": "Button", "onClick": [binding(manager, "selectedcontrol"), binding(manager, "startgame"),
+                                                      set_active(chooser, False)]}])
 
     # The in-level loading panel: shown by the lesson set-up, gone half a
     # second later.

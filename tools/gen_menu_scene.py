@@ -105,8 +105,13 @@ def level_button(sc, parent, name, rect, level, selection, is_open, active=True)
         button["onClick"] = [
             {"target": selection, "component": "Levelselection", "method": "levelselected", "arg": level}]
     bid = sc.ui(name, parent, rect, [{"type": "Image", "sprite": "level_button"}, button], active=active)
-    sc.ui("Lock", bid, rect, [{"type": "Image", "sprite": "lock"}], active=not is_open, raycast=False)
-    label = "" if level is None else ("How to drive" if name == "HowToDrive" else str(level))
+    # The lock is a badge in the top right corner: the number stays readable under it.
+    badge = max(24, rect[2] // 3)
+    sc.ui("Lock", bid, [rect[0] + rect[2] - badge, rect[1] + rect[3] - badge, badge, badge],
+          [{"type": "Image", "sprite": "lock"}], active=not is_open, raycast=False)
+    # Players count lessons from 1; the parking lists already start at level 1.
+    shown = level + 1 if name.startswith("Lesson") else level
+    label = "" if level is None else ("How to drive" if name == "HowToDrive" else str(shown))
     sc.ui("Label", bid, rect, [{"type": "Text", "text": label}], raycast=False)
     return bid
 
@@ -237,7 +242,10 @@ def build():
         prog[name + "Text"] = ui.text(name + "Text", progress, [300, y, 120, 60], "0")
         prog[name + "Bar"] = sc.ui(name + "Bar", progress, [420, y + 10, 180, 40],
                                    [{"type": "Image", "sprite": "progress_bar", "fillAmount": 0}], raycast=False)
-    score = ui.text("Score", menu, [1500, 980, 380, 60], "0")
+    # Top right: the coins on every screen, the score on the menu, each after its name.
+    ui.text("ScoreLabel", menu, [1400, 950, 200, 60], "Score")
+    score = ui.text("Score", menu, [1600, 950, 300, 60], "0")
+    ui.text("CoinsLabel", canvas, [1400, 1010, 200, 60], "Coins")
     coins = ui.text("Coins", canvas, [1600, 1010, 300, 60], "0")
 
     # ---- the mode buttons
@@ -266,13 +274,13 @@ def build():
     locked = ui.panel("Locked", gar, [1170, 260, 200, 70], "lock", raycast=False)
     ui.text("Label", locked, [1170, 260, 200, 70], "Locked")
     video = ui.button("UnlockByVideo", gar, [1170, 160, 400, 90], "Watch a video to unlock", active=False)
-    coin_video = ui.button("CoinsByVideo", gar, [1500, 980, 380, 70], "+200 coins: watch a video")
+    coin_video = ui.button("CoinsByVideo", gar, [1500, 880, 380, 70], "+200 coins: watch a video")
     select = ui.panel("Select", gar, [760, 160, 400, 90], raycast=False)
     select_for = {}
     for name in ("ForLessons", "ForClassic", "ForOneTap", "ForFree", "ForGarage"):
         select_for[name] = ui.button(name, select, [760, 160, 400, 90], "Select", active=name == "ForGarage")
-    stats = stat_panel(ui, "Stats", gar, 40, 780)
-    stats_cars = stat_panel(ui, "StatsCars", gar, 1460, 780)
+    stats = stat_panel(ui, "Stats", gar, 40, 600)
+    stats_cars = stat_panel(ui, "StatsCars", gar, 1460, 600)
     tuning_btn = ui.button("TuningButton", gar, [40, 300, 260, 80], "Tuning")
     entries = {}
     for i, (name, label) in enumerate((("Paint", "Paint"), ("Skins", "Skins"), ("Livery", "Livery"),
@@ -328,6 +336,8 @@ def build():
     steering += [level_button(sc, one_tap, "Level%d" % k, grid(one_tap_panel, k, 5, 110, 90), k, selection,
                               is_open=k == 1)
                  for k in range(1, ONE_TAP + 1)]
+    for lst, title in ((lessons, "Driving lessons"), (classic, "Classic parking"), (one_tap, "One-tap parking")):
+        ui.text("Title", lst, [660, 980, 600, 80], title)
     list_backs = [ui.button("Back", lst, [40, 960, 200, 70], "Back") for lst in (lessons, classic, one_tap)]
 
     # ---- the control screen
