@@ -784,9 +784,10 @@ def build_scene(index):
 
     # The traffic-side chooser, shown at a lesson start until it is confirmed:
     # the layout toggles and the confirm button, which closes it.
-    chooser = sc.add("ChooseDrivingSide", canvas, layer="UI", active=False, components=[panel_rect(), backdrop()])
+    chooser = sc.add("ChooseDrivingSide", canvas, layer="UI", active=False, components=[panel_rect()])
     hands = [sc.add("Hand%d" % i, chooser, layer="UI",
                     components=[rect(460 + i * 560, 400, 440, 240),
+                                text(("Left-hand traffic", "Right-hand traffic")[i]),
                                 {"type": "Toggle", "onValueChanged": [binding(manager, ("right", "left")[i])]}])
              for i in range(2)]
     sc.add("Confirm", chooser, layer="UI",
