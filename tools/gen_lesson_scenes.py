@@ -530,7 +530,8 @@ def build_scene(index):
     dash_btn = sc.add("DashboardButtons", hud, layer="UI", components=[group()])
     layout_left = sc.add("ControlsLeftHandTraffic", hud, layer="UI",
                          components=[group(), {"type": "buttonactive_ongameplay"}])
-    layout_right = sc.add("ControlsRightHandTraffic", hud, layer="UI",
+    # The mirrored layout waits hidden until the player chooses it: never both at once.
+    layout_right = sc.add("ControlsRightHandTraffic", hud, layer="UI", active=False,
                           components=[group(), {"type": "buttonactive_ongameplay"}])
     american_totalxp = sc.add("TotalXPRight", layout_right, layer="UI", components=[text("0XP")])
 
@@ -705,7 +706,7 @@ def build_scene(index):
     sc.objects[sign - 1]["components"].append(
         {"type": "Button", "onClick": [{"target": preview, "component": "canvasobject", "method": "display"}]})
     sc.add("Close", oneway, layer="UI", components=[
-        rect(1700, 60, 160, 100),
+        rect(1700, 60, 160, 100), {"type": "Image"},
         {"type": "Button", "onClick": [{"target": preview, "component": "canvasobject", "method": "displayoff"},
                                        set_active(oneway, False)]}])
 
@@ -713,32 +714,32 @@ def build_scene(index):
     sc.add("Title", complete, layer="UI", components=[text("Lesson passed!")])
     sc.add("Stars", complete, layer="UI")
     body = sc.add("Body", complete, layer="UI")
-    sc.add("Home", body, layer="UI", components=[rect(560, 700, 240, 120), button(manager, "setfunc", "home")])
-    sc.add("Next", body, layer="UI", components=[rect(1120, 700, 240, 120), button(manager, "setfunc", "menu")])
+    sc.add("Home", body, layer="UI", components=[rect(560, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "home")])
+    sc.add("Next", body, layer="UI", components=[rect(1120, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "menu")])
     sc.add("Reward", body, layer="UI", components=[text()])  # child 2: the reward line
-    sc.add("Restart", body, layer="UI", components=[rect(840, 700, 240, 120), button(manager, "setfunc", "rest")])
+    sc.add("Restart", body, layer="UI", components=[rect(840, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "rest")])
     fail = sc.add("LessonFailed", canvas, layer="UI", active=False, components=[panel_rect()])
     failed_title = sc.add("Title", fail, layer="UI", components=[text()])
     for o in sc.objects:
         if o["id"] in cars:
             o["components"] = [c for c in o.get("components", []) if c["type"] != "car_hit_check"] + [
                 {"type": "car_hit_check", "leveltext": ref(failed_title)}]
-    sc.add("Retry", fail, layer="UI", components=[rect(840, 700, 240, 120), button(manager, "setfunc", "rest")])
-    sc.add("Home", fail, layer="UI", components=[rect(560, 700, 240, 120), button(manager, "setfunc", "home")])
+    sc.add("Retry", fail, layer="UI", components=[rect(840, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "rest")])
+    sc.add("Home", fail, layer="UI", components=[rect(560, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "home")])
     pause = sc.add("PausePanel", canvas, layer="UI", active=False, components=[panel_rect()])
     pausetext = sc.add("PauseObjective", pause, layer="UI", components=[text()])
     pausenumber = sc.add("PauseLessonNumber", pause, layer="UI", components=[text()])
     sc.add("Resume", pause, layer="UI",
-           components=[rect(840, 600, 240, 120), button(manager, "setfunc", "resume", [set_active(pause, False)])])
-    sc.add("Home", pause, layer="UI", components=[rect(560, 600, 240, 120), button(manager, "setfunc", "home")])
+           components=[rect(840, 600, 240, 120), {"type": "Image"}, button(manager, "setfunc", "resume", [set_active(pause, False)])])
+    sc.add("Home", pause, layer="UI", components=[rect(560, 600, 240, 120), {"type": "Image"}, button(manager, "setfunc", "home")])
     sc.add("PauseButton", hud, layer="UI",
-           components=[rect(1780, 40, 100, 100), button(manager, "setfunc", "pause", [set_active(pause, True)])])
+           components=[rect(1780, 40, 100, 100), {"type": "Image"}, button(manager, "setfunc", "pause", [set_active(pause, True)])])
 
     # The control settings panel, from the pause panel: the second pair of
     # style pickers and the second layout toggles.
     settings = sc.add("ControlSettings", canvas, layer="UI", active=False, components=[panel_rect()])
     sc.add("Controls", pause, layer="UI",
-           components=[rect(1120, 600, 240, 120), {"type": "Button", "onClick": [set_active(settings, True)]}])
+           components=[rect(1120, 600, 240, 120), {"type": "Image"}, {"type": "Button", "onClick": [set_active(settings, True)]}])
     pick["righthandobjectoption"] = picker("righthandobjectoption", settings, 560, 300)
     pick["lefthandobjectoption"] = picker("lefthandobjectoption", settings, 980, 300)
     options = [sc.add("ControlsOption%d" % i, settings, layer="UI",
@@ -747,7 +748,7 @@ def build_scene(index):
                                       binding(manager, ("rightside", "leftside")[i])]}])
                for i in range(2)]
     sc.add("Close", settings, layer="UI",
-           components=[rect(1700, 60, 160, 100), {"type": "Button", "onClick": [set_active(settings, False)]}])
+           components=[rect(1700, 60, 160, 100), {"type": "Image"}, {"type": "Button", "onClick": [set_active(settings, False)]}])
 
     # The traffic-side chooser, shown at a lesson start until it is confirmed:
     # the layout toggles and the confirm button, which closes it.
@@ -757,7 +758,7 @@ def build_scene(index):
                                 {"type": "Toggle", "onValueChanged": [binding(manager, ("right", "left")[i])]}])
              for i in range(2)]
     sc.add("Confirm", chooser, layer="UI",
-           components=[rect(810, 760, 300, 120),
+           components=[rect(810, 760, 300, 120), {"type": "Image"},
                        {"type": "Button", "onClick": [binding(manager, "selectedcontrol"), binding(manager, "startgame"),
                                                       set_active(chooser, False)]}])
 
@@ -780,7 +781,7 @@ def build_scene(index):
         clicks = [{"target": welcome, "component": "animatorevent", "method": method}]
         if method == "finishtut":
             clicks.append(set_active(first_drive, False))
-        sc.add("Next", panel, layer="UI", components=[rect(1160, 260, 180, 80), {"type": "Button", "onClick": clicks}])
+        sc.add("Next", panel, layer="UI", components=[rect(1160, 260, 180, 80), {"type": "Image"}, {"type": "Button", "onClick": clicks}])
 
     # The in-level loading panel: shown by the lesson set-up, gone half a
     # second later.
