@@ -83,6 +83,7 @@ struct LessonScene {
   // Start state of the switchable lesson objects.
   bool switchablesActive = false;
   bool withResultBanner = false;
+  int freeSpawns = -1;  // -1: the shipped scene map's
   game::RectangleBannerAd_aa* resultBanner = nullptr;
 
   GameObject* make(Engine& e, const std::string& name, GameObject* parent = nullptr, bool active = true) {
@@ -249,7 +250,7 @@ struct LessonScene {
     for (int i = 0; i < kLessons; ++i) gm->pauseobjective.push_back("pause" + std::to_string(i));
     gm->lessontable = shippedLessonTable();
     gm->lessonscenes = shippedLessonScenes();
-    gm->freespawns = shippedFreeSpawns();
+    gm->freespawns = freeSpawns >= 0 ? freeSpawns : shippedFreeSpawns();
     gm->pausetextobject = pausetext;
     gm->levetextnumber = pausenumber;
     gm->hid = hid;
@@ -321,6 +322,7 @@ class LessonWorld : public ::testing::Test {
                           scene = LessonScene();
                           scene.switchablesActive = switchablesActive;
                           scene.withResultBanner = withResultBanner;
+                          scene.freeSpawns = freeSpawns;
                           scene.build(en);
                         }});
     e->registerScene({7, "classic", [](Engine& en) {
@@ -368,6 +370,7 @@ class LessonWorld : public ::testing::Test {
   LessonScene scene;
   bool switchablesActive = false;
   bool withResultBanner = false;
+  int freeSpawns = -1;
 };
 
 float yawOf(const GameObject& o) { return normalizeAngle(o.transform().eulerAngles().y); }
@@ -677,6 +680,17 @@ TEST_F(LessonSetup, FreeDrivingStartsAtADrawnSpawnPoint) {
     }
   }
   EXPECT_TRUE(sawZero && sawOther);
+}
+
+TEST_F(LessonSetup, FreeDrivingWithoutSpawnDrawsIsReported) {
+  freeSpawns = 0;
+  makeEngine();
+  setSide(Side::Left);
+  gamemanger::lernova = false;
+  e->loadSceneNow(shippedFreeDrivingScene());
+  e->frame();
+  EXPECT_TRUE(e->log().contains("no free-driving spawn draws (freespawns)"));
+  EXPECT_EQ(scene.car()->transform().position(), Vec3(0)) << "the car stays where the scene put it";
 }
 
 TEST(LessonTable, ALessonPlanThatDoesNotFitIsAnErrorNamingTheKey) {
