@@ -189,8 +189,13 @@ def text(value=""):
     return {"type": "Text", "text": value}
 
 
+SCREEN_H = 1080
+
+
 def rect(x, y, w, h, raycast=True):
-    r = {"type": "UiRect", "rect": [x, y, w, h]}
+    """A screen rectangle laid out from the top of the screen (y down), stored
+    as the canvas keeps it, from the bottom (y up)."""
+    r = {"type": "UiRect", "rect": [x, SCREEN_H - y - h, w, h]}
     if not raycast:
         r["raycastTarget"] = False
     return r
@@ -611,7 +616,7 @@ def build_scene(index):
     for layout, prefix in ((layout_left, ""), (layout_right, "US")):
         for side in ("Left", "Right"):
             mirrors[prefix + side] = sc.add(side + "Mirror", layout, layer="UI", active=False,
-                                            components=[rect(0, 900, 300, 180, False), {"type": "Image"}])
+                                            components=[rect(0, 0, 300, 180, False), {"type": "Image"}])
     hint_objects = {}
     for layout, prefix in ((layout_left, ""), (layout_right, "US")):
         for name in ("BeltHint", "EngineHint", "IndicatorHint", "GasHint"):
