@@ -790,6 +790,8 @@ def build_scene(index):
     # The traffic-side chooser, shown at a lesson start until it is confirmed:
     # the layout toggles and the confirm button, which closes it.
     chooser = sc.add("ChooseDrivingSide", canvas, layer="UI", active=False, components=[panel_rect()])
+    # Its backing covers the welcome panel under it, not the lesson around.
+    sc.add("Backdrop", chooser, layer="UI", components=[rect(440, 200, 1040, 700, False), backdrop()])
     hands = [sc.add("Hand%d" % i, chooser, layer="UI",
                     components=[rect(460 + i * 560, 400, 440, 240),
                                 text(("Left-hand traffic", "Right-hand traffic")[i]),
