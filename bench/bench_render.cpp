@@ -5,44 +5,22 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "engine/Platform.h"
-#include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/render/RenderState.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/scene_io/SceneFile.h"
-#include "engine/services/Localization.h"
-#include "engine/services/Settings.h"
-#include "game/GameTypes.h"
-#include "game/driving/gamemanger.h"
-#include "game/frontend/Levelselection.h"
 #include "game/Statics.h"
+
+#include "bench/LessonBench.h"
 
 namespace {
 
 void BM_LessonTwelveDrawn(benchmark::State& state) {
-  const std::string content = std::string(DS_SOURCE_DIR) + "/content";
   game::resetStatics();
   engine::Engine e;
-  engine::Settings settings = engine::Settings::fromFile(content + "/settings/device.json");
-  settings.applyOverride("dataFolder=" + (std::filesystem::temp_directory_path() / "bench_render").string());
-  engine::installPlatform(e, settings);
-  e.setPrefs(std::make_unique<engine::Prefs>());  // in memory
-  game::registerGameTypes(e.registry());
-  engine::Localization::setContentDir(content + "/texts");
-  engine::AudioLibrary::loadCatalogue(content + "/audio/clips.json");
-  engine::registerContent(e, content);
-  e.prefs().setInt("pakistani_style", 1);
-  e.prefs().setInt("chooseside", 1);
-  game::Levelselection::levelnum = 12;
-  game::gamemanger::lernova = true;
-  e.loadSceneNow(4);
+  bench::startLessonTwelve(e, "bench_render");
   engine::QualitySettings::setLevel(static_cast<int>(state.range(0)));
   auto* renderer = e.subsystem<engine::RenderSystem>();
   renderer->setDrawEveryFrame(true);

@@ -1,0 +1,39 @@
+#pragma once
+// Lesson 12 in scene 4 as the level selection starts it, on an engine with the
+// shipped content and an in-memory store, for the lesson benchmarks.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/Platform.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene_io/SceneFile.h"
+#include "engine/services/Localization.h"
+#include "engine/services/Settings.h"
+#include "game/GameTypes.h"
+#include "game/driving/gamemanger.h"
+#include "game/frontend/Levelselection.h"
+
+namespace bench {
+
+// `e` is a new engine; `dataFolder` names the run's folder under the temporary folder.
+inline void startLessonTwelve(engine::Engine& e, const std::string& dataFolder) {
+  const std::string content = std::string(DS_SOURCE_DIR) + "/content";
+  engine::Settings settings = engine::Settings::fromFile(content + "/settings/device.json");
+  settings.applyOverride("dataFolder=" + (std::filesystem::temp_directory_path() / dataFolder).string());
+  engine::installPlatform(e, settings);
+  e.setPrefs(std::make_unique<engine::Prefs>());  // in memory
+  game::registerGameTypes(e.registry());
+  engine::Localization::setContentDir(content + "/texts");
+  engine::AudioLibrary::loadCatalogue(content + "/audio/clips.json");
+  engine::registerContent(e, content);
+  e.prefs().setInt("pakistani_style", 1);
+  e.prefs().setInt("chooseside", 1);
+  game::Levelselection::levelnum = 12;
+  game::gamemanger::lernova = true;
+  e.loadSceneNow(4);
+}
+
+}  // namespace bench
