@@ -41,9 +41,8 @@ It also writes the app autopilot's route of every lesson and side
 zone, or in the bay.
 
 Python 3 standard library only. Usage: tools/gen_lesson_scenes.py [scene ...]
-(default: every lesson scene of the map). The files are committed; the test
-Structure.GeneratedContentMatchesItsGenerators (tools/check_generated.py)
-fails when they differ from what this writes.
+(default: every lesson scene of the map). Every build runs it (through
+tools/gen_content.py); its files are not kept in the repository.
 """
 
 import json

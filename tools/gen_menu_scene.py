@@ -32,8 +32,8 @@ The scene of each lesson (`Levelselection`'s `lessonscenes`) and free
 driving's scene (`MenuManager`'s `freedrivingscene`) come from the scene map,
 content/lessons/scenemap.json.
 
-Python 3 standard library only. Usage: tools/gen_menu_scene.py. The file is
-committed.
+Python 3 standard library only. Usage: tools/gen_menu_scene.py. Every build
+runs it (through tools/gen_content.py); its file is not kept in the repository.
 """
 
 import json
