@@ -32,7 +32,7 @@ reveal.
 
 Each lesson of the scene gets a goal zone (`lastwaypoint`) where the two
 traffic sides' approach roads meet: the spawn point of each side lies
-kApproach metres before the zone, against that side's heading. The lessons
+APPROACH metres before the zone, against that side's heading. The lessons
 that end in a bay (4, 5, 24) get a `checkparking` zone there too; every car
 carries the four corner markers "p1".."p4" (from its template).
 
@@ -46,15 +46,15 @@ tools/gen_content.py); its files are not kept in the repository.
 """
 
 import json
-import math
 import os
 import sys
 
 import scenemap
 import scenery
+from scenegen import ROOT, Scene, content, recipes, ref, refs, scenes_dir, write
+from scenegen.recipes import Approach, point
+from scenegen.ui import click, group, image, on, show as set_active, text, top_rect as rect, full_screen
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT_DIR = os.path.join(ROOT, "content", "scenes")
 ROUTES_DIR = os.path.join(ROOT, "content", "routes")
 
 # The lessons (content/lessons/lessons.json): start headings, objectives,
@@ -71,14 +71,9 @@ SCENE_MAP = scenemap.load(ROOT, LESSONS)
 FREE_SPAWNS = range(1, SCENE_MAP.free_draws)  # draw 0 keeps the car in the car park
 BAY_LESSONS = {4, 5, 24}
 
-RIDE_HEIGHT = 0.546  # the car's origin above the road at rest, on the untuned suspension of 0.1 m
 APPROACH = 40.0  # metres from a spawn point to its lesson's goal zone (most lessons)
 BLOCK_SPACING = 200.0  # between the goal zones of neighbouring lessons
-ROAD_WIDTH = 14.0
-ROAD_BEHIND = 15.0  # road behind a spawn point
 ROAD_PAST = 25.0  # road past the goal zone
-KERB_WIDTH = 0.5
-KERB_SHORT = 10.0  # the kerbs stop this far before the goal, where another approach may cross
 # Give way is judged above 50 km/h, so those approaches are long enough to
 # get there; a signalled junction needs room for its stop line and phases.
 APPROACH_BY_RULE = {"giveway": 90.0, "signal": 60.0}
@@ -132,159 +127,25 @@ POPUPS = [
 HINTS = list(dict.fromkeys(h for e in LESSON_DATA for h in e.get("hints", [])))
 
 
-def r3(v):
-    return [round(x, 4) for x in v]
+def binding(target, method, arg=None):
+    return on(target, "gamemanger", method, arg)
 
 
-def forward(yaw):
-    a = math.radians(yaw)
-    return (math.sin(a), 0.0, math.cos(a))
-
-
-class Scene:
-    def __init__(self, name):
-        self.name = name
-        self.objects = []
-        self.next_id = 1
-        self.routes = {}  # lesson -> {"left": [...], "right": [...]}
-
-    def add(self, name, parent=None, components=None, **kw):
-        oid = self.next_id
-        self.next_id += 1
-        o = {"id": oid}
-        if parent is not None:
-            o["parent"] = parent
-        o["name"] = name
-        for key in ("tag", "layer", "active", "position", "rotation", "scale"):
-            if key in kw:
-                o[key] = r3(kw[key]) if key in ("position", "rotation", "scale") else kw[key]
-        if components:
-            o["components"] = components
-        self.objects.append(o)
-        return oid
-
-    def add_instance(self, template, name, parent=None, components=None, **kw):
-        """An instance of a template (content/templates/<template>.json) with
-        its root's name and the overrides given; `components` override fields
-        of the root's components."""
-        oid = self.add(name, parent, components, **kw)
-        o = self.objects[-1]
-        o["template"] = template
-        return oid
-
-    def json(self):
-        return {"name": self.name, "objects": self.objects}
-
-
-def ref(oid):
-    return {"ref": oid} if oid is not None else None
-
-
-def refs(ids):
-    return [ref(i) for i in ids]
-
-
-def text(value=""):
-    return {"type": "Text", "text": value}
-
-
-SCREEN_H = 1080
-
-
-def rect(x, y, w, h, raycast=True):
-    """A screen rectangle laid out from the top of the screen (y down), stored
-    as the canvas keeps it, from the bottom (y up)."""
-    r = {"type": "UiRect", "rect": [x, SCREEN_H - y - h, w, h]}
-    if not raycast:
-        r["raycastTarget"] = False
-    return r
+def button(target, method, arg=None, also=()):
+    return click(binding(target, method, arg), *also)
 
 
 def backdrop():
     """The dimmed backing of a panel over the game."""
-    return {"type": "Image", "sprite": "panel_background"}
-
-
-def panel_rect():
-    """A full-screen panel's rectangle; its own area takes no taps."""
-    return rect(0, 0, 1920, 1080, False)
-
-
-def group():
-    return {"type": "CanvasGroup"}
-
-
-def binding(target, method, arg=None):
-    b = {"target": target, "component": "gamemanger", "method": method}
-    if arg is not None:
-        b["arg"] = arg
-    return b
-
-
-def button(target, method, arg=None, also=()):
-    return {"type": "Button", "onClick": [binding(target, method, arg)] + list(also)}
-
-
-def set_active(target, on):
-    return {"target": target, "component": "GameObject", "method": "SetActive", "arg": on}
-
-
-def build_car(sc, parent, index):
-    """Car `index`, an instance of the lesson car template
-    (content/templates/LessonCar.json: the car with its wheels, the fail
-    check, the bay corner markers "p1".."p4" and the intro orbit camera,
-    which turns about the car, with its animation held off until the orbit
-    enables it 3 s in), waiting in the car park."""
-    # Its details loader applies the garage's tuning of the car of the same name.
-    return sc.add_instance("LessonCar", CAR_NAMES[index], parent, active=False,
-                           position=[CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]],
-                           components=[{"type": "DetailsLoader", "CarName": CAR_NAMES[index]}])
+    return image("panel_background")
 
 
 def approach_of(n):
     return APPROACH_BY_RULE.get(RULES.get(n), APPROACH)
 
 
-def along(spawn, yaw, distance):
-    """The point `distance` metres down the road from a spawn point."""
-    f = forward(yaw)
-    return [spawn[0] + f[0] * distance, 0.0, spawn[2] + f[2] * distance]
-
-
-def build_road(sc, parent, name, spawn, yaw, length_past, approach=APPROACH):
-    f = forward(yaw)
-    length = ROAD_BEHIND + length_past
-    mid = (length_past - ROAD_BEHIND) / 2.0
-    pos = [spawn[0] + f[0] * mid, -0.5, spawn[2] + f[2] * mid]
-    sc.add(name, parent, position=pos, rotation=[0, yaw, 0],
-           components=[{"type": "BoxCollider", "size": [ROAD_WIDTH, 1, length]}])
-    # Kerbs that fail the lesson, from behind the spawn point to short of the
-    # junction at the goal, where another approach may cross.
-    kerb_end = approach - KERB_SHORT
-    kerb_length = ROAD_BEHIND + kerb_end
-    kerb_mid = (kerb_end - ROAD_BEHIND) / 2.0
-    right = (f[2], 0.0, -f[0])
-    for side, offset in (("L", -1.0), ("R", 1.0)):
-        lateral = offset * (ROAD_WIDTH / 2.0 + KERB_WIDTH / 2.0)
-        kpos = [spawn[0] + f[0] * kerb_mid + right[0] * lateral, 0.5,
-                spawn[2] + f[2] * kerb_mid + right[2] * lateral]
-        sc.add(name + "Kerb" + side, parent, tag="failtrigger", position=kpos, rotation=[0, yaw, 0],
-               components=[{"type": "BoxCollider", "size": [KERB_WIDTH, 1, kerb_length]}])
-
-
 def goal_centre(slot):
     return (slot * BLOCK_SPACING, 0.0, 0.0)
-
-
-def spawn_for(centre, yaw, approach=APPROACH):
-    f = forward(yaw)
-    return [centre[0] - f[0] * approach, RIDE_HEIGHT, centre[2] - f[2] * approach]
-
-
-def point(at, **kw):
-    p = {"at": [round(at[0], 3), round(at[2], 3)]}
-    p.update(kw)
-    return p
 
 
 def route(yaw, centre, bay_pos, rule_points):
@@ -294,89 +155,24 @@ def route(yaw, centre, bay_pos, rule_points):
     if bay_pos is not None:
         end = point(bay_pos, speed=BAY_SPEED, stop=0)
     else:
-        f = forward(yaw)
-        end = point([centre[0] + f[0] * PAST_GOAL, 0, centre[2] + f[2] * PAST_GOAL], speed=ROUTE_SPEED, stop=0)
+        end = point(recipes.along(centre, yaw, PAST_GOAL), speed=ROUTE_SPEED, stop=0)
     return rule_points + [end]
 
 
-def trigger(size):
-    return {"type": "BoxCollider", "isTrigger": True, "size": size}
-
-
-def build_rules(sc, parent, path, n, spawn, yaw, approach):
-    """The rule zones of lesson n on one traffic side's road, under `parent`
-    (its object path `path`). Pop-ups are named refs ("@StopPlus"), filled in
-    once the HUD exists. Returns the autopilot's points through them."""
+def build_rules(sc, parent, path, n, ap):
+    """The rule zones of lesson n on one traffic side's approach, under
+    `parent` (its object path `path`). Returns the autopilot's points through them."""
     rule = RULES.get(n)
-    rot = [0, yaw, 0]
-    width = ROAD_WIDTH
+    popups = {name: sc.late(name) for name, _, _ in POPUPS}
     if rule == "stop":
-        zone = along(spawn, yaw, approach - 22)
-        line = along(spawn, yaw, approach - 13)
-        line_id = sc.add("StopCheckLine", parent, active=False, position=[line[0], 1, line[2]], rotation=rot,
-                         components=[trigger([width, 4, 1]), {"type": "CHECKSTOPLINE"}])
-        sc.add("StopZone", parent, position=[zone[0], 1, zone[2]], rotation=rot,
-               components=[trigger([width, 4, 6]),
-                           {"type": "Stopsgin", "Stoppointsplus": "@StopPlus", "stoppointMins": "@StopMinus",
-                            "checkline": ref(line_id)}])
-        return [point(zone, speed=ROUTE_SPEED, stop=1)]
+        return recipes.stop(sc, parent, ap, popups, speed=ROUTE_SPEED)
     if rule == "giveway":
-        zone = along(spawn, yaw, approach - 14)
-        line = along(spawn, yaw, approach - 8)
-        line_id = sc.add("GiveWayCheckLine", parent, active=False, position=[line[0], 1, line[2]], rotation=rot,
-                         components=[trigger([width, 4, 1]), {"type": "checkline"}])
-        sc.add("GiveWayZone", parent, position=[zone[0], 1, zone[2]], rotation=rot,
-               components=[trigger([width, 4, 4]),
-                           {"type": "Giveway", "gaveway": "@GaveWay", "giveway": "@TooFast",
-                            "checkline": ref(line_id)}])
-        return [point(along(spawn, yaw, approach - 20), speed=ROUTE_SPEED)]
+        return recipes.giveway(sc, parent, ap, popups, speed=ROUTE_SPEED)
     if rule == "signal":
-        stop = along(spawn, yaw, approach - 40)
-        line = along(spawn, yaw, approach - 33)
-        phase = along(spawn, yaw, approach - 24)
-        rearm = along(spawn, yaw, approach - 14)
-        line_id = sc.add("SignalCheckLine", parent, active=False, position=[line[0], 1, line[2]], rotation=rot,
-                         components=[trigger([width, 4, 1]), {"type": "CHECKSTOPLINE1"}])
-        sc.add("SignalStopLine", parent, position=[stop[0], 1, stop[2]], rotation=rot,
-               components=[trigger([width, 4, 4]),
-                           {"type": "signalpoints", "Stoppointsplus": "@SignalPlus", "stoppointMins": "@SignalMinus",
-                            "checkline": ref(line_id)}])
-        red = sc.add("RedPhase", parent, position=[phase[0], 1, phase[2]], rotation=rot,
-                     components=[trigger([width, 4, 8]),
-                                 {"type": "signalpoints", "newgiveway": True, "red": True,
-                                  "Stoppointsplus": "@SignalPlus", "stoppointMins": "@SignalMinus"}])
-        green = sc.add("GreenPhase", parent, position=[phase[0], 1, phase[2]], rotation=rot,
-                       components=[trigger([width, 4, 8]),
-                                   {"type": "signalpoints", "newgiveway": True, "green": True,
-                                    "Stoppointsplus": "@SignalPlus", "stoppointMins": "@SignalMinus"}])
-        f = forward(yaw)
-        light = [phase[0] - f[0] * 4 + f[2] * (width / 2 + 1), 3, phase[2] - f[2] * 4 - f[0] * (width / 2 + 1)]
-        sc.add("TrafficLight", parent, position=light, rotation=rot,
-               components=[{"type": "enableTrafficTriggers1", "Redlight": ref(red), "GreenLight": ref(green)},
-                           {"type": "Animator", "controller": {
-                               "default": "red",
-                               "clips": [
-                                   {"name": "red", "length": SIGNAL_PHASE, "next": "green",
-                                    "events": [{"time": 0, "method": "enabletrigger"}]},
-                                   {"name": "green", "length": SIGNAL_PHASE, "next": "red",
-                                    "events": [{"time": 0, "method": "disabletrigger"}]}]}}])
-        sc.add("SignalReArm", parent, position=[rearm[0], 1, rearm[2]], rotation=rot,
-               components=[trigger([width, 4, 4]), {"type": "enableTrafficTriggers"}])
-        return [point(stop, speed=ROUTE_SPEED, stop=1, until=path + "/GreenPhase")]
+        return recipes.signal(sc, parent, path, ap, popups, seconds=SIGNAL_PHASE, speed=ROUTE_SPEED)
     if rule in ("turn_left", "turn_right"):
-        zone = along(spawn, yaw, approach - 10)
-        sc.add("TurnZone", parent, position=[zone[0], 1, zone[2]], rotation=rot,
-               components=[trigger([width, 4, 4]), {"type": "indicatorController", rule[5:]: True}])
-        # Guide arrows chase towards the turn while the car drives past them.
-        arrows_at = along(spawn, yaw, approach - 16)
-        arrows = sc.add("GuideArrows", parent, position=[arrows_at[0], 1, arrows_at[2]], rotation=rot)
-        states = []
-        for k in range(5):
-            states.append(sc.add("Arrow%dOff" % k, arrows, position=[0, 0, k * 1.5 - 3]))
-            states.append(sc.add("Arrow%dOn" % k, arrows, active=False, position=[0, 0, k * 1.5 - 3]))
-        sc.objects[arrows - 1]["components"] = [trigger([width, 4, 8]), {"type": "arrowsGlow", "array": refs(states)}]
         button = "Canvas/HUD/DashboardButtons/" + ("LeftIndicator" if rule == "turn_left" else "RightIndicator")
-        return [point(along(spawn, yaw, approach - 25), speed=ROUTE_SPEED, tap=button)]
+        return recipes.turn(sc, parent, ap, rule[5:], button, speed=ROUTE_SPEED)
     return []
 
 
@@ -384,6 +180,7 @@ def build_scene(index):
     played = SCENE_MAP.lessons_of[index]
     free = index == SCENE_MAP.free_scene
     sc = Scene("scene%d" % index)
+    sc.routes = {}  # lesson -> {"left": [...], "right": [...]}
 
     # ---- the manager comes first; its fields are filled in at the end
     manager = sc.add("LessonManager")
@@ -406,8 +203,13 @@ def build_scene(index):
 
     # ---- cars
     cars_root = sc.add("Cars")
-    build_road(sc, roads, "CarParkRoad", [CAR_PARK[0], RIDE_HEIGHT, CAR_PARK[2]], 0.0, APPROACH + ROAD_PAST)
-    cars = [build_car(sc, cars_root, i) for i in range(len(CAR_NAMES))]
+    recipes.road(sc, roads, "CarParkRoad", CAR_PARK, 0.0, APPROACH + ROAD_PAST, APPROACH)
+    # The lesson car (content/templates/LessonCar.json: the car with its
+    # wheels, the fail check, the bay corner markers "p1".."p4" and the intro
+    # orbit camera), waiting in the car park; its details loader applies the
+    # garage's tuning of the car of the same name.
+    cars = [recipes.car(sc, "LessonCar", name, cars_root, CAR_PARK,
+                        components=[{"type": "DetailsLoader", "CarName": name}]) for name in CAR_NAMES]
 
     # ---- the other gameplay cameras: a fly-by from the city's viewpoints
     # to the car park, two follow cameras that keep out of walls, the
@@ -420,7 +222,7 @@ def build_scene(index):
     sc.add("FlyBy", rigs, position=[0, 60, -100],
            components=[{"type": "Animator", "enabled": False}, {"type": "CameraController", "transitionSpeed": 1,
                                                                  "cam": camcomp}])
-    sc.objects[-1]["components"][1]["anim"] = {"ref": sc.next_id - 1, "component": "Animator"}
+    sc.components(sc.next_id - 1)[1]["anim"] = {"ref": sc.next_id - 1, "component": "Animator"}
     follow = sc.add("ChaseFollow", rigs, position=[CAR_PARK[0], 2, CAR_PARK[2]])
     spot = sc.add("ChaseSpot", rigs, position=[CAR_PARK[0], 4, CAR_PARK[2] - 8])
     sc.add("ChaseCamera", rigs, position=[CAR_PARK[0], 4, CAR_PARK[2] - 8],
@@ -451,34 +253,23 @@ def build_scene(index):
         left_objs[n] = sc.add("LeftHandTraffic", root, active=False)
         right_objs[n] = sc.add("RightHandTraffic", root, active=False)
         approach = approach_of(n)
-        sl = spawn_for(centre, yl, approach)
-        sr = spawn_for(centre, yr, approach)
+        sl = recipes.spawn_for(centre, yl, approach)
+        sr = recipes.spawn_for(centre, yr, approach)
         spawn_left[n] = sc.add("SpawnLeft%02d" % n, position=sl, rotation=[0, yl, 0])
         spawn_right[n] = sc.add("SpawnRight%02d" % n, position=sr, rotation=[0, yr, 0])
-        build_road(sc, roads, "RoadLeft%02d" % n, sl, yl, approach + ROAD_PAST, approach)
+        recipes.road(sc, roads, "RoadLeft%02d" % n, sl, yl, approach + ROAD_PAST, approach)
         if yr != yl:
-            build_road(sc, roads, "RoadRight%02d" % n, sr, yr, approach + ROAD_PAST, approach)
+            recipes.road(sc, roads, "RoadRight%02d" % n, sr, yr, approach + ROAD_PAST, approach)
         lesson_path = "Lessons/Lesson%02d/" % n
-        rules_left = build_rules(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, sl, yl, approach)
-        rules_right = build_rules(sc, right_objs[n], lesson_path + "RightHandTraffic", n, sr, yr, approach)
-        goal = sc.add("Goal", root, position=[centre[0], 1.0, centre[2]], rotation=[0, yl, 0],
-                      components=[{"type": "BoxCollider", "isTrigger": True, "size": [ROAD_WIDTH, 2, 3]},
-                                  {"type": "lastwaypoint"}])
-        del goal
+        rules_left = build_rules(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, Approach(sl, yl, approach))
+        rules_right = build_rules(sc, right_objs[n], lesson_path + "RightHandTraffic", n, Approach(sr, yr, approach))
+        recipes.goal(sc, root, centre, yl)
         bay_pos = None
         if n in BAY_LESSONS:
-            # The bay lies past the goal's entry line, long enough for a car.
-            f = forward(yl)
-            bay_pos = [centre[0] + f[0] * 3.0, 0.5, centre[2] + f[2] * 3.0]
-            sc.add("ParkingBay", root, position=bay_pos, rotation=[0, yl, 0],
-                   components=[{"type": "BoxCollider", "isTrigger": True, "size": [3.0, 2, 5.4]},
-                               {"type": "checkparking"}])
-            # The plot's markings show as the car comes near; the manager then
-            # hides its first two switchable objects.
-            plot = sc.add("ParkingPlot", root, active=False, position=bay_pos, rotation=[0, yl, 0])
-            near = [centre[0] - f[0] * 8.0, 1.0, centre[2] - f[2] * 8.0]
-            sc.add("ParkingPlotReveal", root, position=near, rotation=[0, yl, 0],
-                   components=[trigger([ROAD_WIDTH, 4, 4]), {"type": "activeparkingareas", "parkingplot": ref(plot)}])
+            # The bay lies past the goal's entry line, long enough for a car;
+            # its plot's markings show as the car comes near, and the manager
+            # then hides its first two switchable objects.
+            bay_pos = recipes.bay(sc, root, centre, yl)
         sc.routes[n] = {"left": route(yl, centre, bay_pos, rules_left),
                         "right": route(yr, centre, bay_pos, rules_right)}
 
@@ -493,11 +284,11 @@ def build_scene(index):
                 continue  # the lesson's own spawn point serves
             centre = goal_centre(len(played) + k)
             yl, yr = HEADINGS[k]
-            s = spawn_for(centre, yl)
+            s = recipes.spawn_for(centre, yl, APPROACH)
             spawn_left[k] = sc.add("FreeSpawn%d" % k, position=s, rotation=[0, yl, 0])
-            build_road(sc, roads, "FreeRoad%d" % k, s, yl, APPROACH + ROAD_PAST)
+            recipes.road(sc, roads, "FreeRoad%d" % k, s, yl, APPROACH + ROAD_PAST, APPROACH)
             if yr != yl:
-                build_road(sc, roads, "FreeRoad%dRight" % k, s, yr, APPROACH + ROAD_PAST)
+                recipes.road(sc, roads, "FreeRoad%dRight" % k, s, yr, APPROACH + ROAD_PAST, APPROACH)
 
     # ---- switchable objects
     switch_root = sc.add("Switchables")
@@ -581,7 +372,7 @@ def build_scene(index):
                                {"type": "Button", "onClick": [
                                    {"target": gid, "component": "DashboardButton", "method": "onbuttondown"}]},
                                {"type": "DashboardButton", "buttonType": "Gear", "gearDirection": direction}])
-        components = sc.objects[layout - 1]["components"]
+        components = sc.obj(layout)["components"]
         components.append({"type": "VehicleControlLayout", "steerButtons": ref(steer), "steeringWheel": ref(wheel)})
 
     controls(layout_left, False)
@@ -597,7 +388,7 @@ def build_scene(index):
                          components=[rect(800, 1040, 320, 30, False), {"type": "Image", "fillAmount": 0}])
     customization = sc.add("Customization", dash, layer="UI", active=False)
     speed_right = sc.add("KMHLabelRight", layout_right, layer="UI", components=[rect(880, 900, 160, 60, False), text("0")])
-    sc.objects[dash - 1]["components"] = [{
+    sc.obj(dash)["components"] = [{
         "type": "DashboardDisplay", "topButtons": ref(dash_btn), "controllerButtons": ref(layout_left),
         "controllerButtonslefthand": ref(layout_right), "gauges": ref(gauges), "customizationMenu": ref(customization),
         "speedLabel": ref(speed_label), "gearLabel": ref(gear_label), "speedGauge": ref(speed_gauge),
@@ -643,7 +434,7 @@ def build_scene(index):
     sc.add("Lights", dash_btn, layer="UI",
            components=[rect(880, 40, 120, 120), {"type": "Image", "sprite": "lights"},
                        {"type": "DashboardButton", "buttonType": "LowBeam"}])
-    sc.objects[hints_obj - 1]["components"] = [{
+    sc.obj(hints_obj)["components"] = [{
         "type": "addpoints",
         "negative": ref(popups["Red"]), "pointtextred": ref(popups["Red"]),
         "positive": ref(popups["Green"]), "pointtext": ref(popups["Green"]),
@@ -660,11 +451,8 @@ def build_scene(index):
         "gasobject": ref(hint_objects["GasHint"]), "gasamerican": ref(hint_objects["USGasHint"]),
     }]
     # The zones name their pop-ups; now they exist.
-    for o in sc.objects:
-        for comp in o.get("components", []):
-            for key, value in list(comp.items()):
-                if isinstance(value, str) and value.startswith("@"):
-                    comp[key] = ref(popups[value[1:]])
+    for name, oid in popups.items():
+        sc.name_id(name, oid)
 
     # Style pickers: children tilt, steering wheel, on-screen buttons, each a
     # button of its style whose first child is its highlight. The layout's own
@@ -700,7 +488,7 @@ def build_scene(index):
     mirror_lights = sc.add("MirrorLights", cockpit, layer="UI")
     for name in ("Frame", "Left", "Right"):
         sc.add(name, mirror_lights, layer="UI", active=name == "Frame")
-    sc.objects[cockpit - 1]["components"] = [{
+    sc.obj(cockpit)["components"] = [{
         "type": "activedriverhands", "objects": refs([hood_props, normal_props]), "mirrors": ref(mirror_lights)}]
     hid = sc.add("Instructor", hud, layer="UI")
 
@@ -708,11 +496,11 @@ def build_scene(index):
     # sign camera; its close button hands back to the car camera.
     sign_camera = sc.add("SignCamera", active=False, position=[0, 2, -5],
                          components=[{"type": "Camera", "depth": 1}])
-    oneway = sc.add("OneWayStreet", canvas, layer="UI", active=False, components=[panel_rect()])
+    oneway = sc.add("OneWayStreet", canvas, layer="UI", active=False, components=[full_screen()])
     preview = sc.add("SignPreview", hud, layer="UI",
                      components=[{"type": "canvasobject", "onewaystreet": ref(oneway), "carcam": camcomp,
                                   "camera": ref(sign_camera)}])
-    sc.objects[sign - 1]["components"].append(
+    sc.obj(sign)["components"].append(
         {"type": "Button", "onClick": [{"target": preview, "component": "canvasobject", "method": "display"}]})
     sc.add("Close", oneway, layer="UI", components=[
         rect(1700, 60, 160, 100), {"type": "Image"},
@@ -734,10 +522,10 @@ def build_scene(index):
     welcome_anims = []
     for k, panel in enumerate(welcome_panels[1:]):
         welcome_anims.append(panel)
-        sc.objects[panel - 1]["components"].append(
+        sc.obj(panel)["components"].append(
             {"type": "Animator", "enabled": k != 0,
              "controller": {"default": "show", "clips": [{"name": "show", "length": 0.5}]}})
-    sc.objects[welcome - 1]["components"] = [{
+    sc.obj(welcome)["components"] = [{
         "type": "animatorevent", "panels": refs(welcome_panels),
         "anim": [{"ref": a, "component": "Animator"} for a in welcome_anims]}]
     for panel, method in zip(welcome_panels, ("welcomanim", "next", "next1", "next2", "finishtut")):
@@ -746,7 +534,7 @@ def build_scene(index):
             clicks.append(set_active(first_drive, False))
         sc.add("Next", panel, layer="UI", components=[rect(1160, 260, 180, 80), {"type": "Image"}, {"type": "Button", "onClick": clicks}])
 
-    complete = sc.add("LessonComplete", canvas, layer="UI", active=False, components=[panel_rect(), backdrop()])
+    complete = sc.add("LessonComplete", canvas, layer="UI", active=False, components=[full_screen(), backdrop()])
     sc.add("Title", complete, layer="UI", components=[text("Lesson passed!")])
     sc.add("Stars", complete, layer="UI")
     body = sc.add("Body", complete, layer="UI")
@@ -754,7 +542,7 @@ def build_scene(index):
     sc.add("Next", body, layer="UI", components=[rect(1120, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "menu")])
     sc.add("Reward", body, layer="UI", components=[text()])  # child 2: the reward line
     sc.add("Restart", body, layer="UI", components=[rect(840, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "rest")])
-    fail = sc.add("LessonFailed", canvas, layer="UI", active=False, components=[panel_rect(), backdrop()])
+    fail = sc.add("LessonFailed", canvas, layer="UI", active=False, components=[full_screen(), backdrop()])
     failed_title = sc.add("Title", fail, layer="UI", components=[text()])
     for o in sc.objects:
         if o["id"] in cars:
@@ -762,7 +550,7 @@ def build_scene(index):
                 {"type": "car_hit_check", "leveltext": ref(failed_title)}]
     sc.add("Retry", fail, layer="UI", components=[rect(840, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "rest")])
     sc.add("Home", fail, layer="UI", components=[rect(560, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "home")])
-    pause = sc.add("PausePanel", canvas, layer="UI", active=False, components=[panel_rect(), backdrop()])
+    pause = sc.add("PausePanel", canvas, layer="UI", active=False, components=[full_screen(), backdrop()])
     pausetext = sc.add("PauseObjective", pause, layer="UI", components=[text()])
     pausenumber = sc.add("PauseLessonNumber", pause, layer="UI", components=[text()])
     sc.add("Resume", pause, layer="UI",
@@ -773,7 +561,7 @@ def build_scene(index):
 
     # The control settings panel, from the pause panel: the second pair of
     # style pickers and the second layout toggles.
-    settings = sc.add("ControlSettings", canvas, layer="UI", active=False, components=[panel_rect(), backdrop()])
+    settings = sc.add("ControlSettings", canvas, layer="UI", active=False, components=[full_screen(), backdrop()])
     sc.add("Controls", pause, layer="UI",
            components=[rect(1120, 600, 240, 120), {"type": "Image"}, {"type": "Button", "onClick": [set_active(settings, True)]}])
     pick["righthandobjectoption"] = picker("righthandobjectoption", settings, 560, 300)
@@ -788,7 +576,7 @@ def build_scene(index):
 
     # The traffic-side chooser, shown at a lesson start until it is confirmed:
     # the layout toggles and the confirm button, which closes it.
-    chooser = sc.add("ChooseDrivingSide", canvas, layer="UI", active=False, components=[panel_rect()])
+    chooser = sc.add("ChooseDrivingSide", canvas, layer="UI", active=False, components=[full_screen()])
     # Its backing covers the welcome panel under it, not the lesson around.
     sc.add("Backdrop", chooser, layer="UI", components=[rect(440, 200, 1040, 700, False), backdrop()])
     hands = [sc.add("Hand%d" % i, chooser, layer="UI",
@@ -804,12 +592,12 @@ def build_scene(index):
     # The in-level loading panel: shown by the lesson set-up, gone half a
     # second later.
     loading = sc.add("LoadingScreen", canvas, layer="UI", active=False,
-                     components=[panel_rect(), {"type": "hideafter", "time": 0.5}])
+                     components=[full_screen(), {"type": "hideafter", "time": 0.5}])
     # The result screen's banner, found by the manager at creation.
     sc.add("ResultBanner", components=[{"type": "RectangleBannerAd_aa"}])
 
     if lesson_props is not None:
-        sc.objects[lesson_props - 1]["components"][0]["leveobject"][0] = ref(first_drive)
+        sc.obj(lesson_props)["components"][0]["leveobject"][0] = ref(first_drive)
 
     fields.update({
         "Tutorialcomplete": ref(complete),
@@ -872,23 +660,13 @@ def build_scene(index):
     return sc
 
 
-def write(index):
-    sc = build_scene(index)
-    path = os.path.join(OUT_DIR, "scene%d.json" % index)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(sc.json(), f, indent=1, ensure_ascii=False)
-        f.write("\n")
-    return path
-
-
-def write_routes():
+def write_routes(path):
     """The autopilot's routes of every lesson, both sides (content/routes/lessons.json)."""
     lessons = []
     for index in sorted(SCENE_MAP.lessons_of):
         for n, sides in sorted(build_scene(index).routes.items()):
             lessons.append({"lesson": n, "left": sides["left"], "right": sides["right"]})
-    path = os.path.join(ROUTES_DIR, "lessons.json")
-    os.makedirs(ROUTES_DIR, exist_ok=True)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         f.write('{ "lessons": [\n')
         f.write(",\n".join("  " + json.dumps(entry) for entry in lessons))
@@ -897,12 +675,14 @@ def write_routes():
 
 
 def main(argv):
+    out = scenes_dir(argv)
+    routes = ROUTES_DIR if out == content("scenes") else os.path.join(out, "routes")
     scenes = [int(a) for a in argv] if argv else sorted(SCENE_MAP.lessons_of)
     for s in scenes:
         if s not in SCENE_MAP.lessons_of:
             raise SystemExit("the lesson scenes are %s, not %d" % (sorted(SCENE_MAP.lessons_of), s))
-        print(write(s))
-    print(write_routes())
+        print(write(build_scene(s), os.path.join(out, "scene%d.json" % s)))
+    print(write_routes(os.path.join(routes, "lessons.json")))
 
 
 if __name__ == "__main__":

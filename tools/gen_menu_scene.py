@@ -38,11 +38,12 @@ runs it (through tools/gen_content.py); its file is not kept in the repository.
 
 import json
 import os
+import sys
 
 import scenemap
+from scenegen import ROOT, Scene, recipes, ref, scenes_dir, write
+from scenegen.ui import SCREEN, Ui, grid, on, show
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = os.path.join(ROOT, "content", "scenes", "scene1.json")
 CARS = os.path.join(ROOT, "content", "garage", "cars.json")
 
 with open(os.path.join(ROOT, "content", "lessons", "lessons.json"), encoding="utf-8") as _f:
@@ -50,53 +51,9 @@ with open(os.path.join(ROOT, "content", "lessons", "lessons.json"), encoding="ut
 CLASSIC = 40
 ONE_TAP = 20
 SCENE_MAP = scenemap.load(ROOT, LESSONS)
-SCREEN = (1920, 1080)
-RIDE_HEIGHT = 0.546  # the car's origin above the floor at rest
 
 
-class Scene:
-    def __init__(self, name):
-        self.name = name
-        self.objects = []
-
-    def add(self, name, parent=None, active=True, layer=None, components=(), tag=None, position=None):
-        obj = {"id": len(self.objects) + 1, "name": name}
-        if parent is not None:
-            obj["parent"] = parent
-        if tag is not None:
-            obj["tag"] = tag
-        if position is not None:
-            obj["position"] = position
-        if layer is not None:
-            obj["layer"] = layer
-        if not active:
-            obj["active"] = False
-        if components:
-            obj["components"] = list(components)
-        self.objects.append(obj)
-        return obj["id"]
-
-    def ui(self, name, parent, rect, components=(), active=True, raycast=True):
-        rect_component = {"type": "UiRect", "rect": list(rect)}
-        if not raycast:
-            rect_component["raycastTarget"] = False
-        return self.add(name, parent, active, "UI", [rect_component, *components])
-
-    def component(self, obj_id, component):
-        self.objects[obj_id - 1].setdefault("components", []).append(component)
-
-    def json(self):
-        return {"name": self.name, "objects": self.objects}
-
-
-def grid(panel, index, columns, cell, size):
-    """The rectangle of grid cell `index`, rows from the top of the panel."""
-    x, y, _, h = panel
-    col, row = index % columns, index // columns
-    return [x + col * cell, y + h - (row + 1) * cell, size, size]
-
-
-def level_button(sc, parent, name, rect, level, selection, is_open, active=True):
+def level_button(ui, parent, name, rect, level, selection, is_open, active=True):
     """A level button: its lock image first, then its label."""
     button = {"type": "Button"}
     if not is_open:
@@ -104,78 +61,24 @@ def level_button(sc, parent, name, rect, level, selection, is_open, active=True)
     if level is not None:
         button["onClick"] = [
             {"target": selection, "component": "Levelselection", "method": "levelselected", "arg": level}]
-    bid = sc.ui(name, parent, rect, [{"type": "Image", "sprite": "level_button"}, button], active=active)
+    bid = ui.widget(name, parent, rect, [{"type": "Image", "sprite": "level_button"}, button], active=active)
     # The lock is a badge in the top right corner: the number stays readable under it.
     badge = max(24, rect[2] // 3)
-    sc.ui("Lock", bid, [rect[0] + rect[2] - badge, rect[1] + rect[3] - badge, badge, badge],
+    ui.widget("Lock", bid, [rect[0] + rect[2] - badge, rect[1] + rect[3] - badge, badge, badge],
           [{"type": "Image", "sprite": "lock"}], active=not is_open, raycast=False)
     # Players count lessons from 1; the parking lists already start at level 1.
     shown = level + 1 if name.startswith("Lesson") else level
     label = "" if level is None else ("How to drive" if name == "HowToDrive" else str(shown))
-    sc.ui("Label", bid, rect, [{"type": "Text", "text": label}], raycast=False)
+    ui.widget("Label", bid, rect, [{"type": "Text", "text": label}], raycast=False)
     return bid
-
-
-def on(target, component, method, arg=None, dynamic=False):
-    b = {"target": target, "component": component, "method": method}
-    if arg is not None:
-        b["arg"] = arg
-    if dynamic:
-        b["dynamic"] = True
-    return b
-
-
-def show(target, is_on=True):
-    return {"target": target, "component": "GameObject", "method": "SetActive", "arg": is_on}
-
-
-def ref(oid):
-    return {"ref": oid}
-
-
-class Ui:
-    """Widgets on a scene, with clicks wired once every object has its id."""
-
-    def __init__(self, sc):
-        self.sc = sc
-        self.clicks = []
-
-    def panel(self, name, parent, rect, sprite=None, active=True, raycast=True):
-        comps = [{"type": "Image", "sprite": sprite}] if sprite else []
-        return self.sc.ui(name, parent, rect, comps, active=active, raycast=raycast and sprite is not None)
-
-    def text(self, name, parent, rect, value="", active=True):
-        return self.sc.ui(name, parent, rect, [{"type": "Text", "text": value}], active=active, raycast=False)
-
-    def button(self, name, parent, rect, label, clicks=(), active=True, interactable=True, sprite="button"):
-        bid = self.sc.ui(name, parent, rect, [{"type": "Image", "sprite": sprite}], active=active)
-        if label is not None:
-            self.text("Label", bid, rect, label)
-        self.clicks.append((bid, list(clicks), interactable))
-        return bid
-
-    def wire(self, bid, *bindings):
-        for entry in self.clicks:
-            if entry[0] == bid:
-                entry[1].extend(bindings)
-                return
-        raise KeyError(bid)
-
-    def finish(self):
-        for bid, clicks, interactable in self.clicks:
-            button = {"type": "Button", "onClick": clicks}
-            if not interactable:
-                button["interactable"] = False
-            self.sc.component(bid, button)
 
 
 def build_car(sc, parent, car):
     """A garage car: an instance of the car template (content/templates/Car.json,
     the car every level scene drives) held still on the stand, and the
     sticker collider the livery painter's ray hits (hidden)."""
-    oid = sc.add(car["name"], parent, active=False, position=[0, RIDE_HEIGHT, 0],
-                 components=[{"type": "Rigidbody", "isKinematic": True}])
-    sc.objects[-1]["template"] = "Car"
+    oid = recipes.car(sc, "Car", car["name"], parent, [0, 0, 0],
+                      components=[{"type": "Rigidbody", "isKinematic": True}])
     sticker = sc.add("StickerMesh", oid, active=False, components=[
         {"type": "BoxCollider", "size": [1.8, 1.2, 4.2], "center": [0, 0.3, 0]}])
     return oid, sticker
@@ -188,7 +91,7 @@ def stat_panel(ui, name, parent, x, y):
         row = [x, y + 100 - 50 * k, 420, 40]
         bar = ui.panel(label, pid, row, raycast=False)
         frame = ui.panel("Frame", bar, [x + 160, row[1], 260, 40], "bar_frame", raycast=False)
-        ui.sc.ui("Fill", frame, [x + 160, row[1], 260, 40], [{"type": "Image", "sprite": "bar_fill", "fillAmount": 0}],
+        ui.widget("Fill", frame, [x + 160, row[1], 260, 40], [{"type": "Image", "sprite": "bar_fill", "fillAmount": 0}],
                  raycast=False)
         ui.text("Name", bar, [x, row[1], 150, 40], label)
     return pid
@@ -241,7 +144,7 @@ def build():
         y = 920 - 90 * i
         ui.text(name + "Title", progress, [40, y, 260, 60], label)
         prog[name + "Text"] = ui.text(name + "Text", progress, [300, y, 120, 60], "0")
-        prog[name + "Bar"] = sc.ui(name + "Bar", progress, [420, y + 10, 180, 40],
+        prog[name + "Bar"] = ui.widget(name + "Bar", progress, [420, y + 10, 180, 40],
                                    [{"type": "Image", "sprite": "progress_bar", "fillAmount": 0}], raycast=False)
     # Top right: the coins on every screen, the score on the menu, each after its name.
     ui.text("ScoreLabel", menu, [1400, 950, 200, 60], "Score")
@@ -271,7 +174,7 @@ def build():
     price_panel = ui.panel("PricePanel", gar, [760, 260, 400, 70], "price_tag", active=False)
     price_text = ui.text("Price", price_panel, [760, 260, 400, 70], "")
     buy = ui.button("Buy", gar, [760, 160, 400, 90], None, active=False)
-    sc.ui("Label", buy, [760, 160, 400, 90], [{"type": "Text", "text": "Buy", "enabled": False}], raycast=False)
+    ui.widget("Label", buy, [760, 160, 400, 90], [{"type": "Text", "text": "Buy", "enabled": False}], raycast=False)
     locked = ui.panel("Locked", gar, [1170, 260, 200, 70], "lock", raycast=False)
     ui.text("Label", locked, [1170, 260, 200, 70], "Locked")
     video = ui.button("UnlockByVideo", gar, [1170, 160, 400, 90], "Watch a video to unlock", active=False)
@@ -299,7 +202,7 @@ def build():
                                             ("BackCamber", "Rear camber", camber))):
         y = 600 - 110 * i
         ui.text(name + "Label", tune, [600, y, 260, 60], label)
-        sliders[name] = sc.ui(name, tune, [880, y, 440, 60],
+        sliders[name] = ui.widget(name, tune, [880, y, 440, 60],
                               [{"type": "Image", "sprite": "slider"},
                                {"type": "Slider", "min": rng["min"], "max": rng["max"], "value": rng["value"]}])
     tuning_back = ui.button("Back", tune, [600, 320, 200, 70], "Back")
@@ -317,24 +220,24 @@ def build():
     ui.button("Ok", not_money, [860, 380, 200, 80], "OK", [show(not_money, False)])
 
     # ---- the level lists
-    selection = sc.ui("LevelSelection", canvas, [0, 0, *SCREEN], raycast=False)
+    selection = ui.widget("LevelSelection", canvas, [0, 0, *SCREEN], raycast=False)
     lessons_panel = [40, 60, 600, 760]
     lessons = ui.panel("Lessons", selection, [0, 0, *SCREEN], "panel_background", active=False)
-    array = [level_button(sc, lessons, "Lesson%d" % k, grid(lessons_panel, k, 5, 120, 100), k, selection,
+    array = [level_button(ui, lessons, "Lesson%d" % k, grid(lessons_panel, k, 5, 120, 100), k, selection,
                           is_open=k == 0)
              for k in range(LESSONS)]
     classic_panel = [680, 60, 600, 760]
     classic = ui.panel("Classic", selection, [0, 0, *SCREEN], "panel_background", active=False)
-    parking = [level_button(sc, classic, "Placeholder", grid(classic_panel, 0, 6, 100, 80), None, selection,
+    parking = [level_button(ui, classic, "Placeholder", grid(classic_panel, 0, 6, 100, 80), None, selection,
                             is_open=True, active=False)]
-    parking += [level_button(sc, classic, "Level%d" % k, grid(classic_panel, k, 6, 100, 80), k, selection,
+    parking += [level_button(ui, classic, "Level%d" % k, grid(classic_panel, k, 6, 100, 80), k, selection,
                              is_open=k == 1)
                 for k in range(1, CLASSIC + 1)]
     one_tap_panel = [1320, 60, 560, 760]
     one_tap = ui.panel("OneTap", selection, [0, 0, *SCREEN], "panel_background", active=False)
-    steering = [level_button(sc, one_tap, "HowToDrive", grid(one_tap_panel, 0, 5, 110, 90), 0, selection,
+    steering = [level_button(ui, one_tap, "HowToDrive", grid(one_tap_panel, 0, 5, 110, 90), 0, selection,
                              is_open=True)]
-    steering += [level_button(sc, one_tap, "Level%d" % k, grid(one_tap_panel, k, 5, 110, 90), k, selection,
+    steering += [level_button(ui, one_tap, "Level%d" % k, grid(one_tap_panel, k, 5, 110, 90), k, selection,
                               is_open=k == 1)
                  for k in range(1, ONE_TAP + 1)]
     for lst, title in ((lessons, "Driving lessons"), (classic, "Classic parking"), (one_tap, "One-tap parking")):
@@ -348,7 +251,7 @@ def build():
     for i, (name, label) in enumerate((("LeftHandDrive", "Left-hand drive, right-hand traffic"),
                                        ("RightHandDrive", "Right-hand drive, left-hand traffic"))):
         x = 160 + 880 * i
-        layouts[name] = sc.ui(name, controls, [x, 820, 720, 90], [{"type": "Image", "sprite": "toggle"}])
+        layouts[name] = ui.widget(name, controls, [x, 820, 720, 90], [{"type": "Image", "sprite": "toggle"}])
         ui.text("Label", layouts[name], [x, 820, 720, 90], label)
     style_panels = {}
     for i, name in enumerate(("LeftHandDriveStyles", "RightHandDriveStyles")):
@@ -359,7 +262,7 @@ def build():
                                             ("Buttons", "Buttons"))):
             rect = [x + 240 * k, 420, 220, 220]
             bid = ui.button(style, pid, rect, None)
-            sc.ui("Tick", bid, [rect[0] + 160, rect[1] + 160, 50, 50],
+            ui.widget("Tick", bid, [rect[0] + 160, rect[1] + 160, 50, 50],
                   [{"type": "Image", "sprite": "tick"}, {"type": "Toggle"}], raycast=False)
             ui.text("Label", bid, rect, label)
             ui.wire(bid, on(camera, "MenuManager", ("tilcontrol", "steeringcontrol", "buttoncontrol")[k]))
@@ -371,26 +274,26 @@ def build():
     opts = ui.panel("Options", canvas, [0, 0, *SCREEN], "panel_background", active=False)
     ui.text("Title", opts, [660, 980, 600, 80], "Options")
     ui.text("NameLabel", opts, [160, 840, 300, 70], "Your name")
-    name_input = sc.ui("NameInput", opts, [480, 840, 600, 70], [{"type": "Image", "sprite": "input"},
+    name_input = ui.widget("NameInput", opts, [480, 840, 600, 70], [{"type": "Image", "sprite": "input"},
                                                                 {"type": "InputField"}])
     driver = ui.text("DriverName", opts, [1120, 840, 600, 70], "")
     ui.text("AvatarLabel", opts, [160, 720, 300, 70], "Avatar")
-    pictures = [sc.ui("Avatar%d" % i, opts, [1500, 560, 240, 240], [{"type": "Image", "sprite": "avatar%d" % i}],
+    pictures = [ui.widget("Avatar%d" % i, opts, [1500, 560, 240, 240], [{"type": "Image", "sprite": "avatar%d" % i}],
                       active=False, raycast=False) for i in range(4)]
     avatar_buttons = []
     for i in range(4):
         bid = ui.button("Choose%d" % i, opts, [480 + 160 * i, 700, 140, 140], None, sprite="avatar%d" % i)
         avatar_buttons.append(bid)
     ui.text("VolumeLabel", opts, [160, 560, 300, 70], "Music")
-    volume = sc.ui("Volume", opts, [480, 560, 600, 70],
+    volume = ui.widget("Volume", opts, [480, 560, 600, 70],
                    [{"type": "Image", "sprite": "slider"}, {"type": "Slider", "min": 0, "max": 1, "value": 0.17}])
     ui.text("QualityLabel", opts, [160, 420, 300, 70], "Graphics")
     quality = []
     for i, label in enumerate(("Low", "Medium", "High")):
         rect = [480 + 220 * i, 400, 200, 90]
         bid = ui.button(label, opts, rect, None, sprite="quality_button")
-        frame = sc.ui("Frame", bid, rect, [{"type": "Image", "sprite": "quality_deselected"}], raycast=False)
-        sc.ui("Tick", frame, [rect[0] + 150, rect[1] + 40, 40, 40], [{"type": "Image", "sprite": "tick"}],
+        frame = ui.widget("Frame", bid, rect, [{"type": "Image", "sprite": "quality_deselected"}], raycast=False)
+        ui.widget("Tick", frame, [rect[0] + 150, rect[1] + 40, 40, 40], [{"type": "Image", "sprite": "tick"}],
               active=False, raycast=False)
         ui.text("Label", bid, rect, label)
         quality.append(bid)
@@ -410,7 +313,7 @@ def build():
     ui.wire(tutorial_off, on(opts, "options", "tutorialoff"))
 
     # ---- the daily reward: always there, its panel shown from the menu
-    daily = sc.ui("DailyReward", canvas, [0, 0, *SCREEN], raycast=False)
+    daily = ui.widget("DailyReward", canvas, [0, 0, *SCREEN], raycast=False)
     daily_panel = ui.panel("Panel", daily, [360, 240, 1200, 600], "panel_background", active=False)
     ui.text("Title", daily_panel, [360, 760, 1200, 70], "Daily reward")
     daily_score = ui.text("Coins", daily_panel, [1260, 760, 280, 70], "0")
@@ -418,7 +321,7 @@ def build():
     for d in range(7):
         rect = [400 + 160 * d, 460, 140, 200]
         bid = ui.button("Day%d" % (d + 1), daily_panel, rect, None, interactable=False, sprite="day")
-        blinks.append(sc.ui("Blink", bid, rect, [{"type": "Image", "sprite": "day_highlight"}], active=False,
+        blinks.append(ui.widget("Blink", bid, rect, [{"type": "Image", "sprite": "day_highlight"}], active=False,
                             raycast=False))
         ui.text("Label", bid, rect, "Day %d\n%d" % (d + 1, 100 * (d + 1)))
         days.append(bid)
@@ -453,9 +356,9 @@ def build():
     ui.button("Ok", no_video, [860, 380, 200, 80], "OK", [show(no_video, False)])
 
     # Last on the canvas: drawn over everything else.
-    loading = sc.ui("LoadingScreen", canvas, [0, 0, *SCREEN], [{"type": "Image", "sprite": "loading_background"}],
+    loading = ui.widget("LoadingScreen", canvas, [0, 0, *SCREEN], [{"type": "Image", "sprite": "loading_background"}],
                     active=False)
-    sc.ui("LoadingText", loading, [760, 500, 400, 80], [{"type": "Text", "text": "Loading..."}], raycast=False)
+    ui.widget("LoadingText", loading, [760, 500, 400, 80], [{"type": "Text", "text": "Loading..."}], raycast=False)
 
     # ---- the components and the flows between the panels
     sc.component(selection, {
@@ -498,10 +401,10 @@ def build():
     # The sliders of the tuning panel pass their value.
     for name, method in (("Suspension", "suspension"), ("FrontCamber", "SetFrontCamber"),
                          ("BackCamber", "SetBackCamber")):
-        for comp in sc.objects[sliders[name] - 1]["components"]:
+        for comp in sc.components(sliders[name]):
             if comp["type"] == "Slider":
                 comp["onValueChanged"] = [on(car_screen, "carselection", method, dynamic=True)]
-    for comp in sc.objects[volume - 1]["components"]:
+    for comp in sc.components(volume):
         if comp["type"] == "Slider":
             comp["onValueChanged"] = [on(opts, "options", "ChangeVolume", dynamic=True)]
 
@@ -551,16 +454,11 @@ def build():
     return sc
 
 
-def main():
+def main(argv):
     sc = build()
-    # One object a line: the file stays readable and diffs stay small.
-    lines = [json.dumps(o, ensure_ascii=False) for o in sc.json()["objects"]]
-    with open(OUT, "w", encoding="utf-8") as f:
-        f.write('{ "name": %s,\n  "objects": [\n    ' % json.dumps(sc.name))
-        f.write(",\n    ".join(lines))
-        f.write("\n  ] }\n")
-    print("wrote", os.path.relpath(OUT, ROOT), "with", len(sc.objects), "objects")
+    out = write(sc, os.path.join(scenes_dir(argv), "scene1.json"))
+    print("wrote", os.path.relpath(out, ROOT), "with", len(sc.objects), "objects")
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])

@@ -1,0 +1,192 @@
+"""One recipe per piece of a road lesson: road, stop, give way, signal, turn,
+goal and bay. Each takes its numbers as parameters and writes its objects;
+the rule recipes return the autopilot's route points through them.
+
+An approach is a road from a spawn point to a goal: `Approach(spawn, yaw,
+length)`; the rule recipes place their zones in metres before the goal.
+"""
+
+import math
+
+RIDE_HEIGHT = 0.546  # a car's origin above the road at rest, on the untuned suspension of 0.1 m
+ROAD_WIDTH = 14.0
+ROAD_BEHIND = 15.0  # road behind a spawn point
+KERB_WIDTH = 0.5
+KERB_SHORT = 10.0  # the kerbs stop this far before the goal, where another approach may cross
+ZONE_Y = 1.0  # the zones' centre above the road
+SIGNAL_PHASE = 8.0  # seconds of red, then of green
+
+
+def forward(yaw):
+    a = math.radians(yaw)
+    return (math.sin(a), 0.0, math.cos(a))
+
+
+def along(start, yaw, distance):
+    """The point `distance` metres down the road from `start`, on the road."""
+    f = forward(yaw)
+    return [start[0] + f[0] * distance, 0.0, start[2] + f[2] * distance]
+
+
+def point(at, **kw):
+    """A route point of the autopilot at a place (x, z), with its extras."""
+    p = {"at": [round(at[0], 3), round(at[2], 3)]}
+    p.update(kw)
+    return p
+
+
+def trigger(size):
+    return {"type": "BoxCollider", "isTrigger": True, "size": size}
+
+
+class Approach:
+    """The road from a spawn point, heading `yaw`, to the goal `length` metres on."""
+
+    def __init__(self, spawn, yaw, length):
+        self.spawn, self.yaw, self.length = spawn, yaw, length
+
+    def before(self, metres, y=ZONE_Y):
+        """The point `metres` before the goal, `y` above the road."""
+        p = along(self.spawn, self.yaw, self.length - metres)
+        return [p[0], y, p[2]]
+
+    @property
+    def rotation(self):
+        return [0, self.yaw, 0]
+
+
+def spawn_for(goal, yaw, length):
+    """The spawn point `length` metres before `goal`, against the heading."""
+    f = forward(yaw)
+    return [goal[0] - f[0] * length, RIDE_HEIGHT, goal[2] - f[2] * length]
+
+
+def road(sc, parent, name, spawn, yaw, length_past, kerbs_to, width=ROAD_WIDTH, behind=ROAD_BEHIND):
+    """A road box from `behind` metres behind the spawn point to `length_past`
+    metres past it, with kerbs that fail the lesson ("failtrigger") from
+    behind the spawn point to KERB_SHORT metres short of `kerbs_to`."""
+    f = forward(yaw)
+    length = behind + length_past
+    mid = (length_past - behind) / 2.0
+    sc.add(name, parent, position=[spawn[0] + f[0] * mid, -0.5, spawn[2] + f[2] * mid], rotation=[0, yaw, 0],
+           components=[{"type": "BoxCollider", "size": [width, 1, length]}])
+    kerb_end = kerbs_to - KERB_SHORT
+    kerb_length = behind + kerb_end
+    kerb_mid = (kerb_end - behind) / 2.0
+    right = (f[2], 0.0, -f[0])
+    for side, offset in (("L", -1.0), ("R", 1.0)):
+        lateral = offset * (width / 2.0 + KERB_WIDTH / 2.0)
+        kpos = [spawn[0] + f[0] * kerb_mid + right[0] * lateral, 0.5, spawn[2] + f[2] * kerb_mid + right[2] * lateral]
+        sc.add(name + "Kerb" + side, parent, tag="failtrigger", position=kpos, rotation=[0, yaw, 0],
+               components=[{"type": "BoxCollider", "size": [KERB_WIDTH, 1, kerb_length]}])
+
+
+def stop(sc, parent, ap, popups, zone=22.0, line=13.0, speed=25.0, width=ROAD_WIDTH):
+    """A stop sign's zone `zone` metres before the goal, judged at its check
+    line `line` metres before it; the autopilot halts in the zone."""
+    line_id = sc.add("StopCheckLine", parent, active=False, position=ap.before(line), rotation=ap.rotation,
+                     components=[trigger([width, 4, 1]), {"type": "CHECKSTOPLINE"}])
+    sc.add("StopZone", parent, position=ap.before(zone), rotation=ap.rotation,
+           components=[trigger([width, 4, 6]),
+                       {"type": "Stopsgin", "Stoppointsplus": popups["StopPlus"], "stoppointMins": popups["StopMinus"],
+                        "checkline": {"ref": line_id}}])
+    return [point(ap.before(zone), speed=speed, stop=1)]
+
+
+def giveway(sc, parent, ap, popups, zone=14.0, line=8.0, slow_from=20.0, speed=25.0, width=ROAD_WIDTH):
+    """A give-way zone `zone` metres before the goal with its check line; the
+    autopilot slows to `speed` from `slow_from` metres before the goal."""
+    line_id = sc.add("GiveWayCheckLine", parent, active=False, position=ap.before(line), rotation=ap.rotation,
+                     components=[trigger([width, 4, 1]), {"type": "checkline"}])
+    sc.add("GiveWayZone", parent, position=ap.before(zone), rotation=ap.rotation,
+           components=[trigger([width, 4, 4]),
+                       {"type": "Giveway", "gaveway": popups["GaveWay"], "giveway": popups["TooFast"],
+                        "checkline": {"ref": line_id}}])
+    return [point(ap.before(slow_from), speed=speed)]
+
+
+def signal(sc, parent, path, ap, popups, stop_line=40.0, check=33.0, phase=24.0, rearm=14.0,
+           light_back=4.0, light_side=None, seconds=SIGNAL_PHASE, speed=25.0, width=ROAD_WIDTH):
+    """A signalled junction: the stop line `stop_line` metres before the goal
+    with its check line, the red and green phase zones `phase` metres before
+    it, the light `light_back` metres behind the phases at the road's right
+    (`light_side` metres from its centre), and the re-arming zone. The light
+    starts red; each phase lasts `seconds`. The autopilot halts at the stop
+    line until the green phase (`path` is the object path of `parent`)."""
+    rot = ap.rotation
+    line_id = sc.add("SignalCheckLine", parent, active=False, position=ap.before(check), rotation=rot,
+                     components=[trigger([width, 4, 1]), {"type": "CHECKSTOPLINE1"}])
+    sc.add("SignalStopLine", parent, position=ap.before(stop_line), rotation=rot,
+           components=[trigger([width, 4, 4]),
+                       {"type": "signalpoints", "Stoppointsplus": popups["SignalPlus"],
+                        "stoppointMins": popups["SignalMinus"], "checkline": {"ref": line_id}}])
+    phases = {}
+    for name, flag in (("RedPhase", "red"), ("GreenPhase", "green")):
+        phases[flag] = sc.add(name, parent, position=ap.before(phase), rotation=rot,
+                              components=[trigger([width, 4, 8]),
+                                          {"type": "signalpoints", "newgiveway": True, flag: True,
+                                           "Stoppointsplus": popups["SignalPlus"],
+                                           "stoppointMins": popups["SignalMinus"]}])
+    side = width / 2 + 1 if light_side is None else light_side
+    f = forward(ap.yaw)
+    at = ap.before(phase + light_back)
+    light = [at[0] + f[2] * side, 3, at[2] - f[0] * side]
+    sc.add("TrafficLight", parent, position=light, rotation=rot,
+           components=[{"type": "enableTrafficTriggers1", "Redlight": {"ref": phases["red"]},
+                        "GreenLight": {"ref": phases["green"]}},
+                       {"type": "Animator", "controller": {
+                           "default": "red",
+                           "clips": [
+                               {"name": "red", "length": seconds, "next": "green",
+                                "events": [{"time": 0, "method": "enabletrigger"}]},
+                               {"name": "green", "length": seconds, "next": "red",
+                                "events": [{"time": 0, "method": "disabletrigger"}]}]}}])
+    sc.add("SignalReArm", parent, position=ap.before(rearm), rotation=rot,
+           components=[trigger([width, 4, 4]), {"type": "enableTrafficTriggers"}])
+    return [point(ap.before(stop_line), speed=speed, stop=1, until=path + "/GreenPhase")]
+
+
+def turn(sc, parent, ap, direction, indicator, zone=10.0, arrows=16.0, tap_from=25.0, speed=25.0,
+         width=ROAD_WIDTH):
+    """An indicator check before a turn ("left" or "right") `zone` metres
+    before the goal, with guide arrows `arrows` metres before it that chase
+    towards the turn; the autopilot taps `indicator` (an object path)
+    `tap_from` metres before the goal."""
+    sc.add("TurnZone", parent, position=ap.before(zone), rotation=ap.rotation,
+           components=[trigger([width, 4, 4]), {"type": "indicatorController", direction: True}])
+    arrows_id = sc.add("GuideArrows", parent, position=ap.before(arrows), rotation=ap.rotation)
+    states = []
+    for k in range(5):
+        states.append(sc.add("Arrow%dOff" % k, arrows_id, position=[0, 0, k * 1.5 - 3]))
+        states.append(sc.add("Arrow%dOn" % k, arrows_id, active=False, position=[0, 0, k * 1.5 - 3]))
+    sc.components(arrows_id).extend([trigger([width, 4, 8]), {"type": "arrowsGlow", "array": [{"ref": s} for s in states]}])
+    return [point(ap.before(tap_from), speed=speed, tap=indicator)]
+
+
+def goal(sc, parent, centre, yaw, width=ROAD_WIDTH, depth=3.0):
+    """The lesson's goal zone (`lastwaypoint`) across the road at `centre`."""
+    return sc.add("Goal", parent, position=[centre[0], ZONE_Y, centre[2]], rotation=[0, yaw, 0],
+                  components=[trigger([width, 2, depth]), {"type": "lastwaypoint"}])
+
+
+def bay(sc, parent, centre, yaw, past=3.0, size=(3.0, 5.4), reveal=8.0, width=ROAD_WIDTH):
+    """A parking bay `past` metres past the goal's centre (`checkparking`), its
+    plot of markings (hidden) and the zone `reveal` metres before the goal
+    that shows the plot as the car comes near. Returns the bay's place."""
+    f = forward(yaw)
+    at = [centre[0] + f[0] * past, 0.5, centre[2] + f[2] * past]
+    sc.add("ParkingBay", parent, position=at, rotation=[0, yaw, 0],
+           components=[trigger([size[0], 2, size[1]]), {"type": "checkparking"}])
+    plot = sc.add("ParkingPlot", parent, active=False, position=at, rotation=[0, yaw, 0])
+    near = [centre[0] - f[0] * reveal, ZONE_Y, centre[2] - f[2] * reveal]
+    sc.add("ParkingPlotReveal", parent, position=near, rotation=[0, yaw, 0],
+           components=[trigger([width, 4, 4]), {"type": "activeparkingareas", "parkingplot": {"ref": plot}}])
+    return at
+
+
+def car(sc, template, name, parent, position, yaw=0.0, components=None, active=False, **kw):
+    """A car, an instance of a car template, standing at rest at `position`
+    (on the road: its height is the ride height)."""
+    return sc.instance(template, name, parent, components, active=active,
+                       position=[position[0], RIDE_HEIGHT, position[2]],
+                       rotation=[0, yaw, 0] if yaw else None, **kw)
