@@ -65,6 +65,9 @@ engine::Settings deviceSettings(const Options& o) {
 std::vector<std::string> knownSettings(const Options& o) {
   std::vector<std::string> known = {"dataFolder",
                                     "localTime",
+                                    "galleryFolder",
+                                    "galleryAnswer",
+                                    "galleryFreeBytes",
                                     "analytics.writeFile",
                                     "analytics.dependencyStatus",
                                     "analytics.checkDelay",

@@ -11,6 +11,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/scene_io/Registry.h"
 #include "engine/services/Device.h"
+#include "engine/services/Gallery.h"
 #include "engine/services/Localization.h"
 #include "engine/services/Settings.h"
 #include "engine/services/WallClock.h"
@@ -34,6 +35,7 @@ void installPlatform(Engine& engine, const Settings& settings) {
   registerEngineTypes(engine.registry());
   Device& device = Device::install(engine, settings);
   WallClock::install(engine, settings);
+  Gallery::install(engine, settings);
   // The screen starts at the device's own resolution; code may change it later.
   Screen::setResolution(device.screenWidth(), device.screenHeight(), true);
   engine.addSubsystem(std::make_unique<Input>());

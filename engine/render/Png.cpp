@@ -3,13 +3,11 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "engine/render/Texture.h"
+#include "engine/services/AtomicFile.h"
 
 namespace engine {
 
@@ -25,24 +23,7 @@ void writePng(const std::string& path, const Texture& texture) {
   const unsigned char* last = texture.pixels().data() + static_cast<size_t>(texture.height() - 1) * stride;
   if (!stbi_write_png_to_func(sink, &png, texture.width(), texture.height(), 4, last, -stride))
     throw std::runtime_error(path + ": cannot encode the PNG");
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) throw std::runtime_error(path + ": cannot write the file");
-    f.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      std::remove(temp.c_str());
-      throw std::runtime_error(path + ": cannot write the file");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::remove(temp.c_str());
-    throw std::runtime_error(path + ": cannot write the file (" + ec.message() + ")");
-  }
+  writeFileAtomic(path, png);
 }
 
 }  // namespace engine

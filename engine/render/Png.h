@@ -8,7 +8,8 @@ namespace engine {
 class Texture;
 
 // Writes the texture (row 0 at the bottom) as a PNG, atomically: a temporary
-// file next to it, then renamed. Throws std::runtime_error naming the file.
+// file next to it, flushed, then renamed (writeFileAtomic). Throws
+// std::runtime_error (FileWriteError for the write) naming the file.
 void writePng(const std::string& path, const Texture& texture);
 
 }  // namespace engine
