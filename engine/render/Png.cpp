@@ -2,7 +2,15 @@
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb_image.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -24,6 +32,24 @@ void writePng(const std::string& path, const Texture& texture) {
   if (!stbi_write_png_to_func(sink, &png, texture.width(), texture.height(), 4, last, -stride))
     throw std::runtime_error(path + ": cannot encode the PNG");
   writeFileAtomic(path, png);
+}
+
+Texture readPng(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw std::runtime_error(path + ": cannot read the picture");
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) throw std::runtime_error(path + ": the picture is empty");
+  int w = 0, h = 0, channels = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> data(
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4), stbi_image_free);
+  if (!data || w <= 0 || h <= 0)
+    throw std::runtime_error(path + ": not a readable PNG (" + (stbi_failure_reason() ? stbi_failure_reason() : "?") + ")");
+  Texture out(w, h);
+  const size_t stride = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y)  // the file's first row is the top
+    std::copy(data.get() + static_cast<size_t>(y) * stride, data.get() + static_cast<size_t>(y + 1) * stride,
+              out.pixels().begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(h - 1 - y) * stride));
+  return out;
 }
 
 }  // namespace engine

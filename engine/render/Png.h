@@ -12,4 +12,9 @@ class Texture;
 // std::runtime_error (FileWriteError for the write) naming the file.
 void writePng(const std::string& path, const Texture& texture);
 
+// Reads a PNG file into a texture (row 0 at the bottom, RGBA whatever the file
+// holds). Throws std::runtime_error naming the file when it is missing,
+// unreadable or not a whole PNG.
+Texture readPng(const std::string& path);
+
 }  // namespace engine

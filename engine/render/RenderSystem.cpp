@@ -329,7 +329,9 @@ struct RenderSystem::Impl {
     batches.clear();
     batchesBuilt = false;
     batchSignature = 0;
-    for (auto& [name, t] : namedTextures) glDeleteTextures(1, &t);
+    // A name with no picture maps to the shared white texture, which outlives the scene.
+    for (auto& [name, t] : namedTextures)
+      if (t != white) glDeleteTextures(1, &t);
     namedTextures.clear();
     for (auto& [rt, ft] : textureTargets) {
       glDeleteFramebuffers(1, &ft.first);

@@ -2,30 +2,31 @@
 // desktop window under a virtual display (Xvfb), whose screenshot matches.
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/render/Png.h"
+#include "engine/render/Texture.h"
 #include "tests/app/SessionFixture.h"
 
 namespace {
 
 struct Picture {
   int width = 0, height = 0;
-  std::shared_ptr<unsigned char> pixels;
-  // RGB of (x, y) from the top-left.
-  const unsigned char* at(int x, int y) const { return pixels.get() + (static_cast<size_t>(y) * width + x) * 4; }
+  engine::Texture texture;
+  // RGBA of (x, y) from the top-left.
+  const unsigned char* at(int x, int y) const {
+    return texture.pixels().data() + (static_cast<size_t>(height - 1 - y) * width + x) * 4;
+  }
 };
 
 Picture readPng(const std::string& path) {
   Picture p;
-  int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &n, 4);
-  if (data) p.pixels.reset(data, stbi_image_free);
+  p.texture = engine::readPng(path);
+  p.width = p.texture.width();
+  p.height = p.texture.height();
   return p;
 }
 

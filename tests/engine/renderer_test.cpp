@@ -299,3 +299,32 @@ TEST_F(RendererTest, TheMaterialCatalogueSetsMaterialsAndNamesItsErrors) {
 }
 
 }  // namespace
+
+TEST_F(RendererTest, SurfacesKeepTheirLookAcrossASceneLoad) {
+  // A picture name the content lacks draws as plain white, before and after a load.
+  camera();
+  GameObject* quad = shape("Quad", "Unpictured", {1, 1, 1, 1}, {0, 0, 0}, {4, 2, 1});
+  quad->getComponent<MeshRenderer>()->sharedMaterial->mainTexture = "no such picture";
+  const Color before = frame().getPixel(160, 90);
+  EXPECT_GT(before.r, 0.5f) << "lit white";
+  renderer->sceneLoaded(1);
+  renderer->sceneLoaded(2);
+  EXPECT_TRUE(near(frame().getPixel(160, 90), before, 0.02f)) << "the same after the scene loads";
+}
+
+TEST_F(RendererTest, DisabledRenderersDrawNothing) {
+  camera();
+  GameObject* cube = shape("Cube", "Red", {1, 0, 0, 1});
+  GameObject* sprite = e.createObject("Sprite");
+  sprite->transform().setLocalScale({3, 3, 1});
+  auto* s = sprite->addComponent<SpriteRenderer>();
+  s->color = {1, 0, 0, 1};
+  struct Case {
+    bool cubeOn, spriteOn, seen;
+  } cases[] = {{true, false, true}, {false, true, true}, {false, false, false}};
+  for (const Case& c : cases) {
+    cube->getComponent<MeshRenderer>()->setEnabled(c.cubeOn);
+    s->setEnabled(c.spriteOn);
+    EXPECT_EQ(reddish(frame().getPixel(160, 90)), c.seen) << "cube " << c.cubeOn << ", sprite " << c.spriteOn;
+  }
+}

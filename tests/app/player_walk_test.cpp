@@ -1,0 +1,67 @@
+// The player's way through the drawn game, headless: the screens a player sees,
+// compared where two ways should show the same thing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/render/Png.h"
+#include "engine/render/Texture.h"
+#include "tests/app/SessionFixture.h"
+
+namespace {
+
+// The traffic side already chosen, so a lesson opens on its welcome panel.
+constexpr const char* kSideChosen = "set int pakistani_style 1\nset int chooseside 1\n";
+// From a first start through the menu to lesson 1, with the menu drawn on the way.
+std::string menuToLessonOne(const std::string& menuShot) {
+  return "wait 2.5\n"
+         "tap Canvas/PrivacyPolicy/Accept\n"
+         "screenshot " + menuShot + "\n"
+         "tap Canvas/Menu/Buttons/Play\n"
+         "wait 0.1\n"
+         "tap Canvas/Modes/Lessons\n"
+         "tap Canvas/Garage/Select/ForLessons\n"
+         "wait 0.1\n"
+         "tap Canvas/LevelSelection/Lessons/Lesson0\n";
+}
+
+// The share of a coarse grid over both pictures (any sizes) whose colours differ
+// by more than `tolerance` in a channel.
+double differingShare(const engine::Texture& a, const engine::Texture& b, float tolerance) {
+  constexpr int kColumns = 192, kRows = 108;
+  int differing = 0;
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kColumns; ++col) {
+      auto at = [&](const engine::Texture& t) {
+        return t.getPixel((col * 2 + 1) * t.width() / (kColumns * 2), (row * 2 + 1) * t.height() / (kRows * 2));
+      };
+      const engine::Color p = at(a), q = at(b);
+      if (std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance)
+        ++differing;
+    }
+  return static_cast<double>(differing) / (kColumns * kRows);
+}
+
+class PlayerWalk : public SessionTest {
+ protected:
+  // Runs a script in its own data folder and reads the screenshot it ends with.
+  engine::Texture shot(const std::string& name, const std::string& text) {
+    options.dataDir = (dir / ("data_" + name)).string();
+    const std::string file = (dir / (name + ".png")).string();
+    EXPECT_EQ(run(text + "screenshot " + file + "\n"), 0) << out.str();
+    return engine::readPng(file);
+  }
+};
+
+TEST_F(PlayerWalk, ALessonReachedThroughTheMenuLooksAsWhenStartedDirectly) {
+  options.level = 0;
+  options.mode = "lesson";
+  const engine::Texture direct = shot("direct", std::string(kSideChosen) + "scene 2\nwait 2\n");
+  options.level = -1;
+  options.mode.clear();
+  const engine::Texture viaMenu = shot("menu", std::string(kSideChosen) + menuToLessonOne((dir / "menu_on_the_way.png").string()) + "wait 2\n");
+  EXPECT_LT(differingShare(direct, viaMenu, 0.12f), 0.03) << "the lesson through the menu differs from it started directly";
+}
+
+}  // namespace
