@@ -15,6 +15,7 @@
 #include "engine/services/Localization.h"
 #include "engine/services/Settings.h"
 #include "engine/services/WallClock.h"
+#include "engine/ui/ColliderPointer.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/Vehicle.h"
@@ -42,6 +43,7 @@ void installPlatform(Engine& engine, const Settings& settings) {
   engine.addSubsystem(std::make_unique<UiSystem>());
   engine.addSubsystem(std::make_unique<AudioSystem>());
   PhysicsWorld::install(engine);
+  ColliderPointer::install(engine);  // after the widgets' routing: a widget hides what is behind it
   RenderSystem::install(engine);
 }
 

@@ -11,6 +11,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -276,7 +277,14 @@ struct RenderSystem::Impl {
   std::vector<FlatVertex> flat;
   GLuint flatTexture = 0;
   std::map<std::string, GpuMesh> meshes;
-  std::map<std::string, GLuint> namedTextures;  // textures from the library and built-in ones, per scene
+  // Textures from the library and built-in ones, per scene; a library texture
+  // is uploaded again when it changed (a camera's target shown on a car).
+  struct NamedTexture {
+    GLuint id = 0;
+    const Texture* source = nullptr;  // null: built in, or none
+    std::uint64_t revision = 0;
+  };
+  std::map<std::string, NamedTexture> namedTextures;
   GLuint fontTexture = 0;
   Target screen;
   std::map<const RenderTexture*, std::pair<GLuint, GLuint>> textureTargets;  // fbo, texture
@@ -331,7 +339,7 @@ struct RenderSystem::Impl {
     batchSignature = 0;
     // A name with no picture maps to the shared white texture, which outlives the scene.
     for (auto& [name, t] : namedTextures)
-      if (t != white) glDeleteTextures(1, &t);
+      if (t.id != white) glDeleteTextures(1, &t.id);
     namedTextures.clear();
     for (auto& [rt, ft] : textureTargets) {
       glDeleteFramebuffers(1, &ft.first);
@@ -367,16 +375,24 @@ struct RenderSystem::Impl {
 
   GLuint texture(const std::string& name) {
     if (name.empty()) return white;
+    std::shared_ptr<Texture> tex = TextureLibrary::find(name);
+    if (tex && (tex->width() <= 0 || tex->height() <= 0)) tex = nullptr;
     auto it = namedTextures.find(name);
-    if (it != namedTextures.end()) return it->second;
-    GLuint t = white;
-    if (auto tex = TextureLibrary::find(name); tex && tex->width() > 0 && tex->height() > 0) {
-      t = uploadTexture(tex->width(), tex->height(), tex->pixels().data(), true, true);
+    if (it != namedTextures.end()) {
+      const NamedTexture& n = it->second;
+      if (n.source == tex.get() && (!tex || n.revision == tex->revision())) return n.id;
+      if (n.id != white) glDeleteTextures(1, &n.id);
+      namedTextures.erase(it);
+    }
+    NamedTexture t{white, tex.get(), tex ? tex->revision() : 0};
+    if (tex) {
+      const Texture& source = *tex;  // reading does not change it
+      t.id = uploadTexture(source.width(), source.height(), source.pixels().data(), true, true);
     } else if (Texture built; proceduralTexture(name, built)) {
-      t = uploadTexture(built.width(), built.height(), built.pixels().data(), true, true);
+      t.id = uploadTexture(built.width(), built.height(), std::as_const(built).pixels().data(), true, true);
     }
     namedTextures[name] = t;
-    return t;
+    return t.id;
   }
 
   GLuint font() {

@@ -19,6 +19,7 @@ void Texture::resize(int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+  ++revision_;
 }
 
 Color Texture::getPixel(int x, int y) const {
@@ -29,6 +30,7 @@ Color Texture::getPixel(int x, int y) const {
 
 void Texture::setPixel(int x, int y, const Color& c) {
   if (!inside(x, y)) return;
+  ++revision_;
   std::uint8_t* p = &pixels_[offset(x, y)];
   p[0] = toByte(c.r);
   p[1] = toByte(c.g);
@@ -40,6 +42,7 @@ void Texture::fillRect(int x, int y, int w, int h, const Color& c) {
   const std::uint8_t rgba[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
   const int x0 = std::max(x, 0), x1 = std::min(x + w, width_);
   const int y0 = std::max(y, 0), y1 = std::min(y + h, height_);
+  ++revision_;
   for (int py = y0; py < y1; ++py)
     for (int px = x0; px < x1; ++px) std::copy(rgba, rgba + 4, &pixels_[offset(px, py)]);
 }
@@ -55,6 +58,7 @@ void Texture::readPixels(const Texture& source, int x, int y, int w, int h, int 
   const int x0 = std::max({x, 0, -shiftX}), x1 = std::min({x + w, source.width_, width_ - shiftX});
   const int y0 = std::max({y, 0, -shiftY}), y1 = std::min({y + h, source.height_, height_ - shiftY});
   if (x0 >= x1 || y0 >= y1) return;
+  ++revision_;
   const size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
   for (int sy = y0; sy < y1; ++sy) {
     const std::uint8_t* from = &source.pixels_[source.offset(x0, sy)];
@@ -84,6 +88,31 @@ void FieldTraits<std::shared_ptr<RenderTexture>>::assign(std::shared_ptr<RenderT
                                                          const RefResolver&) {
   if (v.isNull()) {
     d = nullptr;
+    return;
+  }
+  if (v.isObject()) {
+    const Value* name = v.find("name");
+    const Value* size = v.find("size");
+    for (const auto& [key, value] : v.members())
+      if (key != "name" && key != "size") throw FieldError("unknown key \"" + key + "\" in a render texture (name, size)");
+    if (!name || !name->isString() || name->asString().empty()) throw FieldError("a render texture needs a \"name\"");
+    if (!size) throw FieldError("render texture \"" + name->asString() + "\" needs a \"size\" [width, height]");
+    float wh[2];
+    readFloats(*size, wh, 2, "a size [width, height]");
+    for (float f : wh)
+      if (!(f >= 1 && f <= 8192) || f != std::floor(f))
+        throw FieldError("render texture \"" + name->asString() + "\": a side must be a whole number of pixels, 1 to 8192");
+    const int w = static_cast<int>(wh[0]), h = static_cast<int>(wh[1]);
+    auto t = TextureLibrary::findRenderTexture(name->asString());
+    if (!t) {
+      if (TextureLibrary::find(name->asString()))
+        throw FieldError("\"" + name->asString() + "\" is a texture, not a render texture");
+      t = std::make_shared<RenderTexture>(w, h);
+      TextureLibrary::add(name->asString(), t);
+    } else if (t->width() != w || t->height() != h) {
+      t->resize(w, h);
+    }
+    d = std::move(t);
     return;
   }
   expectKind(v, Value::Kind::String);

@@ -40,9 +40,17 @@ class Texture {
   // here. Parts that fall outside either texture are skipped.
   void readPixels(const Texture& source, int x, int y, int w, int h, int destX = 0, int destY = 0);
 
-  // RGBA bytes, width * height * 4, rows bottom to top.
+  // RGBA bytes, width * height * 4, rows bottom to top. Taking the pixels
+  // for writing counts as a change.
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-  std::vector<std::uint8_t>& pixels() { return pixels_; }
+  std::vector<std::uint8_t>& pixels() {
+    ++revision_;
+    return pixels_;
+  }
+
+  // Goes up with every change of size or pixels, so a copy made of them (the
+  // renderer's) knows when it is out of date.
+  std::uint64_t revision() const { return revision_; }
 
  private:
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
@@ -51,6 +59,7 @@ class Texture {
   }
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> pixels_;
+  std::uint64_t revision_ = 0;
 };
 
 class RenderTexture : public Texture {
@@ -77,7 +86,10 @@ class TextureLibrary {
 // One byte of a channel in 0..1, rounded; out-of-range values are clamped.
 std::uint8_t toByte(float channel);
 
-// Scenes write a render texture as the name it was added to the library under.
+// Scenes write a render texture as the name it was added to the library under,
+// or as {"name": NAME, "size": [width, height]}: the one of that name, made
+// with that size (transparent black) when the library has none; one that
+// exists takes the size (1 to 8192 pixels a side).
 template <>
 struct FieldTraits<std::shared_ptr<RenderTexture>> {
   static void assign(std::shared_ptr<RenderTexture>& d, const Value& v, const RefResolver&);

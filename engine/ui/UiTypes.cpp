@@ -1,12 +1,14 @@
 // The interface components' scene fields and bindable methods.
 
 #include "engine/scene_io/Registry.h"
+#include "engine/ui/PointerEvents.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine {
 
 void registerUiTypes(Registry& r) {
   if (!r.once(registerUiTypes)) return;
+  registerPointerEventTypes(r);
 
   auto control = []<class T>(Registry::Builder<T> b) {
     b.field("interactable", static_cast<bool T::*>(&Selectable::interactable_))

@@ -1,0 +1,31 @@
+#pragma once
+// Scene bindings for the pointer entering and leaving a widget.
+//
+// `PointerEvents` on an object with a screen rectangle (or above one) calls
+// its "onPointerEnter" bindings when the pointer comes over the object (the
+// raycast target under the pointer, or one of its descendants) and its
+// "onPointerExit" bindings when it leaves, as UiSystem reports them: a finger
+// that begins on the widget enters it, a lifted finger leaves. Bindings take
+// their fixed argument (`CanMoveVoid` with false, `EnableDisablePointer` with
+// true); a failing one is logged and the others still run. A disabled
+// component calls nothing.
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/scene_io/Registry.h"
+
+namespace engine {
+
+class PointerEvents : public Component {
+ public:
+  std::vector<MethodBinding> onEnter;  // scene field "onPointerEnter"
+  std::vector<MethodBinding> onExit;   // scene field "onPointerExit"
+
+  void onPointerEnter() override;
+  void onPointerExit() override;
+};
+
+void registerPointerEventTypes(Registry& registry);
+
+}  // namespace engine
