@@ -15,6 +15,7 @@
 #include "engine/services/Localization.h"
 #include "engine/services/Settings.h"
 #include "engine/services/WallClock.h"
+#include "engine/traffic/Traffic.h"
 #include "engine/ui/ColliderPointer.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
@@ -30,6 +31,7 @@ void registerEngineTypes(Registry& r) {
   registerLocalizationTypes(r);
   registerPhysicsTypes(r);
   registerVehicleTypes(r);
+  registerTrafficTypes(r);
 }
 
 void installPlatform(Engine& engine, const Settings& settings) {
