@@ -17,12 +17,15 @@ Every scene holds one lesson manager (`gamemanger`) wired to:
   - the switchable objects, the HUD, the result panels, the intro camera and
     the audio sources.
 
-The HUD carries the lesson hints (`addpoints`) with their pop-ups, the
-dashboard (top buttons: seat belt, engine, indicators, horn, view, lights;
-gauges and both speed labels) and the two control layouts with their pedals,
-steer buttons, wheel, gear buttons and style pickers; the side chooser holds
-the layout toggles, the pause panel's control settings the second pickers and
-toggles (docs/rules-zones.md lists the wiring). Each car carries its intro
+The interface is an instance of the lesson HUD template
+(content/templates/LessonHUD.json) named `Canvas`: the dashboard (top buttons:
+seat belt, engine, indicators, horn, view, lights; gauges and both speed
+labels), the two control layouts with their pedals, steer buttons, wheel, gear
+buttons and style pickers, the pop-ups, and the result, pause, control
+settings and side chooser panels. The scene adds what reaches out of it: the
+manager's references into it and its buttons' calls of the manager (by path,
+in the tables below), and the lesson hints (`addpoints`, docs/rules-zones.md
+lists the wiring). Each car carries its intro
 orbit camera; CameraRigs holds the other gameplay cameras. The lessons that teach a rule get its
 zones on their approach road (see RULES), with the autopilot's route taking
 them as a careful driver would. The scenes also hold the small props: the
@@ -40,8 +43,8 @@ It also writes the app autopilot's route of every lesson and side
 (content/routes/lessons.json): from the spawn point to a halt past the goal
 zone, or in the bay.
 
-Python 3 standard library only. Usage: tools/gen_lesson_scenes.py [scene ...]
-(default: every lesson scene of the map). Every build runs it (through
+Python 3 standard library only. Usage: tools/gen_lesson_scenes.py [--out DIR] [scene ...]
+(default: every lesson scene of the map, into content/scenes). Every build runs it (through
 tools/gen_content.py); its files are not kept in the repository.
 """
 
@@ -53,7 +56,7 @@ import scenemap
 import scenery
 from scenegen import ROOT, Scene, content, recipes, ref, refs, scenes_dir, write
 from scenegen.recipes import Approach, point
-from scenegen.ui import click, group, image, on, show as set_active, text, top_rect as rect, full_screen
+from scenegen.ui import on
 
 ROUTES_DIR = os.path.join(ROOT, "content", "routes")
 
@@ -123,21 +126,65 @@ POPUPS = [
     ("SignalMinus", "-50XP", 2), ("GaveWay", "+30XP", 2), ("TooFast", "SLOW DOWN", 2),
 ]
 
+# The lesson HUD's objects the scene refers to, by path inside the template:
+# the manager's fields ...
+LEFT, RIGHT = "HUD/ControlsLeftHandTraffic", "HUD/ControlsRightHandTraffic"
+MANAGER_FIELDS = {
+    "Tutorialcomplete": "LessonComplete", "levelfailpanel": "LessonFailed",
+    "Tutorialpanel": LEFT + "/TutorialPanel", "Tutorialpanelleft": RIGHT + "/TutorialPanelRight",
+    "controlsbtnpakistan": LEFT, "controlsbtnamerican": RIGHT, "dashboadbtn": "HUD/DashboardButtons",
+    "totalxp": "HUD/TotalXP", "american_totalxp": RIGHT + "/TotalXPRight", "signsimags": "HUD/SignPicture",
+    "loadingscreen": "LoadingScreen", "objective": "HUD/Objective", "controlstext": "HUD/ControlsText",
+    "pausetextobject": "PausePanel/PauseObjective", "levetextnumber": "PausePanel/PauseLessonNumber",
+    "hid": "HUD/Instructor", "HUD": "HUD", "dashboard": "HUD/Dashboard", "choose_driving_side": "ChooseDrivingSide",
+    "righthandobject": LEFT + "/righthandobject", "lefthandobject": RIGHT + "/lefthandobject",
+    "righthandobjectoption": "ControlSettings/righthandobjectoption",
+    "lefthandobjectoption": "ControlSettings/lefthandobjectoption",
+}
+MANAGER_LISTS = {
+    "autotoggleboth": [LEFT + "/AutoToggle0", RIGHT + "/AutoToggle1"],
+    "indicatorbtn": [LEFT + "/Indicator0", RIGHT + "/Indicator1"],
+    "hands": ["ChooseDrivingSide/Hand0", "ChooseDrivingSide/Hand1"],
+    "controlsoptions": ["ControlSettings/ControlsOption0", "ControlSettings/ControlsOption1"],
+}
+# ... the lesson hints' (`addpoints`) ...
+HINT_FIELDS = {
+    "negative": "HUD/PopUps/Red", "pointtextred": "HUD/PopUps/Red",
+    "positive": "HUD/PopUps/Green", "pointtext": "HUD/PopUps/Green",
+    "seatbeltpoint": "HUD/PopUps/SeatBelt", "seatbeltpointtext": "HUD/PopUps/SeatBelt",
+    "blinker": "HUD/PopUps/Blinker", "blinkertext": "HUD/PopUps/Blinker",
+    "starttbutton": "HUD/DashboardButtons/Engine",
+    "seatbeltbtn": "HUD/DashboardButtons/SeatBelt", "sealtbeltimage": "HUD/DashboardButtons/SeatBelt",
+    "left_mirror": LEFT + "/LeftMirror", "right_mirror": LEFT + "/RightMirror",
+    "us_left_mirror": RIGHT + "/LeftMirror", "us_right_mirror": RIGHT + "/RightMirror",
+    "beltanimobject": LEFT + "/BeltHint", "beltanimobjectleft": RIGHT + "/BeltHint",
+    "engineanimobej": LEFT + "/EngineHint", "engineanimobejleft": RIGHT + "/EngineHint",
+    "rightindicatorobjec": LEFT + "/IndicatorHint", "rightindicatorobjecleft": RIGHT + "/IndicatorHint",
+    "gasobject": LEFT + "/GasHint", "gasamerican": RIGHT + "/GasHint",
+}
+# ... and the manager's methods its buttons and toggles call. The style
+# pickers (tilt, steering wheel, on-screen buttons): each layout's own pair in
+# the layout, the other pair on the control settings panel.
+HUD_CLICKS = {
+    "HUD/DashboardButtons/Horn": [("MakeSound", None)], "HUD/PauseButton": [("setfunc", "pause")],
+    "LessonComplete/Body/Home": [("setfunc", "home")], "LessonComplete/Body/Next": [("setfunc", "menu")],
+    "LessonComplete/Body/Restart": [("setfunc", "rest")],
+    "LessonFailed/Retry": [("setfunc", "rest")], "LessonFailed/Home": [("setfunc", "home")],
+    "PausePanel/Resume": [("setfunc", "resume")], "PausePanel/Home": [("setfunc", "home")],
+    "ChooseDrivingSide/Confirm": [("selectedcontrol", None), ("startgame", None)],
+}
+PICKERS = [LEFT + "/righthandobject", RIGHT + "/lefthandobject", "ControlSettings/righthandobjectoption",
+           "ControlSettings/lefthandobjectoption"]
+PICKS = (("Tilt", "tilcontrol"), ("SteeringWheel", "steeringcontrol"), ("Buttons", "buttoncontrol"))
+HUD_TOGGLES = [("ControlSettings/ControlsOption0", "rightside"), ("ControlSettings/ControlsOption1", "leftside"),
+               ("ChooseDrivingSide/Hand0", "right"), ("ChooseDrivingSide/Hand1", "left")]
+
 # The hint objects: the manager's fields the lessons name, in the order they first do.
 HINTS = list(dict.fromkeys(h for e in LESSON_DATA for h in e.get("hints", [])))
 
 
 def binding(target, method, arg=None):
     return on(target, "gamemanger", method, arg)
-
-
-def button(target, method, arg=None, also=()):
-    return click(binding(target, method, arg), *also)
-
-
-def backdrop():
-    """The dimmed backing of a panel over the game."""
-    return image("panel_background")
 
 
 def approach_of(n):
@@ -209,7 +256,9 @@ def build_scene(index):
     # orbit camera), waiting in the car park; its details loader applies the
     # garage's tuning of the car of the same name.
     cars = [recipes.car(sc, "LessonCar", name, cars_root, CAR_PARK,
-                        components=[{"type": "DetailsLoader", "CarName": name}]) for name in CAR_NAMES]
+                        components=[{"type": "DetailsLoader", "CarName": name},
+                                    {"type": "car_hit_check", "leveltext": sc.late("FailedText")}])
+            for name in CAR_NAMES]
 
     # ---- the other gameplay cameras: a fly-by from the city's viewpoints
     # to the car park, two follow cameras that keep out of walls, the
@@ -318,333 +367,65 @@ def build_scene(index):
     sc.add("WallCamera", rigs, position=[CAR_PARK[0], 4, CAR_PARK[2] - 6],
            components=[{"type": "Camerawall", "target": ref(cars[0])}])
 
-    # ---- interface
-    canvas = sc.add("Canvas", layer="UI", components=[{"type": "Canvas"}])
-    # The HUD and the two control layouts fade in once "showbtn" is 1 (after
-    # the intro orbit, or at once); the dashboard buttons keep the alpha the
-    # lesson gives them.
-    hud = sc.add("HUD", canvas, layer="UI", components=[group(), {"type": "buttonactive_ongameplay"}])
-    totalxp = sc.add("TotalXP", hud, layer="UI", components=[text("0XP")])
-    objective = sc.add("Objective", hud, layer="UI", components=[text(), {"type": "LocalizedText"}])
-    sign = sc.add("SignPicture", hud, layer="UI", components=[rect(1700, 200, 180, 180), {"type": "Image"}])
-    dash_btn = sc.add("DashboardButtons", hud, layer="UI", components=[group()])
-    layout_left = sc.add("ControlsLeftHandTraffic", hud, layer="UI",
-                         components=[group(), {"type": "buttonactive_ongameplay"}])
-    # The mirrored layout waits hidden until the player chooses it: never both at once.
-    layout_right = sc.add("ControlsRightHandTraffic", hud, layer="UI", active=False,
-                          components=[group(), {"type": "buttonactive_ongameplay"}])
-    american_totalxp = sc.add("TotalXPRight", layout_right, layer="UI", components=[text("0XP")])
-
-    def mirrored(x, w, right):
-        return 1920 - x - w if right else x
-
-    # The on-screen controls of each layout: the left-hand traffic layout
-    # steers on the left and has its pedals on the right, the right-hand one
-    # the other way round. The steer buttons show for on-screen buttons, the
-    # wheel for the steering wheel, neither for tilt; the pedals always.
-    def controls(layout, right):
-        def at(x, y, w, h, raycast=True):
-            return rect(mirrored(x, w, right), y, w, h, raycast)
-        steer = sc.add("SteerButtons", layout, layer="UI")
-        sc.add("SteerLeft", steer, layer="UI",
-               components=[at(40, 820, 200, 200), {"type": "Image"},
-                           {"type": "VehicleOnScreenControl", "kind": "SteerLeft"}])
-        sc.add("SteerRight", steer, layer="UI",
-               components=[at(260, 820, 200, 200), {"type": "Image"},
-                           {"type": "VehicleOnScreenControl", "kind": "SteerRight"}])
-        wheel = sc.add("SteeringWheel", layout, layer="UI", active=False,
-                       components=[at(60, 680, 380, 380), {"type": "Image"},
-                                   {"type": "VehicleOnScreenControl", "kind": "SteeringWheel"}])
-        sc.add("Brake", layout, layer="UI",
-               components=[at(1480, 840, 180, 200), {"type": "Image"},
-                           {"type": "VehicleOnScreenControl", "kind": "BrakePedal"}])
-        sc.add("Gas", layout, layer="UI",
-               components=[at(1700, 780, 180, 260), {"type": "Image"},
-                           {"type": "VehicleOnScreenControl", "kind": "GasPedal"}])
-        sc.add("Handbrake", layout, layer="UI",
-               components=[at(1480, 660, 180, 150), {"type": "Image"},
-                           {"type": "VehicleOnScreenControl", "kind": "Handbrake"}])
-        # Gear buttons: drive, reverse, neutral.
-        for k, (name, direction) in enumerate((("Drive", 0), ("Reverse", 2), ("Neutral", 1))):
-            gid = sc.next_id
-            sc.add(name, layout, layer="UI",
-                   components=[at(1300, 700 + k * 110, 150, 100), {"type": "Image"},
-                               {"type": "Button", "onClick": [
-                                   {"target": gid, "component": "DashboardButton", "method": "onbuttondown"}]},
-                               {"type": "DashboardButton", "buttonType": "Gear", "gearDirection": direction}])
-        components = sc.obj(layout)["components"]
-        components.append({"type": "VehicleControlLayout", "steerButtons": ref(steer), "steeringWheel": ref(wheel)})
-
-    controls(layout_left, False)
-    controls(layout_right, True)
-
-    # The dashboard: top buttons, both control layouts, gauges with the speed
-    # and gear, and the mirrored layout's own speed label.
-    dash = sc.add("Dashboard", hud, layer="UI")
-    gauges = sc.add("Gauges", dash, layer="UI")
-    speed_label = sc.add("SpeedLabel", gauges, layer="UI", components=[rect(880, 960, 160, 80, False), text("0")])
-    gear_label = sc.add("GearLabel", gauges, layer="UI", components=[rect(1040, 960, 80, 80, False), text("1")])
-    speed_gauge = sc.add("SpeedGauge", gauges, layer="UI",
-                         components=[rect(800, 1040, 320, 30, False), {"type": "Image", "fillAmount": 0}])
-    customization = sc.add("Customization", dash, layer="UI", active=False)
-    speed_right = sc.add("KMHLabelRight", layout_right, layer="UI", components=[rect(880, 900, 160, 60, False), text("0")])
-    sc.obj(dash)["components"] = [{
-        "type": "DashboardDisplay", "topButtons": ref(dash_btn), "controllerButtons": ref(layout_left),
-        "controllerButtonslefthand": ref(layout_right), "gauges": ref(gauges), "customizationMenu": ref(customization),
-        "speedLabel": ref(speed_label), "gearLabel": ref(gear_label), "speedGauge": ref(speed_gauge),
-        "KMHLabel_america": ref(speed_right)}]
-    dashboard = dash
-
-    # ---- the lesson hints and the rule zones' pop-ups; each hides itself again
-    popups_root = sc.add("PopUps", hud, layer="UI", components=[rect(0, 0, 1920, 1080, False)])
-    popups = {}
-    for name, shown, hold in POPUPS:
-        popups[name] = sc.add(name, popups_root, layer="UI", active=False,
-                              components=[rect(760, 700, 400, 80, False), text(shown),
-                                          {"type": "hideafter", "time": hold}])
-    mirrors = {}
-    for layout, prefix in ((layout_left, ""), (layout_right, "US")):
-        for side in ("Left", "Right"):
-            mirrors[prefix + side] = sc.add(side + "Mirror", layout, layer="UI", active=False,
-                                            components=[rect(0, 0, 300, 180, False), {"type": "Image"}])
-    hint_objects = {}
-    for layout, prefix in ((layout_left, ""), (layout_right, "US")):
-        for name in ("BeltHint", "EngineHint", "IndicatorHint", "GasHint"):
-            hint_objects[prefix + name] = sc.add(name, layout, layer="UI", active=name == "BeltHint",
-                                                 components=[rect(600, 300, 300, 120, False)])
-    hints_obj = sc.add("LessonHints")
-    belt_btn = sc.add("SeatBelt", dash_btn, layer="UI",
-                      components=[rect(40, 40, 120, 120), {"type": "Image", "sprite": "belt_off"},
-                                  {"type": "Button", "onClick": [
-                                      {"target": hints_obj, "component": "addpoints", "method": "seatbeltbool"}]}])
-    engine_btn = sc.add("Engine", dash_btn, layer="UI",
-                        components=[rect(180, 40, 120, 120), {"type": "Image", "sprite": "engine_off"},
-                                    {"type": "Button", "onClick": [
-                                        {"target": hints_obj, "component": "addpoints", "method": "startengine"}]}])
-    for name, kind, x, mirror in (("LeftIndicator", 2, 320, "Left"), ("RightIndicator", 3, 460, "Right")):
-        sc.add(name, dash_btn, layer="UI",
-               components=[rect(x, 40, 120, 120), {"type": "Image"},
-                           {"type": "DashboardButton", "buttonType": kind,
-                            "left_mirror": ref(mirrors["Left"]), "right_mirror": ref(mirrors["Right"])}])
-    sc.add("Horn", dash_btn, layer="UI",
-           components=[rect(600, 40, 120, 120), {"type": "Image", "sprite": "horn"}, button(manager, "MakeSound")])
-    sc.add("ChangeView", dash_btn, layer="UI",
-           components=[rect(740, 40, 120, 120), {"type": "Image", "sprite": "camera"},
-                       {"type": "DashboardButton", "buttonType": "ChangeView"}])
-    sc.add("Lights", dash_btn, layer="UI",
-           components=[rect(880, 40, 120, 120), {"type": "Image", "sprite": "lights"},
-                       {"type": "DashboardButton", "buttonType": "LowBeam"}])
-    sc.obj(hints_obj)["components"] = [{
-        "type": "addpoints",
-        "negative": ref(popups["Red"]), "pointtextred": ref(popups["Red"]),
-        "positive": ref(popups["Green"]), "pointtext": ref(popups["Green"]),
-        "seatbeltpoint": ref(popups["SeatBelt"]), "seatbeltpointtext": ref(popups["SeatBelt"]),
-        "blinker": ref(popups["Blinker"]), "blinkertext": ref(popups["Blinker"]),
-        "starttbutton": ref(engine_btn), "texture": "engine_on", "offengine": "engine_off",
-        "seatbeltbtn": ref(belt_btn), "sealtbeltimage": ref(belt_btn), "belton": "belt_on",
-        "left_mirror": ref(mirrors["Left"]), "right_mirror": ref(mirrors["Right"]),
-        "us_left_mirror": ref(mirrors["USLeft"]), "us_right_mirror": ref(mirrors["USRight"]),
-        "beltanimobject": ref(hint_objects["BeltHint"]), "beltanimobjectleft": ref(hint_objects["USBeltHint"]),
-        "engineanimobej": ref(hint_objects["EngineHint"]), "engineanimobejleft": ref(hint_objects["USEngineHint"]),
-        "rightindicatorobjec": ref(hint_objects["IndicatorHint"]),
-        "rightindicatorobjecleft": ref(hint_objects["USIndicatorHint"]),
-        "gasobject": ref(hint_objects["GasHint"]), "gasamerican": ref(hint_objects["USGasHint"]),
-    }]
-    # The zones name their pop-ups; now they exist.
-    for name, oid in popups.items():
-        sc.name_id(name, oid)
-
-    # Style pickers: children tilt, steering wheel, on-screen buttons, each a
-    # button of its style whose first child is its highlight. The layout's own
-    # pair sits in the layout; the other pair on the control settings panel.
-    def picker(name, parent, x, y):
-        p = sc.add(name, parent, layer="UI")
-        for k, (style, method) in enumerate((("Tilt", "tilcontrol"), ("SteeringWheel", "steeringcontrol"),
-                                             ("Buttons", "buttoncontrol"))):
-            c = sc.add(style, p, layer="UI",
-                       components=[rect(x + k * 130, y, 120, 120), {"type": "Image"}, button(manager, method)])
-            sc.add("Highlight", c, layer="UI",
-                   components=[rect(x + k * 130, y, 120, 120, False), {"type": "Image", "enabled": False}])
-        return p
-
-    pick = {"righthandobject": picker("righthandobject", layout_left, 40, 300),
-            "lefthandobject": picker("lefthandobject", layout_right, 1490, 300)}
-    autotoggle = [sc.add("AutoToggle%d" % i, (layout_left, layout_right)[i], layer="UI", active=False)
-                  for i in range(2)]
-    indicator = [sc.add("Indicator%d" % i, (layout_left, layout_right)[i], layer="UI", active=False)
-                 for i in range(2)]
-    controlstext = sc.add("ControlsText", hud, layer="UI", components=[text(), {"type": "LocalizedText"}])
-    # Each layout's short "how to drive" panel, shown with its layout; it
-    # hides itself again.
-    tut_left = sc.add("TutorialPanel", layout_left, layer="UI", active=False,
-                      components=[rect(560, 160, 800, 120, False), text("Gas on the right, steering on the left"),
-                                  {"type": "hideafter", "time": 4}])
-    tut_right = sc.add("TutorialPanelRight", layout_right, layer="UI", active=False,
-                       components=[rect(560, 160, 800, 120, False), text("Gas on the left, steering on the right"),
-                                   {"type": "hideafter", "time": 4}])
-    cockpit = sc.add("Cockpit", hud, layer="UI")
-    hood_props = sc.add("HoodView", cockpit, layer="UI", active=False)
-    normal_props = sc.add("NormalView", cockpit, layer="UI")
-    mirror_lights = sc.add("MirrorLights", cockpit, layer="UI")
-    for name in ("Frame", "Left", "Right"):
-        sc.add(name, mirror_lights, layer="UI", active=name == "Frame")
-    sc.obj(cockpit)["components"] = [{
-        "type": "activedriverhands", "objects": refs([hood_props, normal_props]), "mirrors": ref(mirror_lights)}]
-    hid = sc.add("Instructor", hud, layer="UI")
-
+    # ---- interface: the lesson HUD (content/templates/LessonHUD.json): the
+    # HUD with both control layouts and the dashboard, the pop-ups, the sign
+    # preview, the first-drive welcome, the result, pause, control settings
+    # and side chooser panels and the in-level loading panel. The scene adds
+    # what reaches out of it: the manager's bindings and its references in.
+    canvas = sc.place("LessonHUD", "Canvas")
+    for path, calls in HUD_CLICKS.items():
+        canvas.add_bindings(path, "Button", "onClick", [binding(manager, method, arg) for method, arg in calls])
+    for picker in PICKERS:
+        for style, method in PICKS:
+            canvas.add_bindings(picker + "/" + style, "Button", "onClick", [binding(manager, method)])
+    for path, method in HUD_TOGGLES:
+        canvas.add_bindings(path, "Toggle", "onValueChanged", [binding(manager, method)])
+    for name, _, _ in POPUPS:
+        sc.name_id(name, canvas.at("HUD/PopUps/" + name))  # the rule zones' pop-ups
+    sc.name_id("FailedText", canvas.at("LessonFailed/Title"))  # the cars' fail text
+    # The lesson hints (`addpoints`): the seat belt and engine buttons, the
+    # hint pop-ups, the mirrors and the hint objects of each layout.
+    hints_obj = sc.add("LessonHints", components=[dict(
+        {"type": "addpoints", "texture": "engine_on", "offengine": "engine_off", "belton": "belt_on"},
+        **{field: ref(canvas.at(path)) for field, path in HINT_FIELDS.items()})])
+    for path, method in (("HUD/DashboardButtons/SeatBelt", "seatbeltbool"), ("HUD/DashboardButtons/Engine", "startengine")):
+        canvas.add_bindings(path, "Button", "onClick", [on(hints_obj, "addpoints", method)])
     # The sign preview: tapping the objective's sign shows the one-way street
     # sign camera; its close button hands back to the car camera.
     sign_camera = sc.add("SignCamera", active=False, position=[0, 2, -5],
                          components=[{"type": "Camera", "depth": 1}])
-    oneway = sc.add("OneWayStreet", canvas, layer="UI", active=False, components=[full_screen()])
-    preview = sc.add("SignPreview", hud, layer="UI",
-                     components=[{"type": "canvasobject", "onewaystreet": ref(oneway), "carcam": camcomp,
-                                  "camera": ref(sign_camera)}])
-    sc.obj(sign)["components"].append(
-        {"type": "Button", "onClick": [{"target": preview, "component": "canvasobject", "method": "display"}]})
-    sc.add("Close", oneway, layer="UI", components=[
-        rect(1700, 60, 160, 100), {"type": "Image"},
-        {"type": "Button", "onClick": [{"target": preview, "component": "canvasobject", "method": "displayoff"},
-                                       set_active(oneway, False)]}])
+    canvas.set("HUD/SignPreview", "canvasobject", carcam=camcomp, camera=ref(sign_camera))
 
-    # The first-drive welcome panels (under the pause and result panels): only in lesson 0 (shown by the lesson
-    # props of scene 2), never again at a later lesson's start.
-    first_drive = sc.add("FirstDrive", canvas, layer="UI", active=False)
-    welcome = sc.add("Welcome", first_drive, layer="UI")
-    welcome_texts = (("Opening", "Welcome to the driving school!"),
-                     ("WelcomePanel", "Each lesson teaches a rule of the road: keep to it and earn coins."),
-                     ("EnginePanel", "Tap the engine button to start the engine."),
-                     ("BeltPanel", "Fasten your seat belt before you drive off."),
-                     ("IndicatorPanel", "Show your way with the indicators before every turn."))
-    welcome_panels = [sc.add(name, welcome, layer="UI", active=k == 0,
-                             components=[rect(560, 240, 800, 600, False), {"type": "Image"}, text(words)])
-                      for k, (name, words) in enumerate(welcome_texts)]
-    welcome_anims = []
-    for k, panel in enumerate(welcome_panels[1:]):
-        welcome_anims.append(panel)
-        sc.obj(panel)["components"].append(
-            {"type": "Animator", "enabled": k != 0,
-             "controller": {"default": "show", "clips": [{"name": "show", "length": 0.5}]}})
-    sc.obj(welcome)["components"] = [{
-        "type": "animatorevent", "panels": refs(welcome_panels),
-        "anim": [{"ref": a, "component": "Animator"} for a in welcome_anims]}]
-    for panel, method in zip(welcome_panels, ("welcomanim", "next", "next1", "next2", "finishtut")):
-        clicks = [{"target": welcome, "component": "animatorevent", "method": method}]
-        if method == "finishtut":
-            clicks.append(set_active(first_drive, False))
-        sc.add("Next", panel, layer="UI", components=[rect(1160, 260, 180, 80), {"type": "Image"}, {"type": "Button", "onClick": clicks}])
-
-    complete = sc.add("LessonComplete", canvas, layer="UI", active=False, components=[full_screen(), backdrop()])
-    sc.add("Title", complete, layer="UI", components=[text("Lesson passed!")])
-    sc.add("Stars", complete, layer="UI")
-    body = sc.add("Body", complete, layer="UI")
-    sc.add("Home", body, layer="UI", components=[rect(560, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "home")])
-    sc.add("Next", body, layer="UI", components=[rect(1120, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "menu")])
-    sc.add("Reward", body, layer="UI", components=[text()])  # child 2: the reward line
-    sc.add("Restart", body, layer="UI", components=[rect(840, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "rest")])
-    fail = sc.add("LessonFailed", canvas, layer="UI", active=False, components=[full_screen(), backdrop()])
-    failed_title = sc.add("Title", fail, layer="UI", components=[text()])
-    for o in sc.objects:
-        if o["id"] in cars:
-            o["components"] = [c for c in o.get("components", []) if c["type"] != "car_hit_check"] + [
-                {"type": "car_hit_check", "leveltext": ref(failed_title)}]
-    sc.add("Retry", fail, layer="UI", components=[rect(840, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "rest")])
-    sc.add("Home", fail, layer="UI", components=[rect(560, 700, 240, 120), {"type": "Image"}, button(manager, "setfunc", "home")])
-    pause = sc.add("PausePanel", canvas, layer="UI", active=False, components=[full_screen(), backdrop()])
-    pausetext = sc.add("PauseObjective", pause, layer="UI", components=[text()])
-    pausenumber = sc.add("PauseLessonNumber", pause, layer="UI", components=[text()])
-    sc.add("Resume", pause, layer="UI",
-           components=[rect(840, 600, 240, 120), {"type": "Image"}, button(manager, "setfunc", "resume", [set_active(pause, False)])])
-    sc.add("Home", pause, layer="UI", components=[rect(560, 600, 240, 120), {"type": "Image"}, button(manager, "setfunc", "home")])
-    sc.add("PauseButton", hud, layer="UI",
-           components=[rect(1780, 40, 100, 100), {"type": "Image"}, button(manager, "setfunc", "pause", [set_active(pause, True)])])
-
-    # The control settings panel, from the pause panel: the second pair of
-    # style pickers and the second layout toggles.
-    settings = sc.add("ControlSettings", canvas, layer="UI", active=False, components=[full_screen(), backdrop()])
-    sc.add("Controls", pause, layer="UI",
-           components=[rect(1120, 600, 240, 120), {"type": "Image"}, {"type": "Button", "onClick": [set_active(settings, True)]}])
-    pick["righthandobjectoption"] = picker("righthandobjectoption", settings, 560, 300)
-    pick["lefthandobjectoption"] = picker("lefthandobjectoption", settings, 980, 300)
-    options = [sc.add("ControlsOption%d" % i, settings, layer="UI",
-                      components=[rect(560 + i * 420, 600, 380, 120),
-                                  {"type": "Toggle", "onValueChanged": [
-                                      binding(manager, ("rightside", "leftside")[i])]}])
-               for i in range(2)]
-    sc.add("Close", settings, layer="UI",
-           components=[rect(1700, 60, 160, 100), {"type": "Image"}, {"type": "Button", "onClick": [set_active(settings, False)]}])
-
-    # The traffic-side chooser, shown at a lesson start until it is confirmed:
-    # the layout toggles and the confirm button, which closes it.
-    chooser = sc.add("ChooseDrivingSide", canvas, layer="UI", active=False, components=[full_screen()])
-    # Its backing covers the welcome panel under it, not the lesson around.
-    sc.add("Backdrop", chooser, layer="UI", components=[rect(440, 200, 1040, 700, False), backdrop()])
-    hands = [sc.add("Hand%d" % i, chooser, layer="UI",
-                    components=[rect(460 + i * 560, 400, 440, 240),
-                                text(("Left-hand traffic", "Right-hand traffic")[i]),
-                                {"type": "Toggle", "onValueChanged": [binding(manager, ("right", "left")[i])]}])
-             for i in range(2)]
-    sc.add("Confirm", chooser, layer="UI",
-           components=[rect(810, 760, 300, 120), {"type": "Image"},
-                       {"type": "Button", "onClick": [binding(manager, "selectedcontrol"), binding(manager, "startgame"),
-                                                      set_active(chooser, False)]}])
-
-    # The in-level loading panel: shown by the lesson set-up, gone half a
-    # second later.
-    loading = sc.add("LoadingScreen", canvas, layer="UI", active=False,
-                     components=[full_screen(), {"type": "hideafter", "time": 0.5}])
     # The result screen's banner, found by the manager at creation.
     sc.add("ResultBanner", components=[{"type": "RectangleBannerAd_aa"}])
 
     if lesson_props is not None:
-        sc.obj(lesson_props)["components"][0]["leveobject"][0] = ref(first_drive)
+        sc.obj(lesson_props)["components"][0]["leveobject"][0] = ref(canvas.at("FirstDrive"))
 
+    fields.update({field: ref(canvas.at(path)) for field, path in MANAGER_FIELDS.items()})
+    fields.update({field: refs(canvas.at(p) for p in paths) for field, paths in MANAGER_LISTS.items()})
     fields.update({
-        "Tutorialcomplete": ref(complete),
-        "levelfailpanel": ref(fail),
         "playervehicels": refs(cars),
         "spawnpositons": refs(spawn_left),
         "spawnpositonslefthand": refs(spawn_right),
         "levelobjects": refs(roots),
-        "Tutorialpanel": ref(tut_left),
-        "Tutorialpanelleft": ref(tut_right),
-        "controlsbtnpakistan": ref(layout_left),
-        "controlsbtnamerican": ref(layout_right),
-        "dashboadbtn": ref(dash_btn),
-        "totalxp": ref(totalxp),
-        "american_totalxp": ref(american_totalxp),
-        "signsimags": ref(sign),
         "signs": ["sign_lesson%02d" % n for n in range(LESSONS)],
-        "loadingscreen": ref(loading),
-        "objective": ref(objective),
         "disableobjects": refs(disable),
         "enableobject": refs(enable),
         "Pakistani_style": refs(left_objs),
         "american_style": refs(right_objs),
-        "autotoggleboth": refs(autotoggle),
-        "indicatorbtn": refs(indicator),
-        "hands": refs(hands),
-        "controlsoptions": refs(options),
-        "controlstext": ref(controlstext),
         "pauseobjective": OBJECTIVES,
         "lessontable": LESSON_PLANS,
         "lessonscenes": SCENE_MAP.scene_of,
         "freespawns": SCENE_MAP.free_draws,
-        "pausetextobject": ref(pausetext),
-        "levetextnumber": ref(pausenumber),
-        "hid": ref(hid),
         "levelsobjectdisable": ref(levels_disable),
         "cityobject": ref(city),
-        "HUD": ref(hud),
-        "dashboard": ref(dashboard),
-        "choose_driving_side": ref(chooser),
         "Source": ref(horn),
         "gameplaysource": ref(music),
         "Clips": HORN_CLIPS,
         "gamesounds": MUSIC_CLIPS,
         "carcam": ref(carcam),
     })
-    fields.update({k: ref(v) for k, v in pick.items()})
     fields.update({k: ref(v) for k, v in hints.items()})
     if free:
         fields.update({"freepakdrive": ref(free_left), "freeamericandrive": ref(free_right),
@@ -654,7 +435,7 @@ def build_scene(index):
         stand_in = sc.add("NoFreeDrive", active=False)
         fields.update({"freepakdrive": ref(stand_in), "freeamericandrive": ref(stand_in),
                        "freemodelevel": ref(stand_in)})
-    sc.objects[0]["components"] = [fields]
+    sc.components(manager).append(fields)
 
     scenery.add(sc)  # the visible geometry, appended so no id above changes
     return sc

@@ -51,6 +51,114 @@ class Late:
         self.key = key
 
 
+class Template:
+    """A template file's objects by path (the names below its root, as an
+    instance's overrides name them), its nested instances' objects included."""
+
+    _cache = {}
+
+    def __init__(self, name):
+        self.name = name
+        self.file = content("templates", name + ".json")
+        with open(self.file, encoding="utf-8") as f:
+            self.data = json.load(f)
+        objects = self.data["objects"]
+        roots = [o for o in objects if "parent" not in o]
+        if len(roots) != 1:
+            raise SystemExit("%s: a template has one root, this one %d" % (self.file, len(roots)))
+        by_id = {o["id"]: o for o in objects}
+        self.path_of = {}  # the file's own ids -> path ("" the root)
+        self.paths = {}  # path -> how many objects it names
+        for o in objects:
+            if o is roots[0]:
+                path = ""
+            else:
+                parent = self.path_of[o["parent"]]
+                path = (parent + "/" if parent else "") + o["name"]
+            self.path_of[o["id"]] = path
+            self.paths[path] = self.paths.get(path, 0) + 1
+            if "template" in o:
+                for inner, count in Template.get(o["template"]).paths.items():
+                    if inner:
+                        full = (path + "/" if path else "") + inner
+                        self.paths[full] = self.paths.get(full, 0) + count
+        self.by_path = {p: by_id[i] for i, p in self.path_of.items()}
+
+    @classmethod
+    def get(cls, name):
+        if name not in cls._cache:
+            cls._cache[name] = Template(name)
+        return cls._cache[name]
+
+    def check(self, path):
+        if self.paths.get(path, 0) != 1:
+            raise SystemExit("%s: the path %r names %d objects, not one" % (self.file, path, self.paths.get(path, 0)))
+
+    def field(self, path, kind, field):
+        """The value the template's own object at `path` gives a field of its
+        first component of type `kind`, or None."""
+        self.check(path)
+        o = self.by_path.get(path)
+        for c in (o or {}).get("components", []):
+            if c["type"] == kind:
+                return c.get(field)
+        return None
+
+
+class Instance:
+    """A template instance placed in a scene (`Scene.place`): objects inside
+    are named by path, given ids of the scene, and overridden."""
+
+    def __init__(self, sc, oid, template):
+        self.sc, self.id, self.template = sc, oid, Template.get(template)
+        self._entry = sc.obj(oid)
+
+    def _over(self, path):
+        self.template.check(path)
+        if path == "":
+            return self._entry
+        return self._entry.setdefault("objects", {}).setdefault(path, {})
+
+    def at(self, path):
+        """The scene's id of the object at `path` inside the instance."""
+        over = self._over(path)
+        if path == "":
+            return self.id
+        if "id" not in over:
+            over["id"] = self.sc.reserve()
+        return over["id"]
+
+    def set(self, path, kind, **fields):
+        """Override fields of the first component of type `kind` at `path`."""
+        over = self._over(path)
+        comps = over.setdefault("components", [])
+        entry = next((c for c in comps if c["type"] == kind), None)
+        if entry is None:
+            entry = {"type": kind}
+            comps.append(entry)
+        entry.update(fields)
+
+    def active(self, path, on):
+        self._over(path)["active"] = on
+
+    def _inside(self, value):
+        """A value of the template's own, its references turned into the scene's ids."""
+        if isinstance(value, dict):
+            return {k: (self.at(self.template.path_of[v]) if k in ("ref", "target") and isinstance(v, int)
+                        else self._inside(v)) for k, v in value.items()}
+        if isinstance(value, list):
+            return [self._inside(v) for v in value]
+        return value
+
+    def add_bindings(self, path, kind, field, bindings, first=True):
+        """A binding list (`onClick`, `onValueChanged`) of the template's object
+        at `path` with `bindings` before (or after) the template's own."""
+        over = self._over(path)
+        mine = next((c for c in over.get("components", []) if c["type"] == kind and field in c), None)
+        own = mine[field] if mine else self._inside(self.template.field(path, kind, field) or [])
+        self.set(path, kind, **{field: list(bindings) + own if first else own + list(bindings)})
+
+
 class Scene:
     def __init__(self, name):
         self.name = name
@@ -108,6 +216,11 @@ class Scene:
         if inner:
             o["objects"] = inner
         return oid
+
+    def place(self, template, name=None, parent=None, **kw):
+        """An instance, as `instance`, whose objects inside are then named by
+        path: `Instance.at(path)` gives one an id of this scene."""
+        return Instance(self, self.instance(template, name, parent, **kw), template)
 
     def obj(self, oid):
         return self._by_id[oid]
