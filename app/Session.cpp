@@ -272,6 +272,21 @@ int runSession(const Options& options, std::ostream& out) {
     lastFrame = then;
     return realTime ? static_cast<engine::Micros>(took) : options.frameMicros;
   };
+  // Frames per second of real time, measured over each second, on a flag.
+  Clock::time_point rateSince = Clock::now();
+  long long rateFrames = 0;
+  auto countFrame = [&] {
+    if (!options.fps) return;
+    ++rateFrames;
+    const double seconds = std::chrono::duration<double>(Clock::now() - rateSince).count();
+    if (seconds < 1) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(rateFrames) / seconds);
+    print.line(std::string("fps: ") + text + (window ? " (window)" : renderer->drawEveryFrame() ? " (drawn)" : ""));
+    if (window) window->setTitle(std::string("Driving School - ") + text + " fps");
+    rateSince = Clock::now();
+    rateFrames = 0;
+  };
   auto frames = [&](long long n) {
     for (long long i = 0; i < n && !e.quitRequested() && failedLoad.empty(); ++i) {
       if (autopilot) autopilot->beforeFrame();
@@ -283,6 +298,7 @@ int runSession(const Options& options, std::ostream& out) {
       // Also those that calls between frames handed over (a scene load, a tap).
       if (adStandIn) adStandIn->waitIdle();
       e.frame(step);
+      countFrame();
       if (adStandIn) adStandIn->waitIdle();
       // Likewise the analytics start-up check: its lines show on the next frame.
       if (analytics) analytics->waitIdle();
@@ -491,6 +507,7 @@ int runSession(const Options& options, std::ostream& out) {
     const engine::Micros step = windowFrame(true);
     if (step < 0) break;
     e.frame(step);
+    countFrame();
     if (adStandIn) adStandIn->waitIdle();
     print.drainLog();
   }

@@ -25,6 +25,7 @@ struct Options {
   std::int64_t frameMicros = 16667;    // 60 frames per second
   bool window = false;     // play in a desktop window (real time, mouse and keys)
   bool render = false;     // headless: draw every frame off screen
+  bool fps = false;        // print the frames per second of real time, once a second (and show them in the window's title)
 };
 
 // Runs a session; returns the process exit code (0 ok, 1 bad script or

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   cli.add_option("--mode", o.mode, "lesson or free, for a direct start")->check(CLI::IsMember({"lesson", "free"}));
   cli.add_flag("--window", o.window, "play in a 1280x720 desktop window from scene 0 (needs a display)");
   cli.add_flag("--render", o.render, "headless: draw every frame off screen");
+  cli.add_flag("--fps", o.fps, "print the frames per second once a second (the window also shows them in its title)");
   cli.add_flag("--intro", o.intro, "start the level with the intro orbit, as after a change in the garage");
   CLI::App* prefs = cli.add_subcommand("prefs", "print the preferences store");
   addCommon(*prefs);

@@ -305,6 +305,22 @@ struct RenderSystem::Impl {
 
   RenderSystem::Stats stats;
 
+  // One frame may be in flight while the next is built: each frame waits for the
+  // one before it to be drawn, so the rasteriser's queue never grows (headless
+  // nothing else waits, as a window's buffer swap does).
+  GLsync frameFence = nullptr;
+  void fenceFrame() {
+    waitForFrame();
+    frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+  }
+  void waitForFrame() {
+    if (!frameFence) return;
+    glClientWaitSync(frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(10) * 1000 * 1000 * 1000);
+    glDeleteSync(frameFence);
+    frameFence = nullptr;
+  }
+
   void init() {
     if (ready) return;
     meshProgram = compileProgram(kMeshVs, kMeshFs);
@@ -352,6 +368,7 @@ struct RenderSystem::Impl {
 
   void releaseAll() {
     if (!ready) return;
+    waitForFrame();
     releaseScene();
     for (auto& [n, m] : meshes) m.release();
     meshes.clear();
@@ -1147,6 +1164,7 @@ void RenderSystem::drawFrame() {
     context_->present();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  im.fenceFrame();
   stats_ = im.stats;
   stats_.staticBatches = static_cast<int>(im.batches.size());
   drewFrame_ = true;

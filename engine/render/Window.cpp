@@ -82,6 +82,8 @@ bool Window::drawableSize(int& w, int& h) const {
   return true;
 }
 
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
 int Window::width() const {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);

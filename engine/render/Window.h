@@ -36,6 +36,7 @@ class Window : public GlContext {
   bool pollEvents(Input& input);
   int width() const;
   int height() const;
+  void setTitle(const std::string& title);
 
  private:
   SDL_Window* window_ = nullptr;

@@ -328,3 +328,32 @@ TEST_F(RendererTest, DisabledRenderersDrawNothing) {
     EXPECT_EQ(reddish(frame().getPixel(160, 90)), c.seen) << "cube " << c.cubeOn << ", sprite " << c.spriteOn;
   }
 }
+
+// Resident memory of this process in kilobytes, from /proc.
+long residentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(RendererTest, FramesDrawnOneAfterAnotherKeepMemoryBounded) {
+  // Each frame is drawn before the next is queued: hundreds of frames of a
+  // world and an interface of many texts and pictures leave memory where it was.
+  Screen::setResolution(640, 360, false);
+  camera();
+  for (int i = 0; i < 20; ++i) shape("Cube", "Grey", {0.5f, 0.5f, 0.5f, 1}, {i * 0.3f - 3, 0, 3});
+  renderer->setDrawEveryFrame(true);
+  GameObject* ui = canvas();
+  for (int i = 0; i < 60; ++i) {
+    GameObject* o = uiObject(ui, {static_cast<float>(i % 10) * 190, static_cast<float>(i / 10) * 170, 180, 160});
+    o->addComponent<Image>()->setColor({0.2f, 0.3f, 0.4f, 1});
+    GameObject* label = uiObject(o, {static_cast<float>(i % 10) * 190, static_cast<float>(i / 10) * 170, 180, 160});
+    label->addComponent<Text>()->setText("Label " + std::to_string(i));
+  }
+  for (int i = 0; i < 30; ++i) e.frame(16667);
+  const long settled = residentKb();
+  ASSERT_GT(settled, 0);
+  for (int i = 0; i < 600; ++i) e.frame(16667);
+  EXPECT_LT(residentKb() - settled, 30 * 1024) << "kB grown over the frames";
+}
