@@ -128,7 +128,8 @@ def build():
     # ---- the main menu
     menu = ui.panel("Menu", canvas, [0, 0, *SCREEN], "menu_background")
     menu_buttons = ui.panel("Buttons", menu, [660, 200, 600, 600], raycast=False)
-    ui.text("Title", menu_buttons, [660, 820, 600, 100], "Driving School")
+    title = ui.text("Title", menu_buttons, [660, 820, 600, 100], "Driving School")
+    sc.component(title, {"type": "checkarabiclang"})
     # The buttons stand at the right: the car on show stays in sight.
     play = ui.button("Play", menu_buttons, [1420, 680, 400, 90], "Play")
     garage_btn = ui.button("Garage", menu_buttons, [1420, 570, 400, 90], "Garage")
@@ -156,6 +157,10 @@ def build():
     modes = ui.panel("Modes", canvas, [0, 0, *SCREEN], "panel_background", active=False)
     ui.text("Title", modes, [660, 900, 600, 100], "Choose a mode")
     lessons_mode = ui.button("Lessons", modes, [110, 560, 400, 120], "Driving lessons")
+    # After ten lessons the lessons button wears a highlight.
+    shiner = ui.widget("Highlight", lessons_mode, [110, 560, 400, 120], [{"type": "activeshiner"}], raycast=False)
+    ui.widget("Glow", shiner, [100, 550, 420, 140], [{"type": "Image", "sprite": "day_highlight"}], active=False,
+              raycast=False)
     classic_mode = ui.button("ClassicParking", modes, [560, 560, 400, 120], "Classic parking", interactable=False)
     onetap_mode = ui.button("OneTapParking", modes, [1010, 560, 400, 120], "One-tap parking", interactable=False)
     free_mode = ui.button("FreeDriving", modes, [1460, 560, 400, 120], "Free driving", interactable=False)
@@ -300,17 +305,20 @@ def build():
     privacy_ok = ui.button("PrivacyAccepted", opts, [480, 260, 400, 80], "I accept the privacy policy")
     tutorial_off = ui.button("TutorialOff", opts, [920, 260, 400, 80], "Game tutorial off")
     options_back = ui.button("Back", opts, [40, 40, 200, 70], "Back", [show(opts, False)])
-    sc.component(opts, {"type": "AudioSource"})
-    sc.component(opts, {"type": "options", "PlayerNameInput": ref(name_input), "drivername": ref(driver),
+    # The options' component stands outside its panel: its per-frame step applies
+    # the stored graphics quality from the menu's first frame, shown or not.
+    opt_screen = sc.add("OptionsScreen")
+    sc.component(opt_screen, {"type": "AudioSource"})
+    sc.component(opt_screen, {"type": "options", "PlayerNameInput": ref(name_input), "drivername": ref(driver),
                         "VolumeSlider": ref(volume), "avators": [ref(p) for p in pictures],
                         "low": ref(quality[0]), "med": ref(quality[1]), "high": ref(quality[2])})
     for i, bid in enumerate(avatar_buttons):
-        ui.wire(bid, *[show(p, False) for p in pictures], on(opts, "options", "setavator", i),
-                on(opts, "options", "display"))
+        ui.wire(bid, *[show(p, False) for p in pictures], on(opt_screen, "options", "setavator", i),
+                on(opt_screen, "options", "display"))
     for i, bid in enumerate(quality):
-        ui.wire(bid, on(opts, "options", "setquality_game", i))
-    ui.wire(privacy_ok, on(opts, "options", "ok"))
-    ui.wire(tutorial_off, on(opts, "options", "tutorialoff"))
+        ui.wire(bid, on(opt_screen, "options", "setquality_game", i))
+    ui.wire(privacy_ok, on(opt_screen, "options", "ok"))
+    ui.wire(tutorial_off, on(opt_screen, "options", "tutorialoff"))
 
     # ---- the daily reward: always there, its panel shown from the menu
     daily = ui.widget("DailyReward", canvas, [0, 0, *SCREEN], raycast=False)
@@ -343,10 +351,11 @@ def build():
     ui.text("Text", privacy, [360, 560, 1200, 200], "Please read and accept our privacy policy.")
     privacy_read = ui.button("Read", privacy, [520, 300, 380, 90], "Read it")
     privacy_accept = ui.button("Accept", privacy, [1020, 300, 380, 90], "Accept",
-                               [on(opts, "options", "ok"), show(privacy, False)])
+                               [on(opt_screen, "options", "ok"), show(privacy, False)])
     permission = ui.panel("GalleryPermission", canvas, [560, 340, 800, 400], "panel_background", active=False)
     ui.text("Text", permission, [560, 560, 800, 100], "Allow saving liveries to the gallery")
-    ui.button("Ok", permission, [860, 380, 200, 80], "OK", [show(permission, False)])
+    permission_ok = ui.button("Ok", permission, [640, 380, 280, 80], "Allow", [show(permission, False)])
+    ui.button("NotNow", permission, [1000, 380, 280, 80], "Not now", [show(permission, False)])
     quit_dialog = ui.panel("QuitDialog", canvas, [560, 340, 800, 400], "panel_background", active=False)
     ui.text("Question", quit_dialog, [560, 580, 800, 100], "Quit the game?")
     quit_yes = ui.button("Yes", quit_dialog, [640, 400, 280, 90], "Yes")
@@ -406,15 +415,18 @@ def build():
                 comp["onValueChanged"] = [on(car_screen, "carselection", method, dynamic=True)]
     for comp in sc.components(volume):
         if comp["type"] == "Slider":
-            comp["onValueChanged"] = [on(opts, "options", "ChangeVolume", dynamic=True)]
+            comp["onValueChanged"] = [on(opt_screen, "options", "ChangeVolume", dynamic=True)]
 
     def choose_select(which):
         return [show(select_for[n], n == which) for n in select_for]
 
     # Main menu.
     ui.wire(play, cs("garagebtn", False), show(menu_buttons, False), show(modes))
-    ui.wire(garage_btn, cs("garagebtn", True), *choose_select("ForGarage"), show(menu_buttons, False), show(gar))
-    ui.wire(options_btn, show(opts), on(opts, "options", "display"))
+    # Every way into the garage shows the car on show with its own stat bars and widgets.
+    refresh = (cs("updatecars"), cs("statsfunc"))
+    ui.wire(garage_btn, cs("garagebtn", True), *choose_select("ForGarage"), show(menu_buttons, False), show(gar),
+            *refresh)
+    ui.wire(options_btn, show(opts), on(opt_screen, "options", "display"))
     ui.wire(controls_btn, show(controls))
     ui.wire(daily_btn, show(daily_panel))
     ui.wire(privacy_btn, mm("privacypolicey"))
@@ -425,7 +437,7 @@ def build():
     # Modes: each sets the mode flags, then the car is chosen in the garage.
     for bid, method, which in ((lessons_mode, "driving", "ForLessons"), (classic_mode, "parking", "ForClassic"),
                                (onetap_mode, "parikingnewmode", "ForOneTap"), (free_mode, "freemode", "ForFree")):
-        ui.wire(bid, cs(method), *choose_select(which), show(modes, False), show(gar))
+        ui.wire(bid, cs(method), *choose_select(which), show(modes, False), show(gar), *refresh)
     ui.wire(left_traffic, cs("driving_select", "pakistan"))
     ui.wire(right_traffic, cs("driving_select", "american"))
     ui.wire(modes_back, cs("menu_home"), show(modes, False), show(menu_buttons))
@@ -443,9 +455,12 @@ def build():
     ui.wire(select_for["ForGarage"], cs("selectcar"))
     ui.wire(tuning_btn, show(tune))
     # The livery painter's way in readies the chosen car for its ray, the way out undoes it.
-    ui.wire(entries["Livery"], cs("meshcolliderforstrickerdetection"))
+    ui.wire(entries["Livery"], cs("meshcolliderforstrickerdetection"), cs("showpermissionpanel"))
     ui.wire(later_backs["Livery"], cs("meshcolliderforstrickerback"))
-    ui.wire(tuning_back, cs("backupgrade"), show(tune, False))
+    ui.wire(permission_ok, cs("show"))
+    ui.wire(tuning_back, cs("backupgrade"), show(tune, False), *refresh)
+    for back in later_backs.values():
+        ui.wire(back, *refresh)
     ui.wire(garage_back, cs("BackFunc"), cs("menu_home"), mm("back"), show(gar, False), show(menu_buttons))
     for lst, back in zip((lessons, classic, one_tap), list_backs):
         ui.wire(back, cs("menu_home"), show(lst, False), show(menu_buttons))

@@ -68,6 +68,7 @@ class Gallery : public Subsystem {
 
   // ---- for tests and the app
   void setAnswer(bool grant) { grant_ = grant; }
+  void setFolder(const std::string& folder) { folder_ = folder; }
   // Empty: no limit.
   void setFreeBytes(std::optional<std::size_t> bytes) { freeBytes_ = bytes; }
 

@@ -61,11 +61,13 @@ void DailyRewardCheck::dayCheck() {
 
 void DailyRewardCheck::BtnCheckkCall() {
   engine::Prefs& p = engine().prefs();
-  int c = p.getInt(keys::ClaimRewardDB);
+  const int c = p.getInt(keys::ClaimRewardDB);
+  // A stored day outside the week is not a day of the cycle: nothing is shown,
+  // paid or written.
   if (c < 0 || c >= kDays) {
-    engine().log().info("DailyRewardCheck: stored day " + std::to_string(c) + " is outside the cycle; day 1 is next");
-    c = 0;
-    p.setInt(keys::ClaimRewardDB, 0);
+    engine().log().error("DailyRewardCheck: stored day " + std::to_string(c) + " is outside the cycle; no reward");
+    due_ = false;
+    return;
   }
   const engine::Handle<engine::GameObject>* blinks[] = {&Blink_img1, &Blink_img2, &Blink_img3, &Blink_img4,
                                                          &Blink_img5, &Blink_img6, &Blink_img7};
@@ -81,10 +83,11 @@ void DailyRewardCheck::DailyReward_Claim_Btn_Click() {
   engine::Prefs& p = engine().prefs();
   if (due_) {
     due_ = false;
-    int c = p.getInt(keys::ClaimRewardDB);
-    if (c < 0 || c >= kDays) c = 0;
-    addToInt(p, keys::Money, static_cast<long long>(kCoinsPerDay) * (c + 1));
-    p.setInt(keys::ClaimRewardDB, c <= kDays - 2 ? c + 1 : 0);
+    const int c = p.getInt(keys::ClaimRewardDB);
+    if (c >= 0 && c < kDays) {
+      addToInt(p, keys::Money, static_cast<long long>(kCoinsPerDay) * (c + 1));
+      p.setInt(keys::ClaimRewardDB, c <= kDays - 2 ? c + 1 : 0);
+    }
   }
   if (engine::Text* t = ScoreText.get()) t->setText(std::to_string(p.getInt(keys::Money)));
   if (engine::GameObject* panel = DailyRewradPanel.get()) panel->setActive(false);

@@ -10,7 +10,7 @@
 // cannot be read, or that lies in the future (the clock was moved back), is
 // rewritten to now and pays nothing. The claim button pays only a payment
 // that is due and not yet paid; otherwise it shows the balance and closes the
-// panel. A stored day outside 0..6 starts the cycle again at day 1.
+// panel. A stored day outside 0..6 shows, pays and writes nothing (logged).
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"

@@ -1,6 +1,7 @@
 #include "game/garage/GarageTypes.h"
 
 #include "engine/scene_io/Registry.h"
+#include "game/garage/CarSelector.h"
 #include "game/garage/DetailsLoader.h"
 #include "game/garage/GRCamRotate.h"
 #include "game/garage/carselection.h"
@@ -22,6 +23,29 @@ void FieldTraits<game::carselection::VehicleSetting>::assign(game::carselection:
       FieldTraits<std::vector<float>>::assign(d.statsvalue, value, r);
     else
       throw FieldError("unknown key \"" + key + "\" in a car record (vehicle, price, Unlocked, statsvalue)");
+  }
+}
+
+void FieldTraits<game::CarSelector::Cars>::assign(game::CarSelector::Cars& d, const Value& v, const RefResolver& r) {
+  expectKind(v, Value::Kind::Object);
+  for (const auto& [key, value] : v.members()) {
+    if (key == "name")
+      FieldTraits<std::string>::assign(d.name, value, r);
+    else if (key == "carObj")
+      FieldTraits<Handle<GameObject>>::assign(d.carObj, value, r);
+    else if (key == "price")
+      FieldTraits<int>::assign(d.price, value, r);
+    else if (key == "Unlocked")
+      FieldTraits<bool>::assign(d.Unlocked, value, r);
+    else if (key == "Torque")
+      FieldTraits<float>::assign(d.Torque, value, r);
+    else if (key == "HorsePower")
+      FieldTraits<float>::assign(d.HorsePower, value, r);
+    else if (key == "BrakeTorque")
+      FieldTraits<float>::assign(d.BrakeTorque, value, r);
+    else
+      throw FieldError("unknown key \"" + key +
+                       "\" in a showroom car (name, carObj, price, Unlocked, Torque, HorsePower, BrakeTorque)");
   }
 }
 
@@ -89,8 +113,34 @@ void registerGarageTypes(engine::Registry& r) {
       .method("Givevehicle", &carselection::Givevehicle)
       .method("Load", &carselection::Load)
       .method("statsfunc", &carselection::statsfunc)
+      .method("showpermissionpanel", &carselection::showpermissionpanel)
+      .method("show", &carselection::show)
       .method("save_suspesion_values", &carselection::save_suspesion_values)
       .method("tellPaintScreen", &carselection::tellPaintScreen);
+  r.add<CarSelector>("CarSelector")
+      .field("Cars", &CarSelector::cars)
+      .field("TotalCar", &CarSelector::TotalCar)
+      .field("StartMoney", &CarSelector::StartMoney)
+      .field("LockText", &CarSelector::LockText)
+      .field("PriceText", &CarSelector::PriceText)
+      .field("NameText", &CarSelector::NameText)
+      .field("MoneyText", &CarSelector::MoneyText)
+      .field("TorqueBar", &CarSelector::TorqueBar)
+      .field("HorsePowerBar", &CarSelector::HorsePowerBar)
+      .field("BrakeTorqueBar", &CarSelector::BrakeTorqueBar)
+      .field("Buy", &CarSelector::Buy)
+      .field("Select", &CarSelector::Select)
+      .field("NotMoney", &CarSelector::NotMoney)
+      .field("BlurEffect", &CarSelector::BlurEffect)
+      .field("BuySound", &CarSelector::BuySound)
+      .field("NotMoneySound", &CarSelector::NotMoneySound)
+      .field("ButtonSound", &CarSelector::ButtonSound)
+      .method("next", &CarSelector::next)
+      .method("prev", &CarSelector::prev)
+      .method("BuyFunc", &CarSelector::BuyFunc)
+      .method("SelectFunc", &CarSelector::SelectFunc)
+      .method("BackFunc", &CarSelector::BackFunc)
+      .method("NotMoneyBack", &CarSelector::NotMoneyBack);
   r.add<DetailsLoader>("DetailsLoader").field("CarName", &DetailsLoader::CarName);
   r.add<GRCamRotate>("GRCamRotate");
   r.add<showcasecam>("showcasecam").field("rotationPoint", &showcasecam::rotationPoint);

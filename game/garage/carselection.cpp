@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/services/Gallery.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/frontend/AdsCallerManager.h"
 #include "game/frontend/MenuManager.h"
@@ -10,13 +11,12 @@
 #include "game/shared/LevelState.h"
 #include "game/shared/PrefKeys.h"
 #include "game/shared/PrefMath.h"
-#include "game/shared/LevelState.h"
 
 namespace game {
 
 namespace {
 
-void show(const engine::Handle<engine::GameObject>& o, bool on) {
+void setShown(const engine::Handle<engine::GameObject>& o, bool on) {
   if (engine::GameObject* g = o.get()) g->setActive(on);
 }
 
@@ -51,10 +51,10 @@ bool carselection::owned(int n) const {
 void carselection::start() {
   engine::Prefs& p = engine().prefs();
   menuobj = engine().findObjectOfType<MenuManager>();
-  show(permissiondailog, false);
-  show(rewadedvideobtn, false);
-  show(Buy, false);
-  if (p.getInt(keys::firsttime) == 0) show(Privacypolicepanel, true);
+  setShown(permissiondailog, false);
+  setShown(rewadedvideobtn, false);
+  setShown(Buy, false);
+  if (p.getInt(keys::firsttime) == 0) setShown(Privacypolicepanel, true);
 
   TotalCar = static_cast<int>(Cars.size());
   const int chosen = p.getInt(keys::whichcar);
@@ -66,7 +66,7 @@ void carselection::start() {
   }
   if (VehicleSetting* r = record(carnum))
     if (engine::Text* t = CarPrice.get()) t->setText(std::to_string(r->price));
-  if (carnum < static_cast<int>(Cars.size())) show(Cars[static_cast<size_t>(carnum)], true);
+  if (carnum < static_cast<int>(Cars.size())) setShown(Cars[static_cast<size_t>(carnum)], true);
 
   p.setInt(keys::carUnlocked(0), 1);
   Load();
@@ -75,7 +75,7 @@ void carselection::start() {
     addToInt(p, keys::Money, kStartingCoins);
     p.setInt(keys::defaultprice, 1);
   }
-  if (p.getInt(keys::instructor) == 2) show(gametutorialpanel, false);
+  if (p.getInt(keys::instructor) == 2) setShown(gametutorialpanel, false);
 }
 
 void carselection::Load() {
@@ -110,8 +110,8 @@ void carselection::update() {
     }
   }
   const int instructor = p.getInt(keys::instructor);
-  if (instructor == 1) show(gametutorialpanel, true);
-  if (instructor == 2) show(gametutorialpanel, false);
+  if (instructor == 1) setShown(gametutorialpanel, true);
+  if (instructor == 2) setShown(gametutorialpanel, false);
 }
 
 // ---- browsing
@@ -122,7 +122,7 @@ void carselection::prev() { browseTo(carnum - 1 < 0 ? static_cast<int>(Cars.size
 
 void carselection::browseTo(int n) {
   carnum = n;
-  for (size_t i = 0; i < Cars.size(); ++i) show(Cars[i], static_cast<int>(i) == n);
+  for (size_t i = 0; i < Cars.size(); ++i) setShown(Cars[i], static_cast<int>(i) == n);
   frontMoved_ = backMoved_ = false;
   statsfunc();
   refreshWidgets(n);
@@ -154,57 +154,60 @@ void carselection::statsfunc() {
 void carselection::refreshWidgets(int n) {
   const VehicleSetting* r = record(n);
   if (!r) return;
+  auto setLabel = [this](bool enabled) {
+    if (engine::GameObject* b = Buy.get())
+      if (b->childCount() > 0)
+        if (auto* label = b->child(0)->getComponent<engine::Text>()) label->setEnabled(enabled);
+  };
   if (r->Unlocked) {
     if (engine::Text* t = CarPrice.get()) t->setText("");
-    show(carpriceObj, false);
-    show(Buy, false);
-    show(rewadedvideobtn, false);
-    show(Select, true);
-    show(Locked, false);
+    setShown(carpriceObj, false);
+    setShown(Buy, false);
+    setShown(rewadedvideobtn, false);
+    setShown(Select, true);
+    setShown(Locked, false);
     return;
   }
   if (engine::Text* t = CarPrice.get()) t->setText(std::to_string(r->price));
-  show(carpriceObj, true);
-  show(Buy, true);
-  show(rewadedvideobtn, n < kVideoCars);
-  show(Select, false);
-  if (r->price < engine().prefs().getInt(keys::Money)) {
-    if (engine::GameObject* b = Buy.get())
-      if (b->childCount() > 0)
-        if (auto* label = b->child(0)->getComponent<engine::Text>()) label->setEnabled(true);
-    show(Locked, false);
-  }
+  setShown(carpriceObj, true);
+  setShown(Buy, true);
+  setShown(rewadedvideobtn, n < kVideoCars);
+  setShown(Select, false);
+  // Every car not owned is set afresh: the label is live and the lock hidden
+  // exactly when the balance pays the price (BuyFunc's own test).
+  const bool affordable = engine().prefs().getInt(keys::Money) >= r->price;
+  setLabel(affordable);
+  setShown(Locked, !affordable);
 }
 
 void carselection::showOwned() {
-  show(carpriceObj, false);
-  show(Buy, false);
-  show(rewadedvideobtn, false);
-  show(Select, true);
+  setShown(carpriceObj, false);
+  setShown(Buy, false);
+  setShown(rewadedvideobtn, false);
+  setShown(Select, true);
 }
 
+// Every way into the garage: the car on show is shown with its stat bars and
+// the widgets of its ownership.
 void carselection::updatecars() {
-  if (!owned(carnum)) return;
-  if (engine::Text* t = CarPrice.get()) t->setText("");
-  show(carpriceObj, false);
-  show(Locked, false);
-  show(rewadedvideobtn, false);
-  show(Buy, false);
-  show(Select, true);
+  if (!record(carnum)) return;
+  for (size_t i = 0; i < Cars.size(); ++i) setShown(Cars[i], static_cast<int>(i) == carnum);
+  statsfunc();
+  refreshWidgets(carnum);
 }
 
 void carselection::back() {
-  show(rewadedvideobtn, false);
-  show(Buy, false);
-  show(carpriceObj, false);
+  setShown(rewadedvideobtn, false);
+  setShown(Buy, false);
+  setShown(carpriceObj, false);
 }
 
 void carselection::BackFunc() {
   const int chosen = engine().prefs().getInt(keys::whichcar);
   if (chosen < 0 || chosen >= static_cast<int>(vehicleSetting.size())) return;
   carnum = chosen;
-  for (VehicleSetting& r : vehicleSetting) show(r.vehicle, false);
-  show(vehicleSetting[static_cast<size_t>(chosen)].vehicle, true);
+  for (VehicleSetting& r : vehicleSetting) setShown(r.vehicle, false);
+  setShown(vehicleSetting[static_cast<size_t>(chosen)].vehicle, true);
 }
 
 // ---- buying and rewarded videos
@@ -222,7 +225,7 @@ void carselection::BuyFunc() {
   if (!r || r->Unlocked) return;  // nothing to buy: the widgets may show a car no longer on show
   engine::Prefs& p = engine().prefs();
   if (p.getInt(keys::Money) < r->price) {
-    show(NotMoney, true);
+    setShown(NotMoney, true);
     return;
   }
   addToInt(p, keys::Money, -static_cast<long long>(r->price));
@@ -231,7 +234,7 @@ void carselection::BuyFunc() {
 
 bool carselection::askForVideo() {
   if (!deviceOnline()) {
-    if (MenuManager* m = menuobj.get()) show(m->VideoAdNotAvailbleMsg, true);
+    if (MenuManager* m = menuobj.get()) setShown(m->VideoAdNotAvailbleMsg, true);
     return false;
   }
   engine::Prefs& p = engine().prefs();
@@ -271,7 +274,7 @@ void carselection::selectcar() {
     if (auto* image = m->getComponent<engine::Image>()) image->setEnabled(false);
     if (m->childCount() > 0) m->child(0)->setActive(false);
   }
-  if (shared::gamemanger::lernova) show(levelselection, true);
+  if (shared::gamemanger::lernova) setShown(levelselection, true);
   careerbool = true;
 }
 
@@ -364,7 +367,7 @@ void carselection::meshcolliderforstrickerdetection() {
     if (auto* c = r->vehicle->getComponent<engine::VehicleController>()) c->setEnabled(false);
     if (auto* b = r->vehicle->getComponent<engine::BoxCollider>()) b->setEnabled(false);
   }
-  if (n >= 0 && n < static_cast<int>(mesh_for_sticker.size())) show(mesh_for_sticker[static_cast<size_t>(n)], true);
+  if (n >= 0 && n < static_cast<int>(mesh_for_sticker.size())) setShown(mesh_for_sticker[static_cast<size_t>(n)], true);
 }
 
 void carselection::meshcolliderforstrickerback() {
@@ -373,7 +376,31 @@ void carselection::meshcolliderforstrickerback() {
     if (auto* c = r->vehicle->getComponent<engine::VehicleController>()) c->setEnabled(true);
     if (auto* b = r->vehicle->getComponent<engine::BoxCollider>()) b->setEnabled(true);
   }
-  if (n >= 0 && n < static_cast<int>(mesh_for_sticker.size())) show(mesh_for_sticker[static_cast<size_t>(n)], false);
+  if (n >= 0 && n < static_cast<int>(mesh_for_sticker.size())) setShown(mesh_for_sticker[static_cast<size_t>(n)], false);
+}
+
+// ---- the gallery permission
+
+void carselection::showpermissionpanel() {
+  engine::Gallery* g = engine::Gallery::find();
+  if (g && g->permission() == engine::GalleryPermission::Granted) return;
+  setShown(permissiondailog, true);
+}
+
+// Asks while permission is not granted; the real answer is remembered, so a
+// refusal is offered again next time rather than taken for a grant.
+void carselection::show() {
+  engine::Gallery* g = engine::Gallery::find();
+  if (!g) {
+    engine().log().error("carselection: no photo gallery on this device");
+    return;
+  }
+  if (g->permission() == engine::GalleryPermission::Granted) return;
+  try {
+    g->requestPermission();
+  } catch (const engine::GalleryError& err) {
+    engine().log().error(std::string("carselection: ") + err.what());
+  }
 }
 
 // ---- modes and the traffic side

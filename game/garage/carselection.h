@@ -122,6 +122,10 @@ class carselection : public engine::Component {
   void Givevehicle(int i);
   void Load();
   void statsfunc();
+  // The gallery permission dialog: shown unless the gallery has permission;
+  // `show` asks the player and the gallery remembers the answer.
+  void showpermissionpanel();
+  void show();
   void save_suspesion_values() {}
   // The delayed hand-over of a browse to the paint screen.
   void tellPaintScreen();

@@ -19,6 +19,7 @@
 #include "engine/scene_io/Registry.h"
 #include "engine/scene_io/SceneFile.h"
 #include "engine/services/Device.h"
+#include "engine/services/Gallery.h"
 #include "engine/services/Settings.h"
 #include "engine/services/WallClock.h"
 #include "engine/ui/UiSystem.h"
@@ -161,6 +162,80 @@ TEST_F(GarageScreen, TheWidgetsFollowTheCarShown) {
   }
 }
 
+// Whatever way the garage is opened, it shows the car on show with its own
+// stat bars and the widgets of its ownership, also after it was left on a car
+// not owned.
+TEST_F(GarageScreen, EveryWayInShowsTheCarOnShowWithItsOwnBarsAndWidgets) {
+  p().setInt("whichcar", 2);
+  p().setInt("2CarUnlocked", 1);
+  struct Way {
+    const char* what;
+    std::vector<std::string> taps;
+  };
+  const std::vector<Way> ways = {
+      {"the Garage button", {"Canvas/Menu/Buttons/Garage"}},
+      {"the lessons mode", {"Canvas/Menu/Buttons/Play", "Canvas/Modes/Lessons"}},
+      {"back from the paint screen", {"Canvas/Menu/Buttons/Garage", "Canvas/Garage/PaintButton", "Canvas/Garage/Paint/Back"}},
+      {"back from tuning", {"Canvas/Menu/Buttons/Garage", "Canvas/Garage/TuningButton", "Canvas/Garage/Tuning/Back"}},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    open();
+    tap("Canvas/PrivacyPolicy/Accept");
+    // The garage left on car 7, not owned: the back button shows the chosen car again.
+    ASSERT_TRUE(tap("Canvas/Menu/Buttons/Garage"));
+    for (int i = 0; i < 5; ++i) tap("Canvas/Garage/Next");
+    ASSERT_EQ(cs->carnum, 7);
+    ASSERT_TRUE(tap("Canvas/Garage/Back"));
+    for (const std::string& t : w.taps) ASSERT_TRUE(tap(t)) << t;
+    EXPECT_EQ(carShown(), 2);
+    EXPECT_TRUE(shown("Canvas/Garage/Select"));
+    EXPECT_FALSE(shown("Canvas/Garage/Locked"));
+    EXPECT_FALSE(shown("Canvas/Garage/Buy"));
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(fill("Canvas/Garage/Stats", k), cs->vehicleSetting[2].statsvalue[k]);
+  }
+}
+
+TEST_F(GarageScreen, TheLockAndTheBuyLabelFollowWhatTheBalancePays) {
+  p().setInt("Money", 900);
+  open();  // 900 + 500 + 100 = 1500 coins
+  struct Case {
+    int car;  // prices 500 * car
+    bool locked, label;
+  };
+  for (const Case c : {Case{3, false, true}, Case{4, true, false}, Case{1, false, true}, Case{20, true, false}}) {
+    SCOPED_TRACE(c.car);
+    cs->carnum = c.car - 1;
+    cs->next();
+    EXPECT_EQ(shown("Canvas/Garage/Locked"), c.locked);
+    EXPECT_EQ(at("Canvas/Garage/Buy/Label").getComponent<Text>()->enabled(), c.label);
+  }
+}
+
+TEST_F(GarageScreen, TheGalleryPermissionIsAskedFromTheLiveryEntryAndARefusalIsAskedAgain) {
+  TempDir dir("gallery");
+  open();
+  Gallery& mine = Gallery::current();
+  mine.setFolder(dir.path("pictures"));
+  mine.setAnswer(false);
+  tap("Canvas/PrivacyPolicy/Accept");
+  tap("Canvas/Menu/Buttons/Garage");
+  ASSERT_TRUE(tap("Canvas/Garage/LiveryButton"));
+  EXPECT_TRUE(shown("Canvas/GalleryPermission"));
+  ASSERT_TRUE(tap("Canvas/GalleryPermission/Ok"));
+  EXPECT_FALSE(shown("Canvas/GalleryPermission"));
+  EXPECT_EQ(mine.permission(), GalleryPermission::Refused) << "the refusal is remembered as it was";
+  tap("Canvas/Garage/Livery/Back");
+  ASSERT_TRUE(tap("Canvas/Garage/LiveryButton"));
+  EXPECT_TRUE(shown("Canvas/GalleryPermission")) << "a refusal is offered again";
+  mine.setAnswer(true);
+  ASSERT_TRUE(tap("Canvas/GalleryPermission/Ok"));
+  EXPECT_EQ(mine.permission(), GalleryPermission::Granted);
+  tap("Canvas/Garage/Livery/Back");
+  tap("Canvas/Garage/LiveryButton");
+  EXPECT_FALSE(shown("Canvas/GalleryPermission")) << "granted: not asked again";
+}
+
 TEST_F(GarageScreen, TheFirstRunGivesTheStartingCoinsOnceAndOwnsCarZeroOnly) {
   open();
   EXPECT_EQ(p().getInt("Money"), 600) << "500 and day 1's 100";
@@ -178,9 +253,9 @@ TEST_F(GarageScreen, BuyingAtExactlyThePriceLeavesNothingAndOneCoinLessChangesNo
     int money;
     bool bought;
     int after;
-    bool labelEnabled;  // the buy label lights only when the price is below the balance
+    bool labelEnabled;  // the buy label lights exactly when the balance pays the price
   };
-  const Case cases[] = {{501, true, 1, true}, {500, true, 0, false}, {499, false, 499, false}};
+  const Case cases[] = {{501, true, 1, true}, {500, true, 0, true}, {499, false, 499, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.money);
     p().deleteKey("1CarUnlocked");
@@ -637,7 +712,7 @@ TEST_F(OptionsScreen, AVolumeNeverSetShowsAndPlaysTheDefault) {
   at("Canvas/Options").setActive(true);
   e->frame();
   EXPECT_FLOAT_EQ(at("Canvas/Options/Volume").getComponent<Slider>()->value(), 0.17f);
-  EXPECT_FLOAT_EQ(at("Canvas/Options").getComponent<AudioSource>()->volume(), 0.17f);
+  EXPECT_FLOAT_EQ(at("OptionsScreen").getComponent<AudioSource>()->volume(), 0.17f);
   EXPECT_FALSE(p().hasKey("MusicVolume")) << "showing it writes nothing";
 }
 
@@ -668,6 +743,19 @@ TEST_F(OptionsScreen, MediumAndHighQualityNeedMoreThan4096MB) {
     for (const char* b : {"Low", "Medium", "High"})
       EXPECT_EQ(at(std::string("Canvas/Options/") + b + "/Frame/Tick").activeSelf(), std::string(b) == c.tick) << b;
   }
+}
+
+// The stored quality is the game's from the menu's first frame, with the
+// options never opened; the launch scene first sets the levels up at 0.
+TEST_F(OptionsScreen, TheStoredQualityAppliesFromTheFirstFrameOfALaunch) {
+  Device::current().setMemoryMB(8192);
+  p().setInt("Quality", 2);
+  e->loadSceneNow(0);
+  e->frame();
+  EXPECT_EQ(QualitySettings::level(), 0) << "the launch scene's set-up";
+  open();
+  EXPECT_FALSE(shown("Canvas/Options"));
+  EXPECT_EQ(QualitySettings::level(), 2);
 }
 
 TEST_F(OptionsScreen, TheNameTypedIsStored) {
@@ -720,16 +808,26 @@ TEST_F(DailyReward, TheClaimButtonPaysOnlyAPaymentDueAndNotYetPaid) {
   EXPECT_FALSE(shown("Canvas/DailyReward/Panel"));
 }
 
-TEST_F(DailyReward, AStoredDayOutsideTheCycleStartsItAgain) {
-  open();
-  const int paid = p().getInt("Money");
-  p().setInt("ClaimRewardDB", 9);
-  WallClock::current().set(*LocalDateTime::parse("2026-03-03 09:00:00"));
-  open();
-  EXPECT_EQ(p().getInt("Money"), paid + 100);
-  EXPECT_EQ(p().getInt("ClaimRewardDB"), 1);
+TEST_F(DailyReward, AStoredDayOutsideTheCycleDoesNothing) {
+  for (const int stored : {-1, 7, 9}) {
+    SCOPED_TRACE(stored);
+    p().deleteAll();
+    WallClock::current().set(*LocalDateTime::parse("2026-03-02 09:00:00"));
+    open();
+    const int paid = p().getInt("Money");
+    p().setInt("ClaimRewardDB", stored);
+    WallClock::current().set(*LocalDateTime::parse("2026-03-03 09:00:00"));
+    open();
+    EXPECT_EQ(p().getInt("Money"), paid) << "nothing is paid";
+    EXPECT_EQ(p().getInt("ClaimRewardDB"), stored) << "nothing is written";
+    for (int d = 1; d <= 7; ++d)
+      EXPECT_FALSE(at("Canvas/DailyReward/Panel/Day" + std::to_string(d) + "/Blink").activeSelf()) << d;
+    tap("Canvas/PrivacyPolicy/Accept");
+    tap("Canvas/Menu/Buttons/DailyReward");
+    tap("Canvas/DailyReward/Panel/Claim");
+    EXPECT_EQ(p().getInt("Money"), paid) << "the claim button pays nothing either";
+  }
 }
-
 
 // A purchase writes the balance and the ownership in the same frame, so the
 // store holds both or neither: a kill between two frames keeps the old state.
