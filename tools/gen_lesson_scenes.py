@@ -53,8 +53,8 @@ import os
 import sys
 
 import scenemap
-import scenery
-from scenegen import ROOT, Scene, content, recipes, ref, refs, scenes_dir, write
+
+from scenegen import ROOT, Scene, content, recipes, ref, refs, scenery, scenes_dir, write
 from scenegen.recipes import Approach, point
 from scenegen.ui import on
 
@@ -437,7 +437,7 @@ def build_scene(index):
                        "freemodelevel": ref(stand_in)})
     sc.components(manager).append(fields)
 
-    scenery.add(sc)  # the visible geometry, appended so no id above changes
+    scenery.town(sc)  # the town around the roads, appended at the end
     return sc
 
 

@@ -8,6 +8,8 @@ length)`; the rule recipes place their zones in metres before the goal.
 
 import math
 
+from .scene import Template, r3
+
 RIDE_HEIGHT = 0.546  # a car's origin above the road at rest, on the untuned suspension of 0.1 m
 ROAD_WIDTH = 14.0
 ROAD_BEHIND = 15.0  # road behind a spawn point
@@ -64,12 +66,15 @@ def spawn_for(goal, yaw, length):
 def road(sc, parent, name, spawn, yaw, length_past, kerbs_to, width=ROAD_WIDTH, behind=ROAD_BEHIND):
     """A road box from `behind` metres behind the spawn point to `length_past`
     metres past it, with kerbs that fail the lesson ("failtrigger") from
-    behind the spawn point to KERB_SHORT metres short of `kerbs_to`."""
+    behind the spawn point to KERB_SHORT metres short of `kerbs_to`. The road
+    and its kerbs are noted in `sc.notes` for `scenery.town`, which draws them."""
     f = forward(yaw)
     length = behind + length_past
     mid = (length_past - behind) / 2.0
-    sc.add(name, parent, position=[spawn[0] + f[0] * mid, -0.5, spawn[2] + f[2] * mid], rotation=[0, yaw, 0],
+    centre = [spawn[0] + f[0] * mid, -0.5, spawn[2] + f[2] * mid]
+    sc.add(name, parent, position=centre, rotation=[0, yaw, 0],
            components=[{"type": "BoxCollider", "size": [width, 1, length]}])
+    sc.notes.setdefault("roads", []).append({"name": name, "centre": r3(centre), "yaw": yaw, "size": [width, length]})
     kerb_end = kerbs_to - KERB_SHORT
     kerb_length = behind + kerb_end
     kerb_mid = (kerb_end - behind) / 2.0
@@ -79,68 +84,96 @@ def road(sc, parent, name, spawn, yaw, length_past, kerbs_to, width=ROAD_WIDTH, 
         kpos = [spawn[0] + f[0] * kerb_mid + right[0] * lateral, 0.5, spawn[2] + f[2] * kerb_mid + right[2] * lateral]
         sc.add(name + "Kerb" + side, parent, tag="failtrigger", position=kpos, rotation=[0, yaw, 0],
                components=[{"type": "BoxCollider", "size": [KERB_WIDTH, 1, kerb_length]}])
+        sc.notes.setdefault("kerbs", []).append({"name": name + "Kerb" + side, "centre": r3(kpos), "yaw": yaw,
+                                                 "size": [KERB_WIDTH, kerb_length], "side": offset})
+
+
+MARK_Y = 0.012  # painted marks above the road
+
+
+def _mark(sc, parent, name, material, size, at=(0.0, 0.0), parent_y=ZONE_Y):
+    """A painted mark on the road, (lateral, along) in its parent's space."""
+    return sc.add(name, parent, position=[at[0], MARK_Y - parent_y, at[1]], scale=[size[0], 0.02, size[1]],
+                  components=[{"type": "MeshRenderer", "mesh": "Cube", "material": material}])
+
+
+def _zone(sc, template, parent, ap, metres, width, line_path, sign_path, fields):
+    """A rule zone of a template (the zone with its sign and marks) `metres`
+    before the goal, its rule's component given `fields`."""
+    zone = sc.place(template, None, parent, position=ap.before(metres), rotation=ap.rotation)
+    zone.set("", fields.pop("type"), **fields)
+    if width != ROAD_WIDTH:
+        depth = Template.get(template).by_path[""]["components"][0]["size"][2]
+        zone.set("", "BoxCollider", size=[width, 4, depth])
+        zone.objects(sign_path, position=[width / 2 + 1.2, -1, -2])
+        if line_path:
+            zone.objects(line_path, scale=[width - 1, 0.02, 0.5])
+    return zone
 
 
 def stop(sc, parent, ap, popups, zone=22.0, line=13.0, speed=25.0, width=ROAD_WIDTH):
-    """A stop sign's zone `zone` metres before the goal, judged at its check
-    line `line` metres before it; the autopilot halts in the zone."""
+    """A stop sign's zone `zone` metres before the goal (content/templates/StopZone.json:
+    the zone with its sign and painted line), judged at its check line `line`
+    metres before it; the autopilot halts in the zone."""
     line_id = sc.add("StopCheckLine", parent, active=False, position=ap.before(line), rotation=ap.rotation,
                      components=[trigger([width, 4, 1]), {"type": "CHECKSTOPLINE"}])
-    sc.add("StopZone", parent, position=ap.before(zone), rotation=ap.rotation,
-           components=[trigger([width, 4, 6]),
-                       {"type": "Stopsgin", "Stoppointsplus": popups["StopPlus"], "stoppointMins": popups["StopMinus"],
-                        "checkline": {"ref": line_id}}])
+    _zone(sc, "StopZone", parent, ap, zone, width, "StopLine", "StopSign",
+          {"type": "Stopsgin", "Stoppointsplus": popups["StopPlus"], "stoppointMins": popups["StopMinus"],
+           "checkline": {"ref": line_id}})
     return [point(ap.before(zone), speed=speed, stop=1)]
 
 
 def giveway(sc, parent, ap, popups, zone=14.0, line=8.0, slow_from=20.0, speed=25.0, width=ROAD_WIDTH):
-    """A give-way zone `zone` metres before the goal with its check line; the
-    autopilot slows to `speed` from `slow_from` metres before the goal."""
+    """A give-way zone `zone` metres before the goal (content/templates/GiveWayZone.json:
+    the zone with its sign and the marks at its check line, 6 m on) with its
+    check line `line` metres before the goal; the autopilot slows to `speed`
+    from `slow_from` metres before the goal."""
     line_id = sc.add("GiveWayCheckLine", parent, active=False, position=ap.before(line), rotation=ap.rotation,
                      components=[trigger([width, 4, 1]), {"type": "checkline"}])
-    sc.add("GiveWayZone", parent, position=ap.before(zone), rotation=ap.rotation,
-           components=[trigger([width, 4, 4]),
-                       {"type": "Giveway", "gaveway": popups["GaveWay"], "giveway": popups["TooFast"],
-                        "checkline": {"ref": line_id}}])
+    _zone(sc, "GiveWayZone", parent, ap, zone, width, None, "GiveWaySign",
+          {"type": "Giveway", "gaveway": popups["GaveWay"], "giveway": popups["TooFast"],
+           "checkline": {"ref": line_id}})
     return [point(ap.before(slow_from), speed=speed)]
 
 
 def signal(sc, parent, path, ap, popups, stop_line=40.0, check=33.0, phase=24.0, rearm=14.0,
            light_back=4.0, light_side=None, seconds=SIGNAL_PHASE, speed=25.0, width=ROAD_WIDTH):
     """A signalled junction: the stop line `stop_line` metres before the goal
-    with its check line, the red and green phase zones `phase` metres before
-    it, the light `light_back` metres behind the phases at the road's right
-    (`light_side` metres from its centre), and the re-arming zone. The light
-    starts red; each phase lasts `seconds`. The autopilot halts at the stop
-    line until the green phase (`path` is the object path of `parent`)."""
+    (painted) with its check line, the red and green phase zones `phase`
+    metres before it, each with its lit lamp, the light
+    (content/templates/TrafficLight.json) `light_back` metres behind the
+    phases at the road's right (`light_side` metres from its centre), and the
+    re-arming zone. The light starts red; each phase lasts `seconds`. The
+    autopilot halts at the stop line until the green phase (`path` is the
+    object path of `parent`)."""
     rot = ap.rotation
     line_id = sc.add("SignalCheckLine", parent, active=False, position=ap.before(check), rotation=rot,
                      components=[trigger([width, 4, 1]), {"type": "CHECKSTOPLINE1"}])
-    sc.add("SignalStopLine", parent, position=ap.before(stop_line), rotation=rot,
-           components=[trigger([width, 4, 4]),
-                       {"type": "signalpoints", "Stoppointsplus": popups["SignalPlus"],
-                        "stoppointMins": popups["SignalMinus"], "checkline": {"ref": line_id}}])
+    stop_id = sc.add("SignalStopLine", parent, position=ap.before(stop_line), rotation=rot,
+                     components=[trigger([width, 4, 4]),
+                                 {"type": "signalpoints", "Stoppointsplus": popups["SignalPlus"],
+                                  "stoppointMins": popups["SignalMinus"], "checkline": {"ref": line_id}}])
+    _mark(sc, stop_id, "SignalLine", "LaneLine", (width - 1, 0.5))
+    side = width / 2 + 1 if light_side is None else light_side
     phases = {}
-    for name, flag in (("RedPhase", "red"), ("GreenPhase", "green")):
+    for name, flag, lamp, y in (("RedPhase", "red", "Red", 4.7), ("GreenPhase", "green", "Green", 3.9)):
         phases[flag] = sc.add(name, parent, position=ap.before(phase), rotation=rot,
                               components=[trigger([width, 4, 8]),
                                           {"type": "signalpoints", "newgiveway": True, flag: True,
                                            "Stoppointsplus": popups["SignalPlus"],
                                            "stoppointMins": popups["SignalMinus"]}])
-    side = width / 2 + 1 if light_side is None else light_side
+        # The lit lamp, in front of the light's unlit one: it shows with its phase.
+        sc.add("Signal%sOn" % lamp, phases[flag], position=[side, y - ZONE_Y, -light_back - 0.24],
+               scale=[0.34, 0.34, 0.12], components=[{"type": "MeshRenderer", "mesh": "Sphere",
+                                                       "material": "Signal%sOn" % lamp}])
     f = forward(ap.yaw)
     at = ap.before(phase + light_back)
-    light = [at[0] + f[2] * side, 3, at[2] - f[0] * side]
-    sc.add("TrafficLight", parent, position=light, rotation=rot,
-           components=[{"type": "enableTrafficTriggers1", "Redlight": {"ref": phases["red"]},
-                        "GreenLight": {"ref": phases["green"]}},
-                       {"type": "Animator", "controller": {
-                           "default": "red",
-                           "clips": [
-                               {"name": "red", "length": seconds, "next": "green",
-                                "events": [{"time": 0, "method": "enabletrigger"}]},
-                               {"name": "green", "length": seconds, "next": "red",
-                                "events": [{"time": 0, "method": "disabletrigger"}]}]}}])
+    light = sc.place("TrafficLight", None, parent, position=[at[0] + f[2] * side, 3, at[2] - f[0] * side],
+                     rotation=rot)
+    light.set("", "enableTrafficTriggers1", Redlight={"ref": phases["red"]}, GreenLight={"ref": phases["green"]})
+    if seconds != SIGNAL_PHASE:
+        clips = Template.get("TrafficLight").field("", "Animator", "controller")["clips"]
+        light.set("", "Animator", controller={"default": "red", "clips": [dict(c, length=seconds) for c in clips]})
     sc.add("SignalReArm", parent, position=ap.before(rearm), rotation=rot,
            components=[trigger([width, 4, 4]), {"type": "enableTrafficTriggers"}])
     return [point(ap.before(stop_line), speed=speed, stop=1, until=path + "/GreenPhase")]
@@ -164,23 +197,25 @@ def turn(sc, parent, ap, direction, indicator, zone=10.0, arrows=16.0, tap_from=
 
 
 def goal(sc, parent, centre, yaw, width=ROAD_WIDTH, depth=3.0):
-    """The lesson's goal zone (`lastwaypoint`) across the road at `centre`."""
-    return sc.add("Goal", parent, position=[centre[0], ZONE_Y, centre[2]], rotation=[0, yaw, 0],
-                  components=[trigger([width, 2, depth]), {"type": "lastwaypoint"}])
+    """The lesson's goal zone (`lastwaypoint`) across the road at `centre`, with its line."""
+    gid = sc.add("Goal", parent, position=[centre[0], ZONE_Y, centre[2]], rotation=[0, yaw, 0],
+                 components=[trigger([width, 2, depth]), {"type": "lastwaypoint"}])
+    _mark(sc, gid, "GoalLine", "GoalLine", (width - 1, 0.6))
+    return gid
 
 
-def bay(sc, parent, centre, yaw, past=3.0, size=(3.0, 5.4), reveal=8.0, width=ROAD_WIDTH):
-    """A parking bay `past` metres past the goal's centre (`checkparking`), its
-    plot of markings (hidden) and the zone `reveal` metres before the goal
-    that shows the plot as the car comes near. Returns the bay's place."""
+def bay(sc, parent, centre, yaw, past=3.0, reveal=8.0, width=ROAD_WIDTH):
+    """A parking bay (content/templates/ParkingBay.json) `past` metres past the
+    goal's centre, its lines hidden until the car reaches the zone `reveal`
+    metres before the goal (`activeparkingareas`). Returns the bay's place."""
     f = forward(yaw)
     at = [centre[0] + f[0] * past, 0.5, centre[2] + f[2] * past]
-    sc.add("ParkingBay", parent, position=at, rotation=[0, yaw, 0],
-           components=[trigger([size[0], 2, size[1]]), {"type": "checkparking"}])
-    plot = sc.add("ParkingPlot", parent, active=False, position=at, rotation=[0, yaw, 0])
+    bay_inst = sc.place("ParkingBay", None, parent, position=at, rotation=[0, yaw, 0])
+    bay_inst.objects("Lines", active=False)
     near = [centre[0] - f[0] * reveal, ZONE_Y, centre[2] - f[2] * reveal]
     sc.add("ParkingPlotReveal", parent, position=near, rotation=[0, yaw, 0],
-           components=[trigger([width, 4, 4]), {"type": "activeparkingareas", "parkingplot": {"ref": plot}}])
+           components=[trigger([width, 4, 4]), {"type": "activeparkingareas",
+                                                 "parkingplot": {"ref": bay_inst.at("Lines")}}])
     return at
 
 

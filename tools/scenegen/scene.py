@@ -138,8 +138,12 @@ class Instance:
             comps.append(entry)
         entry.update(fields)
 
-    def active(self, path, on):
-        self._over(path)["active"] = on
+    def objects(self, path, **keys):
+        """Override an object's own keys (name, tag, layer, active, position,
+        rotation, scale) at `path`."""
+        over = self._over(path)
+        for k, v in keys.items():
+            over[k] = r3(v) if k in _TRANSFORM else v
 
     def _inside(self, value):
         """A value of the template's own, its references turned into the scene's ids."""
@@ -166,6 +170,7 @@ class Scene:
         self.next_id = 1
         self._by_id = {}
         self._named = {}
+        self.notes = {}  # what recipes leave for a later pass (the roads for the scenery)
 
     # ---- objects
     def reserve(self):
@@ -199,13 +204,13 @@ class Scene:
     def instance(self, template, name=None, parent=None, components=None, objects=None, ids=None,
                  add_components=None, **kw):
         """An instance of content/templates/<template>.json: its root takes the
-        name, transform and flags given, `components` override fields of the
+        name (by default the template root's), transform and flags given, `components` override fields of the
         root's components, `objects` maps paths inside to overrides, `ids`
         maps paths inside to ids of this file (`reserve`). Returns the root's id."""
-        oid = self.add(name if name is not None else template, parent, components, template=template, **kw)
-        o = self._by_id[oid]
         if name is None:
-            del o["name"]
+            name = Template.get(template).by_path[""]["name"]  # written, so the file reads on its own
+        oid = self.add(name, parent, components, template=template, **kw)
+        o = self._by_id[oid]
         if add_components:
             o["addComponents"] = list(add_components)
         inner = {}
