@@ -9,6 +9,8 @@
 #include "game/frontend/AdsCallerManager.h"
 #include "game/frontend/Levelselection.h"
 #include "game/frontend/RectangleBannerAd_aa.h"
+#include "game/garage/PainterHelpers.h"
+#include "game/garage/TexturePainter.h"
 #include "game/rules/Giveway.h"
 #include "game/rules/Stopsgin.h"
 #include "game/rules/addpoints.h"
@@ -42,6 +44,9 @@ void resetStatics() {
   signalpoints::once = false;
   Giveway::checkbool = false;
   leftlanetrigger::leftlane = false;
+
+  TexturePainter::decalvalue = 0;
+  clearsticker::clearbool = false;
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // PNG files of textures and frames.
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -16,5 +17,11 @@ void writePng(const std::string& path, const Texture& texture);
 // holds). Throws std::runtime_error naming the file when it is missing,
 // unreadable or not a whole PNG.
 Texture readPng(const std::string& path);
+
+// The same in memory: the PNG bytes of a texture (RGBA, 8 bits a channel, no
+// other chunks), and a texture from PNG bytes. `name` names the picture in
+// the std::runtime_error they throw.
+std::vector<unsigned char> encodePng(const Texture& texture, const std::string& name);
+Texture decodePng(const std::vector<unsigned char>& bytes, const std::string& name);
 
 }  // namespace engine

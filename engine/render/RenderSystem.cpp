@@ -752,7 +752,10 @@ struct RenderSystem::Impl {
                              const float fx = s->flipX ? -1.f : 1.f, fy = s->flipY ? -1.f : 1.f;
                              auto at = [&](float x, float y) { return Vec3(m * Vec4(x * fx, y * fy, 0, 1)); };
                              flatQuad(at(-0.5f, -0.5f), at(0.5f, -0.5f), at(0.5f, 0.5f), at(-0.5f, 0.5f), col);
-                             flushFlat(viewProj, texture(s->sprite));
+                             // A sprite without a picture of its own shows its material's.
+                             const std::string& pic =
+                                 s->sprite.empty() && s->sharedMaterial ? s->sharedMaterial->mainTexture : s->sprite;
+                             flushFlat(viewProj, texture(pic));
                            }});
         } else if (auto* l = dynamic_cast<LineRenderer*>(c.get())) {
           items.push_back({l->sortingOrder, n, [this, l, m, &viewProj, camPos] { line(*l, m, viewProj, camPos); }});

@@ -62,6 +62,7 @@ void registerRenderTypes(Registry& r) {
       .field("color", &TextMesh::color)
       .field("fontSize", &TextMesh::fontSize)
       .field("characterSize", &TextMesh::characterSize)
+      .field("font", &TextMesh::font)
       .method("setText", &TextMesh::setText);
 
   r.add<ParticleSystem>("ParticleSystem")

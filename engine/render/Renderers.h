@@ -32,7 +32,7 @@ class MeshRenderer : public Renderer {
 
 class SpriteRenderer : public Renderer {
  public:
-  std::string sprite;  // sprite asset name, "" for none
+  std::string sprite;  // sprite asset name; "" shows the material's main texture (or plain colour)
   Color color{1, 1, 1, 1};
   bool flipX = false, flipY = false;
 
@@ -61,6 +61,7 @@ class TextMesh : public Component {
   Color color{1, 1, 1, 1};
   int fontSize = 0;  // 0: the font's own size
   float characterSize = 1;
+  std::string font;  // the face's name, kept for the game; drawn in the one bundled face
 
   void setText(const std::string& t) { text = t; }
 };

@@ -4,6 +4,7 @@
 #include "game/garage/CarSelector.h"
 #include "game/garage/DetailsLoader.h"
 #include "game/garage/GRCamRotate.h"
+#include "game/garage/LiveryTypes.h"
 #include "game/garage/carselection.h"
 #include "game/garage/showcasecam.h"
 
@@ -55,6 +56,7 @@ namespace game {
 
 void registerGarageTypes(engine::Registry& r) {
   if (!r.once(registerGarageTypes)) return;
+  registerLiveryTypes(r);
   r.add<carselection>("carselection")
       .field("Cars", &carselection::Cars)
       .field("vehicleSetting", &carselection::vehicleSetting)
