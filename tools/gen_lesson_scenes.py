@@ -54,141 +54,41 @@ import sys
 
 import scenemap
 
-from scenegen import ROOT, Scene, content, recipes, ref, refs, scenery, scenes_dir, write
+from scenegen import ROOT, Scene, content, lessons, load_json, recipes, ref, refs, scenery, scenes_dir, write
 from scenegen.recipes import Approach, point
 from scenegen.ui import on
 
 ROUTES_DIR = os.path.join(ROOT, "content", "routes")
 
-# The lessons (content/lessons/lessons.json): start headings, objectives,
-# the rules they teach and what each switches. The game reads the headings,
-# objectives and switch lists from the lesson manager's fields, written below.
-LESSON_TABLE = os.path.join(ROOT, "content", "lessons", "lessons.json")
-with open(LESSON_TABLE, encoding="utf-8") as _f:
-    LESSON_DATA = json.load(_f)["lessons"]
-LESSONS = len(LESSON_DATA)
+# The lessons (content/lessons/lessons.json: start headings, objectives,
+# what each switches, by name) and where their pieces stand
+# (content/lessons/layout.json: approaches, rule zones per traffic side, bays,
+# the switchable objects), read and checked by scenegen.lessons. The game reads
+# the headings, objectives and switch lists from the lesson manager's fields.
+TABLES = lessons.load()
+LESSONS = TABLES.count
+HUD = TABLES.hud  # what the scene wires into its lesson HUD (content/lessons/hud.json)
 # The selectable cars are the garage's (content/garage/cars.json), by index.
-with open(os.path.join(ROOT, "content", "garage", "cars.json"), encoding="utf-8") as _f:
-    CAR_NAMES = [c["name"] for c in json.load(_f)["cars"]]
+CAR_NAMES = [c["name"] for c in load_json("garage", "cars.json")["cars"]]
 SCENE_MAP = scenemap.load(ROOT, LESSONS)
 FREE_SPAWNS = range(1, SCENE_MAP.free_draws)  # draw 0 keeps the car in the car park
-BAY_LESSONS = {4, 5, 24}
 
-APPROACH = 40.0  # metres from a spawn point to its lesson's goal zone (most lessons)
+APPROACH = 40.0  # metres from a free driving spawn point to its goal, and of the car park's road
 BLOCK_SPACING = 200.0  # between the goal zones of neighbouring lessons
 ROAD_PAST = 25.0  # road past the goal zone
-# Give way is judged above 50 km/h, so those approaches are long enough to
-# get there; a signalled junction needs room for its stop line and phases.
-APPROACH_BY_RULE = {"giveway": 90.0, "signal": 60.0}
-SIGNAL_PHASE = 8.0  # seconds of red, then of green, from the lesson's start
 ROUTE_SPEED = 25.0  # km/h the autopilot drives a lesson at
 BAY_SPEED = 15.0
 PAST_GOAL = 6.0  # the autopilot halts this far past the goal zone's centre
 CAR_PARK = (0.0, 0.0, -150.0)  # where the cars wait; free driving's draw 0 starts here
-
-assert [e["lesson"] for e in LESSON_DATA] == list(range(LESSONS)), "lessons.json numbers its lessons 0, 1, ... in order"
-# Start yaw of each lesson: (left-hand traffic, right-hand traffic).
-HEADINGS = [tuple(e["heading"]) for e in LESSON_DATA]
-# The objective of each lesson, shown again on the pause panel.
-OBJECTIVES = [e["objective"] for e in LESSON_DATA]
-# The rule zones each lesson teaches (and the tests after them): stop signs,
-# give way, traffic signals, and indicator checks before a turn.
-RULES = {e["lesson"]: e["rule"] for e in LESSON_DATA if "rule" in e}
-# What the manager's lesson table holds of each entry.
-PLAN_KEYS = ("heading", "objective", "show", "hide", "left", "right", "showE", "hideE", "hintAt", "hints")
-LESSON_PLANS = [{k: e[k] for k in PLAN_KEYS if k in e} for e in LESSON_DATA]
-
-
-def _indices(keys, sides=("left", "right")):
-    """Every index the lessons name under `keys`, for both sides and each one."""
-    out = []
-    for e in LESSON_DATA:
-        for part in [e] + [e.get(side, {}) for side in sides]:
-            for k in keys:
-                out += part.get(k, [])
-    return out
-
-
-# The switchable objects: as many as the lists name.
-DISABLE_OBJECTS = 1 + max(_indices(("show", "hide")))
-ENABLE_OBJECTS = 1 + max(_indices(("showE", "hideE"), sides=()))
 
 # Audio clips by name; the engine only knows clips that code declared
 # (AudioLibrary::declare), so these names must be declared before the load.
 MUSIC_CLIPS = ["music_lesson", "music_free"]
 HORN_CLIPS = ["horn_%d" % k for k in range(15)]  # by "hornnumber", 0 to 14, as the garage sells them
 
-# Pop-ups under the HUD: name, text, seconds shown. The first four get their
-# text from the lesson hints.
-POPUPS = [
-    ("Red", "", 1.5), ("Green", "", 1.5), ("SeatBelt", "", 1.5), ("Blinker", "", 1.5),
-    ("StopPlus", "+30XP", 2), ("StopMinus", "-30XP", 2), ("SignalPlus", "+50XP", 2),
-    ("SignalMinus", "-50XP", 2), ("GaveWay", "+30XP", 2), ("TooFast", "SLOW DOWN", 2),
-]
-
-# The lesson HUD's objects the scene refers to, by path inside the template:
-# the manager's fields ...
-LEFT, RIGHT = "HUD/ControlsLeftHandTraffic", "HUD/ControlsRightHandTraffic"
-MANAGER_FIELDS = {
-    "Tutorialcomplete": "LessonComplete", "levelfailpanel": "LessonFailed",
-    "Tutorialpanel": LEFT + "/TutorialPanel", "Tutorialpanelleft": RIGHT + "/TutorialPanelRight",
-    "controlsbtnpakistan": LEFT, "controlsbtnamerican": RIGHT, "dashboadbtn": "HUD/DashboardButtons",
-    "totalxp": "HUD/TotalXP", "american_totalxp": RIGHT + "/TotalXPRight", "signsimags": "HUD/SignPicture",
-    "loadingscreen": "LoadingScreen", "objective": "HUD/Objective", "controlstext": "HUD/ControlsText",
-    "pausetextobject": "PausePanel/PauseObjective", "levetextnumber": "PausePanel/PauseLessonNumber",
-    "hid": "HUD/Instructor", "HUD": "HUD", "dashboard": "HUD/Dashboard", "choose_driving_side": "ChooseDrivingSide",
-    "righthandobject": LEFT + "/righthandobject", "lefthandobject": RIGHT + "/lefthandobject",
-    "righthandobjectoption": "ControlSettings/righthandobjectoption",
-    "lefthandobjectoption": "ControlSettings/lefthandobjectoption",
-}
-MANAGER_LISTS = {
-    "autotoggleboth": [LEFT + "/AutoToggle0", RIGHT + "/AutoToggle1"],
-    "indicatorbtn": [LEFT + "/Indicator0", RIGHT + "/Indicator1"],
-    "hands": ["ChooseDrivingSide/Hand0", "ChooseDrivingSide/Hand1"],
-    "controlsoptions": ["ControlSettings/ControlsOption0", "ControlSettings/ControlsOption1"],
-}
-# ... the lesson hints' (`addpoints`) ...
-HINT_FIELDS = {
-    "negative": "HUD/PopUps/Red", "pointtextred": "HUD/PopUps/Red",
-    "positive": "HUD/PopUps/Green", "pointtext": "HUD/PopUps/Green",
-    "seatbeltpoint": "HUD/PopUps/SeatBelt", "seatbeltpointtext": "HUD/PopUps/SeatBelt",
-    "blinker": "HUD/PopUps/Blinker", "blinkertext": "HUD/PopUps/Blinker",
-    "starttbutton": "HUD/DashboardButtons/Engine",
-    "seatbeltbtn": "HUD/DashboardButtons/SeatBelt", "sealtbeltimage": "HUD/DashboardButtons/SeatBelt",
-    "left_mirror": LEFT + "/LeftMirror", "right_mirror": LEFT + "/RightMirror",
-    "us_left_mirror": RIGHT + "/LeftMirror", "us_right_mirror": RIGHT + "/RightMirror",
-    "beltanimobject": LEFT + "/BeltHint", "beltanimobjectleft": RIGHT + "/BeltHint",
-    "engineanimobej": LEFT + "/EngineHint", "engineanimobejleft": RIGHT + "/EngineHint",
-    "rightindicatorobjec": LEFT + "/IndicatorHint", "rightindicatorobjecleft": RIGHT + "/IndicatorHint",
-    "gasobject": LEFT + "/GasHint", "gasamerican": RIGHT + "/GasHint",
-}
-# ... and the manager's methods its buttons and toggles call. The style
-# pickers (tilt, steering wheel, on-screen buttons): each layout's own pair in
-# the layout, the other pair on the control settings panel.
-HUD_CLICKS = {
-    "HUD/DashboardButtons/Horn": [("MakeSound", None)], "HUD/PauseButton": [("setfunc", "pause")],
-    "LessonComplete/Body/Home": [("setfunc", "home")], "LessonComplete/Body/Next": [("setfunc", "menu")],
-    "LessonComplete/Body/Restart": [("setfunc", "rest")],
-    "LessonFailed/Retry": [("setfunc", "rest")], "LessonFailed/Home": [("setfunc", "home")],
-    "PausePanel/Resume": [("setfunc", "resume")], "PausePanel/Home": [("setfunc", "home")],
-    "ChooseDrivingSide/Confirm": [("selectedcontrol", None), ("startgame", None)],
-}
-PICKERS = [LEFT + "/righthandobject", RIGHT + "/lefthandobject", "ControlSettings/righthandobjectoption",
-           "ControlSettings/lefthandobjectoption"]
-PICKS = (("Tilt", "tilcontrol"), ("SteeringWheel", "steeringcontrol"), ("Buttons", "buttoncontrol"))
-HUD_TOGGLES = [("ControlSettings/ControlsOption0", "rightside"), ("ControlSettings/ControlsOption1", "leftside"),
-               ("ChooseDrivingSide/Hand0", "right"), ("ChooseDrivingSide/Hand1", "left")]
-
-# The hint objects: the manager's fields the lessons name, in the order they first do.
-HINTS = list(dict.fromkeys(h for e in LESSON_DATA for h in e.get("hints", [])))
-
 
 def binding(target, method, arg=None):
     return on(target, "gamemanger", method, arg)
-
-
-def approach_of(n):
-    return APPROACH_BY_RULE.get(RULES.get(n), APPROACH)
 
 
 def goal_centre(slot):
@@ -206,21 +106,23 @@ def route(yaw, centre, bay_pos, rule_points):
     return rule_points + [end]
 
 
-def build_rules(sc, parent, path, n, ap):
-    """The rule zones of lesson n on one traffic side's approach, under
-    `parent` (its object path `path`). Returns the autopilot's points through them."""
-    rule = RULES.get(n)
-    popups = {name: sc.late(name) for name, _, _ in POPUPS}
-    if rule == "stop":
-        return recipes.stop(sc, parent, ap, popups, speed=ROUTE_SPEED)
-    if rule == "giveway":
-        return recipes.giveway(sc, parent, ap, popups, speed=ROUTE_SPEED)
-    if rule == "signal":
-        return recipes.signal(sc, parent, path, ap, popups, seconds=SIGNAL_PHASE, speed=ROUTE_SPEED)
-    if rule in ("turn_left", "turn_right"):
-        button = "Canvas/HUD/DashboardButtons/" + ("LeftIndicator" if rule == "turn_left" else "RightIndicator")
-        return recipes.turn(sc, parent, ap, rule[5:], button, speed=ROUTE_SPEED)
-    return []
+def build_rules(sc, parent, path, n, side, ap):
+    """The rule zones of lesson n on one traffic side's approach, as the
+    layout places them, under `parent` (its object path `path`). Returns the
+    autopilot's points through them."""
+    popups = {name: sc.late(name) for name in HUD["zonePopUps"]}
+    points = []
+    for k, zone in enumerate(TABLES.layout[n].get(side, [])):
+        (kind, params), = zone.items()
+        args = lessons.rule_args(kind, params, TABLES.file, "lesson %d: %s[%d]" % (n, side, k))
+        if kind == "signal":
+            args["path"] = path
+        if kind == "turn":
+            args["indicator"] = HUD["indicators"][args["direction"]]  # the turn zone shows no pop-up
+        else:
+            args["popups"] = popups
+        points += lessons.RULES[kind](sc, parent, ap=ap, speed=ROUTE_SPEED, **args)
+    return points
 
 
 def build_scene(index):
@@ -296,12 +198,13 @@ def build_scene(index):
     lessons_root = sc.add("Lessons")
     for slot, n in enumerate(played):
         centre = goal_centre(slot)
-        yl, yr = HEADINGS[n]
+        yl, yr = TABLES.headings[n]
         root = sc.add("Lesson%02d" % n, lessons_root, active=False)
         roots[n] = root
         left_objs[n] = sc.add("LeftHandTraffic", root, active=False)
         right_objs[n] = sc.add("RightHandTraffic", root, active=False)
-        approach = approach_of(n)
+        layout = TABLES.layout[n]
+        approach = float(layout["approach"])
         sl = recipes.spawn_for(centre, yl, approach)
         sr = recipes.spawn_for(centre, yr, approach)
         spawn_left[n] = sc.add("SpawnLeft%02d" % n, position=sl, rotation=[0, yl, 0])
@@ -310,15 +213,16 @@ def build_scene(index):
         if yr != yl:
             recipes.road(sc, roads, "RoadRight%02d" % n, sr, yr, approach + ROAD_PAST, approach)
         lesson_path = "Lessons/Lesson%02d/" % n
-        rules_left = build_rules(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, Approach(sl, yl, approach))
-        rules_right = build_rules(sc, right_objs[n], lesson_path + "RightHandTraffic", n, Approach(sr, yr, approach))
+        rules_left = build_rules(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, "left", Approach(sl, yl, approach))
+        rules_right = build_rules(sc, right_objs[n], lesson_path + "RightHandTraffic", n, "right",
+                                  Approach(sr, yr, approach))
         recipes.goal(sc, root, centre, yl)
         bay_pos = None
-        if n in BAY_LESSONS:
+        if "bay" in layout:
             # The bay lies past the goal's entry line, long enough for a car;
-            # its plot's markings show as the car comes near, and the manager
-            # then hides its first two switchable objects.
-            bay_pos = recipes.bay(sc, root, centre, yl)
+            # its markings show as the car comes near, and the manager then
+            # hides its first two switchable objects.
+            bay_pos = recipes.bay(sc, root, centre, yl, **{lessons.snake(k): v for k, v in layout["bay"].items()})
         sc.routes[n] = {"left": route(yl, centre, bay_pos, rules_left),
                         "right": route(yr, centre, bay_pos, rules_right)}
 
@@ -332,7 +236,7 @@ def build_scene(index):
             if k in played:
                 continue  # the lesson's own spawn point serves
             centre = goal_centre(len(played) + k)
-            yl, yr = HEADINGS[k]
+            yl, yr = TABLES.headings[k]
             s = recipes.spawn_for(centre, yl, APPROACH)
             spawn_left[k] = sc.add("FreeSpawn%d" % k, position=s, rotation=[0, yl, 0])
             recipes.road(sc, roads, "FreeRoad%d" % k, s, yl, APPROACH + ROAD_PAST, APPROACH)
@@ -341,9 +245,9 @@ def build_scene(index):
 
     # ---- switchable objects
     switch_root = sc.add("Switchables")
-    disable = [sc.add("Switch%02d" % i, switch_root, active=False) for i in range(DISABLE_OBJECTS)]
-    enable = [sc.add("Extra%02d" % i, switch_root, active=False) for i in range(ENABLE_OBJECTS)]
-    hints = {h: sc.add("Hint_" + h, switch_root, active=False) for h in HINTS}
+    disable = [sc.add(name, switch_root, active=False) for name in TABLES.disable]
+    enable = [sc.add(name, switch_root, active=False) for name in TABLES.enable]
+    hints = {h: sc.add("Hint_" + h, switch_root, active=False) for h in TABLES.hints}
     city = sc.add("City")
     city_left = sc.add("LeftHandCity", city)
     city_right = sc.add("RightHandCity", city, active=False)
@@ -373,37 +277,37 @@ def build_scene(index):
     # and side chooser panels and the in-level loading panel. The scene adds
     # what reaches out of it: the manager's bindings and its references in.
     canvas = sc.place("LessonHUD", "Canvas")
-    for path, calls in HUD_CLICKS.items():
-        canvas.add_bindings(path, "Button", "onClick", [binding(manager, method, arg) for method, arg in calls])
-    for picker in PICKERS:
-        for style, method in PICKS:
+    for path, calls in HUD["clicks"].items():
+        canvas.add_bindings(path, "Button", "onClick", [binding(manager, *call) for call in calls])
+    for picker in HUD["pickers"]:
+        for style, method in HUD["picks"]:
             canvas.add_bindings(picker + "/" + style, "Button", "onClick", [binding(manager, method)])
-    for path, method in HUD_TOGGLES:
+    for path, method in HUD["toggles"].items():
         canvas.add_bindings(path, "Toggle", "onValueChanged", [binding(manager, method)])
-    for name, _, _ in POPUPS:
-        sc.name_id(name, canvas.at("HUD/PopUps/" + name))  # the rule zones' pop-ups
-    sc.name_id("FailedText", canvas.at("LessonFailed/Title"))  # the cars' fail text
+    for name, path in HUD["zonePopUps"].items():
+        sc.name_id(name, canvas.at(path))  # the rule zones' pop-ups
+    sc.name_id("FailedText", canvas.at(HUD["failText"]))  # the cars' fail text
     # The lesson hints (`addpoints`): the seat belt and engine buttons, the
     # hint pop-ups, the mirrors and the hint objects of each layout.
     hints_obj = sc.add("LessonHints", components=[dict(
         {"type": "addpoints", "texture": "engine_on", "offengine": "engine_off", "belton": "belt_on"},
-        **{field: ref(canvas.at(path)) for field, path in HINT_FIELDS.items()})])
-    for path, method in (("HUD/DashboardButtons/SeatBelt", "seatbeltbool"), ("HUD/DashboardButtons/Engine", "startengine")):
+        **{field: ref(canvas.at(path)) for field, path in HUD["hintFields"].items()})])
+    for path, method in HUD["hintButtons"].items():
         canvas.add_bindings(path, "Button", "onClick", [on(hints_obj, "addpoints", method)])
     # The sign preview: tapping the objective's sign shows the one-way street
     # sign camera; its close button hands back to the car camera.
     sign_camera = sc.add("SignCamera", active=False, position=[0, 2, -5],
                          components=[{"type": "Camera", "depth": 1}])
-    canvas.set("HUD/SignPreview", "canvasobject", carcam=camcomp, camera=ref(sign_camera))
+    canvas.set(HUD["signPreview"], "canvasobject", carcam=camcomp, camera=ref(sign_camera))
 
     # The result screen's banner, found by the manager at creation.
     sc.add("ResultBanner", components=[{"type": "RectangleBannerAd_aa"}])
 
     if lesson_props is not None:
-        sc.obj(lesson_props)["components"][0]["leveobject"][0] = ref(canvas.at("FirstDrive"))
+        sc.obj(lesson_props)["components"][0]["leveobject"][0] = ref(canvas.at(HUD["firstDrive"]))
 
-    fields.update({field: ref(canvas.at(path)) for field, path in MANAGER_FIELDS.items()})
-    fields.update({field: refs(canvas.at(p) for p in paths) for field, paths in MANAGER_LISTS.items()})
+    fields.update({field: ref(canvas.at(path)) for field, path in HUD["managerFields"].items()})
+    fields.update({field: refs(canvas.at(p) for p in paths) for field, paths in HUD["managerLists"].items()})
     fields.update({
         "playervehicels": refs(cars),
         "spawnpositons": refs(spawn_left),
@@ -414,8 +318,8 @@ def build_scene(index):
         "enableobject": refs(enable),
         "Pakistani_style": refs(left_objs),
         "american_style": refs(right_objs),
-        "pauseobjective": OBJECTIVES,
-        "lessontable": LESSON_PLANS,
+        "pauseobjective": TABLES.objectives,
+        "lessontable": TABLES.plans,
         "lessonscenes": SCENE_MAP.scene_of,
         "freespawns": SCENE_MAP.free_draws,
         "levelsobjectdisable": ref(levels_disable),

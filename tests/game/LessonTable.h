@@ -1,7 +1,8 @@
 #pragma once
-// The lesson table of the shipped content (content/lessons/lessons.json), as
-// the scene generator writes it into a lesson manager's `lessontable`, for
-// tests that build a lesson manager in code.
+// The lesson table of the shipped content as the scene generator writes it
+// into a lesson manager's `lessontable` (from content/lessons/lessons.json,
+// switch lists turned into indices), for tests that build a lesson manager in
+// code: read from the generated lesson scene 2.
 
 #include <string>
 #include <vector>
@@ -16,14 +17,18 @@ inline std::vector<game::gamemanger::LessonPlan> shippedLessonTable() {
       throw engine::FieldError("no object " + std::to_string(id));
     }
   } refs;
-  const engine::Value file = engine::readDataFile(std::string(DS_SOURCE_DIR) + "/content/lessons/lessons.json");
+  const engine::Value file = engine::readDataFile(std::string(DS_SOURCE_DIR) + "/content/scenes/scene2.json");
   std::vector<game::gamemanger::LessonPlan> out;
-  for (const engine::Value& entry : file.find("lessons")->items()) {
-    std::vector<engine::Value::Member> plan;
-    for (const auto& [key, value] : entry.members())
-      if (key != "lesson" && key != "rule") plan.emplace_back(key, value);  // what the generator leaves out
-    out.emplace_back();
-    engine::FieldTraits<game::gamemanger::LessonPlan>::assign(out.back(), engine::Value::object(plan), refs);
+  for (const engine::Value& object : file.find("objects")->items()) {
+    const engine::Value* name = object.find("name");
+    if (name == nullptr || name->asString() != "LessonManager") continue;
+    for (const engine::Value& component : object.find("components")->items()) {
+      if (component.find("type")->asString() != "gamemanger") continue;
+      for (const engine::Value& entry : component.find("lessontable")->items()) {
+        out.emplace_back();
+        engine::FieldTraits<game::gamemanger::LessonPlan>::assign(out.back(), entry, refs);
+      }
+    }
   }
   return out;
 }

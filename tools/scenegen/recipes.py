@@ -136,18 +136,18 @@ def giveway(sc, parent, ap, popups, zone=14.0, line=8.0, slow_from=20.0, speed=2
     return [point(ap.before(slow_from), speed=speed)]
 
 
-def signal(sc, parent, path, ap, popups, stop_line=40.0, check=33.0, phase=24.0, rearm=14.0,
-           light_back=4.0, light_side=None, seconds=SIGNAL_PHASE, speed=25.0, width=ROAD_WIDTH):
-    """A signalled junction: the stop line `stop_line` metres before the goal
-    (painted) with its check line, the red and green phase zones `phase`
-    metres before it, each with its lit lamp, the light
-    (content/templates/TrafficLight.json) `light_back` metres behind the
-    phases at the road's right (`light_side` metres from its centre), and the
-    re-arming zone. The light starts red; each phase lasts `seconds`. The
+def signal(sc, parent, path, ap, popups, stop_line=40.0, check_line=33.0, phases=24.0, light=28.0,
+           light_side=None, rearm=14.0, seconds=SIGNAL_PHASE, speed=25.0, width=ROAD_WIDTH):
+    """A signalled junction, each part so many metres before the goal: the
+    stop line `stop_line` (painted) with its check line `check_line`, the red
+    and green phase zones `phases`, each with its lit lamp, the light
+    (content/templates/TrafficLight.json) `light` at the road's right,
+    `light_side` metres from its centre (by default a metre past the road's
+    edge), and the re-arming zone `rearm`. The light starts red; each phase lasts `seconds`. The
     autopilot halts at the stop line until the green phase (`path` is the
     object path of `parent`)."""
     rot = ap.rotation
-    line_id = sc.add("SignalCheckLine", parent, active=False, position=ap.before(check), rotation=rot,
+    line_id = sc.add("SignalCheckLine", parent, active=False, position=ap.before(check_line), rotation=rot,
                      components=[trigger([width, 4, 1]), {"type": "CHECKSTOPLINE1"}])
     stop_id = sc.add("SignalStopLine", parent, position=ap.before(stop_line), rotation=rot,
                      components=[trigger([width, 4, 4]),
@@ -155,25 +155,25 @@ def signal(sc, parent, path, ap, popups, stop_line=40.0, check=33.0, phase=24.0,
                                   "stoppointMins": popups["SignalMinus"], "checkline": {"ref": line_id}}])
     _mark(sc, stop_id, "SignalLine", "LaneLine", (width - 1, 0.5))
     side = width / 2 + 1 if light_side is None else light_side
-    phases = {}
+    phase_ids = {}
     for name, flag, lamp, y in (("RedPhase", "red", "Red", 4.7), ("GreenPhase", "green", "Green", 3.9)):
-        phases[flag] = sc.add(name, parent, position=ap.before(phase), rotation=rot,
+        phase_ids[flag] = sc.add(name, parent, position=ap.before(phases), rotation=rot,
                               components=[trigger([width, 4, 8]),
                                           {"type": "signalpoints", "newgiveway": True, flag: True,
                                            "Stoppointsplus": popups["SignalPlus"],
                                            "stoppointMins": popups["SignalMinus"]}])
         # The lit lamp, in front of the light's unlit one: it shows with its phase.
-        sc.add("Signal%sOn" % lamp, phases[flag], position=[side, y - ZONE_Y, -light_back - 0.24],
+        sc.add("Signal%sOn" % lamp, phase_ids[flag], position=[side, y - ZONE_Y, phases - light - 0.24],
                scale=[0.34, 0.34, 0.12], components=[{"type": "MeshRenderer", "mesh": "Sphere",
                                                        "material": "Signal%sOn" % lamp}])
     f = forward(ap.yaw)
-    at = ap.before(phase + light_back)
-    light = sc.place("TrafficLight", None, parent, position=[at[0] + f[2] * side, 3, at[2] - f[0] * side],
-                     rotation=rot)
-    light.set("", "enableTrafficTriggers1", Redlight={"ref": phases["red"]}, GreenLight={"ref": phases["green"]})
+    at = ap.before(light)
+    head = sc.place("TrafficLight", None, parent, position=[at[0] + f[2] * side, 3, at[2] - f[0] * side],
+                    rotation=rot)
+    head.set("", "enableTrafficTriggers1", Redlight={"ref": phase_ids["red"]}, GreenLight={"ref": phase_ids["green"]})
     if seconds != SIGNAL_PHASE:
         clips = Template.get("TrafficLight").field("", "Animator", "controller")["clips"]
-        light.set("", "Animator", controller={"default": "red", "clips": [dict(c, length=seconds) for c in clips]})
+        head.set("", "Animator", controller={"default": "red", "clips": [dict(c, length=seconds) for c in clips]})
     sc.add("SignalReArm", parent, position=ap.before(rearm), rotation=rot,
            components=[trigger([width, 4, 4]), {"type": "enableTrafficTriggers"}])
     return [point(ap.before(stop_line), speed=speed, stop=1, until=path + "/GreenPhase")]

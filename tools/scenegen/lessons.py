@@ -1,0 +1,121 @@
+"""The lesson tables, read and checked for the lesson generator.
+
+    t = lessons.load()
+    t.count, t.headings[n], t.objectives[n]
+    t.plans[n]            # lesson n's entry of the manager's `lessontable`, names turned into indices
+    t.disable, t.enable   # the switchable objects' names, in the order of the manager's lists
+    t.hints               # the hint objects (manager fields) the lessons name, in order
+    t.layout[n]           # {"approach": metres, "left": [...], "right": [...], "bay": {...} or absent}
+    t.hud                 # the lesson HUD's wiring (content/lessons/hud.json)
+
+content/lessons/lessons.json holds the lessons (what the game reads of them),
+content/lessons/layout.json where their pieces stand and the switchable
+objects. A name that is no switchable object, a lesson without a layout or a
+zone of no known kind stops the generator with the file and the entry at fault.
+"""
+
+import inspect
+import json
+import os
+import re
+
+from . import recipes
+from .scene import ROOT
+
+# What the manager's lesson table holds of each entry.
+PLAN_KEYS = ("heading", "objective", "show", "hide", "left", "right", "showE", "hideE", "hintAt", "hints")
+# The rule zones a side may list, and their recipes.
+RULES = {"stop": recipes.stop, "giveway": recipes.giveway, "signal": recipes.signal, "turn": recipes.turn}
+# Filled in by the generator, not the layout file.
+_GIVEN = {"sc", "parent", "ap", "popups", "path", "indicator", "speed", "width"}
+
+
+def _read(root, *parts):
+    """A JSON file under root/content, and its path as messages name it."""
+    path = os.path.join(root, "content", *parts)
+    with open(path, encoding="utf-8") as f:
+        return json.load(f), os.path.relpath(path, root)
+
+
+def _fail(file, where, what):
+    raise SystemExit("%s: %s: %s" % (file, where, what))
+
+
+def snake(key):
+    return re.sub(r"([A-Z])", lambda m: "_" + m.group(1).lower(), key)
+
+
+def rule_args(kind, params, file, where):
+    """A zone's numbers from the layout file, as its recipe's arguments."""
+    if kind not in RULES:
+        _fail(file, where, "no rule zone %r (one of %s)" % (kind, ", ".join(sorted(RULES))))
+    names = set(inspect.signature(RULES[kind]).parameters) - _GIVEN
+    args = {}
+    for key, value in params.items():
+        if snake(key) not in names:
+            _fail(file, where, "%s has no %r" % (kind, key))
+        args[snake(key)] = value
+    return args
+
+
+class Tables:
+    pass
+
+
+def load(root=ROOT):
+    data, lessons_file = _read(root, "lessons", "lessons.json")
+    data = data["lessons"]
+    layout, layout_file = _read(root, "lessons", "layout.json")
+    t = Tables()
+    t.count = len(data)
+    if [e.get("lesson") for e in data] != list(range(t.count)):
+        _fail(lessons_file, "lessons", "the lessons are numbered 0, 1, ... in order")
+    t.headings = [tuple(e["heading"]) for e in data]
+    t.objectives = [e["objective"] for e in data]
+    t.disable = list(layout["switchables"]["disableobjects"])
+    t.enable = list(layout["switchables"]["enableobject"])
+    index = {k: {name: i for i, name in enumerate(names)} for k, names in
+             (("disableobjects", t.disable), ("enableobject", t.enable))}
+
+    def indices(names, lesson, key, table):
+        out = []
+        for name in names:
+            if name not in index[table]:
+                _fail(lessons_file, "lesson %d: %r" % (lesson, key),
+                      "%r is no object of %s's \"%s\"" % (name, layout_file, table))
+            out.append(index[table][name])
+        return out
+
+    t.plans = []
+    for e in data:
+        plan = {k: e[k] for k in PLAN_KEYS if k in e}
+        for k in ("show", "hide"):
+            if k in plan:
+                plan[k] = indices(plan[k], e["lesson"], k, "disableobjects")
+        for side in ("left", "right"):
+            if side in plan:
+                plan[side] = {k: indices(v, e["lesson"], side + "." + k, "disableobjects") for k, v in plan[side].items()}
+        for k in ("showE", "hideE"):
+            if k in plan:
+                plan[k] = indices(plan[k], e["lesson"], k, "enableobject")
+        t.plans.append(plan)
+    t.hints = list(dict.fromkeys(h for e in data for h in e.get("hints", [])))
+
+    t.layout = {}
+    for i, entry in enumerate(layout["lessons"]):
+        n = entry.get("lesson")
+        if not isinstance(n, int) or not 0 <= n < t.count or n in t.layout:
+            _fail(layout_file, "lessons[%d]" % i, "\"lesson\" must be a lesson of lessons.json, each once")
+        for side in ("left", "right"):
+            for k, zone in enumerate(entry.get(side, [])):
+                if not isinstance(zone, dict) or len(zone) != 1:
+                    _fail(layout_file, "lesson %d: %s[%d]" % (n, side, k), "one rule zone, as {\"kind\": {numbers}}")
+                (kind, params), = zone.items()
+                rule_args(kind, params, layout_file, "lesson %d: %s[%d]" % (n, side, k))
+        t.layout[n] = entry
+    missing = [n for n in range(t.count) if n not in t.layout]
+    if missing:
+        _fail(layout_file, "lessons", "no layout for lesson %d" % missing[0])
+    t.hud = _read(root, "lessons", "hud.json")[0]
+    t.file = layout_file
+    return t
