@@ -11,8 +11,10 @@
 #include "game/frontend/RectangleBannerAd_aa.h"
 #include "game/garage/PainterHelpers.h"
 #include "game/garage/TexturePainter.h"
+#include "game/rules/Crossings.h"
 #include "game/rules/Giveway.h"
 #include "game/rules/Stopsgin.h"
+#include "game/rules/Walkers.h"
 #include "game/rules/addpoints.h"
 #include "game/rules/leftlanetrigger.h"
 #include "game/rules/signalpoints.h"
@@ -47,6 +49,11 @@ void resetStatics() {
 
   TexturePainter::decalvalue = 0;
   clearsticker::clearbool = false;
+
+  check_crossing::inped = false;
+  pedestiran_point::once_point = true;
+  People_AI::oncarsight = false;
+  BcyclePeople_AI::oncarsight = false;
 }
 
 }  // namespace game

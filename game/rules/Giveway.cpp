@@ -18,6 +18,11 @@ void Giveway::update() {
   if (!checkbool) return;
   rules::addScore(-kPoints);
   checkbool = false;
+  // A zone kept only for its line's charge has had it: it goes, and the line with it.
+  if (retired_) {
+    setShown(checkline, false);
+    engine().destroy(&gameObject());
+  }
 }
 
 void Giveway::onTriggerEnter(engine::Collider& other) {

@@ -5,7 +5,8 @@
 //   - below 50 km/h: the `gaveway` pop-up, the check line disarmed, +30;
 //   - exactly 50: neither.
 // 0.3 s after an entry the zone goes; while its check line is still armed it
-// stays instead, judging nothing more, to take the line's deduction.
+// stays instead, judging nothing more, to take the line's deduction, and then
+// goes with its line.
 //
 // The check line (a `checkline`) raises `checkbool` when the player crosses
 // it; on the next frame the first live give-way zone takes 30 (no pop-up).

@@ -19,6 +19,11 @@ void Stopsgin::update() {
   rules::addScore(-kStopPoints);
   setShown(stoppointMins, true);
   checkbool = false;
+  // A zone kept only for its line's charge has had it: it goes, and the line with it.
+  if (retired_) {
+    setShown(checkline, false);
+    engine().destroy(&gameObject());
+  }
 }
 
 void Stopsgin::onTriggerStay(engine::Collider& other) {

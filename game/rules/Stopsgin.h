@@ -19,8 +19,8 @@
 // the player crosses it; on the next frame the first live stop zone takes 30
 // and shows its minus pop-up. A zone whose 3 s are up while its check line is
 // still armed does not go yet: it stops judging but stays to take that
-// deduction, so rolling through the last stop sign of a lesson is charged. A
-// zone clears `checkbool` when it starts.
+// deduction, so rolling through the last stop sign of a lesson is charged;
+// once it has taken a charge it goes, and its line with it. A zone clears `checkbool` when it starts.
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"

@@ -159,6 +159,15 @@ TEST_F(StopZone, RollingThroughIsChargedWhenTheLineIsCrossedAfterTheZonesTime) {
   run(0.1);
   EXPECT_EQ(score(), -30);
   EXPECT_TRUE(shown("HUD/StopMinus"));
+  // Charged, the zone goes with its line: crossing the line's place again costs nothing.
+  EXPECT_TRUE(zoneObject.missing());
+  EXPECT_FALSE(shown("StopCheckLine"));
+  stopAt(26);
+  run(0.1);
+  drive(36);
+  runUntilZ(33);
+  run(0.1);
+  EXPECT_EQ(score(), -30);
 }
 
 TEST_F(StopZone, AnArmedLineChargesEveryCrossing) {
@@ -275,8 +284,16 @@ TEST_F(GivewayZone, EntrySpeedDecidesTheVerdict) {
     runUntilZ(32);  // over the line's place, well after the zone's 0.3 s
     run(0.1);
     EXPECT_EQ(score(), c.pointsAfterLine);
-    EXPECT_EQ(zoneObject.missing(), !c.lineArmed) << "the zone stays only to charge its armed line";
+    EXPECT_TRUE(zoneObject.missing()) << "the zone stays only until its armed line has charged";
+    EXPECT_FALSE(shown("GiveWayCheckLine"));
     EXPECT_FALSE(Giveway::checkbool);
+    // Over the line's place again: its charge was taken once.
+    stopAt(20);
+    run(0.1);
+    drive(c.kmh);
+    runUntilZ(32);
+    run(0.1);
+    EXPECT_EQ(score(), c.pointsAfterLine);
   }
 }
 
