@@ -11,6 +11,7 @@
 #include "game/frontend/RectangleBannerAd_aa.h"
 #include "game/garage/PainterHelpers.h"
 #include "game/garage/TexturePainter.h"
+#include "game/parking/ParkingTypes.h"
 #include "game/rules/Crossings.h"
 #include "game/rules/Giveway.h"
 #include "game/rules/Stopsgin.h"
@@ -26,10 +27,7 @@ void resetStatics() {
   shared::resetLevelState();
   Levelselection::instance = nullptr;
 
-  lastwaypoint::p1 = false;
-  lastwaypoint::p2 = false;
-  lastwaypoint::p3 = false;
-  lastwaypoint::p4 = false;
+  resetParkingStatics();
 
   CarController::instance = nullptr;
   DashboardDisplay::instance = nullptr;

@@ -17,10 +17,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/physics/Collision.h"
+#include "game/shared/IntroCamera.h"
 
 namespace game {
 
-class Camerarotation : public engine::Component {
+class Camerarotation : public shared::IntroCamera {
  public:
   float cameraRotateSpeed = 5;
   float x = 0;  // the turn this frame, degrees

@@ -5,6 +5,7 @@
 #include "game/driving/CameraCollision.h"
 #include "game/driving/CameraController.h"
 #include "game/driving/Camerarotation.h"
+#include "game/driving/Followtrafficrules.h"
 #include "game/driving/Camerawall.h"
 #include "game/driving/Driving.h"
 #include "game/driving/TargetFollower.h"
@@ -160,6 +161,7 @@ void registerGoalAndHandOver(engine::Registry& r) {
       .field("parkingwait", &lastwaypoint::parkingwait)
       .method("levelcomplete", &lastwaypoint::levelcomplete);
   r.add<checkparking>("checkparking");
+  r.add<Followtrafficrules>("Followtrafficrules");
   r.add<disableLaodingScreen>("disableLaodingScreen").method("disable", &disableLaodingScreen::disable);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
+#include "game/parking/TimeBody.h"
 #include "game/shared/PrefKeys.h"
 #include "game/shared/SceneIndex.h"
 
@@ -21,7 +22,11 @@ void buttonactive_ongameplay::update() {
   const int scene = engine().activeSceneBuildIndex();
   if (scene > scenes::kOneTapParking) return;
   if (scene == scenes::kOneTapParking) {
-    const std::optional<bool> rewinding = rewindPlaying ? rewindPlaying() : std::nullopt;
+    std::optional<bool> rewinding;
+    if (rewindPlaying)
+      rewinding = rewindPlaying();
+    else if (TimeBody::instance_.get())
+      rewinding = TimeBody::rewinding();
     if (!rewinding || *rewinding) return;
   }
   group->setAlpha(1);

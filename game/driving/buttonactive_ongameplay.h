@@ -19,9 +19,9 @@ namespace game {
 class buttonactive_ongameplay : public engine::Component {
  public:
   // Scene 8: whether the rewind recorder's playback runs now, or nothing when
-  // the scene has no recorder. Set by the one-tap parking code's recorder when
-  // it registers itself (reading its instance, so a recorder gone with its
-  // scene reads as none); unset, scene 8 behaves as a scene without one.
+  // the scene has no recorder. Unset, the one-tap recorder (TimeBody) is read
+  // through its instance, so a recorder gone with its scene reads as none;
+  // tests may set it.
   static std::function<std::optional<bool>()> rewindPlaying;
 
   void start() override;

@@ -348,95 +348,31 @@ void gamemanger::steeringcontrol() { chooseStyle(controls::Style::SteeringWheel)
 void gamemanger::left() {
   engine::Prefs& prefs = engine().prefs();
   controls::reapplyStoredStyle(prefs, [this](controls::Style s) { chooseStyle(s); });
-  if (controls::toggleOn(at(hands, 1))) {
-    controls::writeLayoutKeys(prefs, controls::Layout::RightHandTraffic);
-    controls::setToggle(at(hands, 1), true);
-    controls::setToggle(at(hands, 0), false);
-    controls::setToggle(at(controlsoptions, 1), true);
-    controls::setToggle(at(controlsoptions, 0), false);
-    updatecontrols();
-  } else if (controls::toggleOn(at(hands, 0))) {
-    controls::setToggle(at(hands, 1), false);
-    controls::setToggle(at(hands, 0), true);
-    controls::setToggle(at(controlsoptions, 1), false);
-    controls::setToggle(at(controlsoptions, 0), true);
-    updatecontrols();
-  }
-  updatecontrols();
+  controls::handsLeft(prefs, toggles(), [this] { updatecontrols(); });
 }
 
 void gamemanger::right() {
   engine::Prefs& prefs = engine().prefs();
   controls::reapplyStoredStyle(prefs, [this](controls::Style s) { chooseStyle(s); });
-  if (controls::toggleOn(at(hands, 0))) {
-    controls::writeLayoutKeys(prefs, controls::Layout::LeftHandTraffic);
-    controls::setToggle(at(hands, 0), true);
-    controls::setToggle(at(hands, 1), false);
-    updatecontrols();
-    controls::setToggle(at(controlsoptions, 0), true);
-    controls::setToggle(at(controlsoptions, 1), false);
-  } else if (controls::toggleOn(at(hands, 1))) {
-    controls::setToggle(at(hands, 0), false);
-    controls::setToggle(at(hands, 1), true);
-    controls::setToggle(at(controlsoptions, 0), false);
-    controls::setToggle(at(controlsoptions, 1), true);
-    updatecontrols();
-  }
-  updatecontrols();
+  controls::handsRight(prefs, toggles(), [this] { updatecontrols(); });
 }
 
 void gamemanger::leftside() {
-  engine::Prefs& prefs = engine().prefs();
-  if (controls::toggleOn(at(controlsoptions, 1))) {
-    controls::writeLayoutKeys(prefs, controls::Layout::RightHandTraffic);
-    controls::setToggle(at(controlsoptions, 1), true);
-    controls::setToggle(at(controlsoptions, 0), false);
-    updatecontrols();
-  } else if (controls::toggleOn(at(controlsoptions, 0))) {
-    controls::setToggle(at(controlsoptions, 1), false);
-    controls::setToggle(at(controlsoptions, 0), true);
-    updatecontrols();
-  }
+  controls::optionsLeftside(engine().prefs(), toggles(), [this] { updatecontrols(); });
   updatecontrols();
 }
 
 void gamemanger::rightside() {
-  engine::Prefs& prefs = engine().prefs();
-  if (controls::toggleOn(at(controlsoptions, 0))) {
-    controls::writeLayoutKeys(prefs, controls::Layout::LeftHandTraffic);
-    updatecontrols();
-    controls::setToggle(at(controlsoptions, 1), false);
-  } else if (controls::toggleOn(at(controlsoptions, 1))) {
-    controls::setToggle(at(controlsoptions, 0), false);
-    controls::setToggle(at(controlsoptions, 1), true);
-    updatecontrols();
-  }
+  controls::optionsRightside(engine().prefs(), toggles(), [this] { updatecontrols(); });
   updatecontrols();
 }
 
 void gamemanger::startgame() {
-  engine::Prefs& prefs = engine().prefs();
-  if (isOne(prefs, keys::control_pakistani_style)) {
-    setAlpha(controlsbtnpakistan, 1);
-    setAlpha(dashboadbtn, 1);
-  }
-  if (isOne(prefs, keys::control_american_style)) {
-    setAlpha(controlsbtnamerican, 1);
-    setAlpha(dashboadbtn, 1);
-  }
+  controls::startgame(engine().prefs(), controlsbtnpakistan, controlsbtnamerican, dashboadbtn);
 }
 
-namespace {
-engine::Button& buttonOn(GameObject* btn) {
-  if (!btn) throw engine::MissingReference("no button object given");
-  engine::Button* b = btn->getComponent<engine::Button>();
-  if (!b) throw engine::MissingReference("no button on " + btn->path());
-  return *b;
-}
-}  // namespace
-
-void gamemanger::selectedoption(GameObject* btn) { buttonOn(btn).setInteractable(true); }
-void gamemanger::deoption(GameObject* btn) { buttonOn(btn).setInteractable(false); }
+void gamemanger::selectedoption(GameObject* btn) { controls::setInteractable(btn, true); }
+void gamemanger::deoption(GameObject* btn) { controls::setInteractable(btn, false); }
 void gamemanger::selectedcontrol() { engine().prefs().setInt(keys::chooseside, 1); }
 
 // ---------------------------------------------------------------------------

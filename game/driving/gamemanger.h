@@ -185,6 +185,7 @@ class gamemanger : public engine::Component, public LevelResult, public shared::
   controls::StylePickers pickers() const {
     return {lefthandobject, lefthandobjectoption, righthandobject, righthandobjectoption};
   }
+  controls::LayoutToggles toggles() const { return {hands, controlsoptions}; }
 
   engine::VehicleSettings* settings_ = nullptr;
 };

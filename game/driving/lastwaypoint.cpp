@@ -15,10 +15,6 @@
 
 namespace game {
 
-bool lastwaypoint::p1 = false;
-bool lastwaypoint::p2 = false;
-bool lastwaypoint::p3 = false;
-bool lastwaypoint::p4 = false;
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
+#include "game/shared/LevelState.h"
 
 namespace engine {
 class Collider;
@@ -32,11 +33,10 @@ class Collider;
 
 namespace game {
 
-class lastwaypoint : public engine::Component {
+// The bay corners p1..p4 (static, they outlive the scene) are in
+// game/shared/LevelState.h.
+class lastwaypoint : public engine::Component, public shared::lastwaypoint {
  public:
-  // The bay corners: true while the collider tagged with the same name stays
-  // in a checkparking zone. Static: they outlive the scene.
-  static bool p1, p2, p3, p4;
 
   engine::Handle<engine::GameObject> player;      // the player's car ("Player")
   bool park = false;                              // classic parking: entered facing the right way
@@ -51,7 +51,6 @@ class lastwaypoint : public engine::Component {
   // hidden and the zone switched off.
   void levelcomplete();
 
-  static bool allCornersIn() { return p1 && p2 && p3 && p4; }
 
   // Classic parking: the yaw window (both bounds exclusive, yaw in 0..360) a
   // car entering the zone is tested against; false for a level without one.

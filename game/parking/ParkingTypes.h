@@ -9,5 +9,7 @@ class Registry;
 namespace game {
 
 void registerParkingTypes(engine::Registry& registry);
+// The parking components' statics back to their start values.
+void resetParkingStatics();
 
 }  // namespace game

@@ -22,13 +22,18 @@ int car_hit_check::allowanceFor(int levelnum, int current) {
 
 void car_hit_check::start() {
   if (leveltext) leveltext->setText("LEVEL Failed");
+  refreshAllowance();
+}
+
+void car_hit_check::refreshAllowance() {
+  if (gamemangerparking* m = gamemangerparking::instance.get()) totalhits = allowanceFor(m->levelnum, totalhits);
 }
 
 void car_hit_check::update() {
   const std::string shown = std::to_string(carhit) + "/" + std::to_string(totalhits);
   if (hits) hits->setText(shown);
   if (hit_america) hit_america->setText(shown);
-  if (gamemangerparking* m = gamemangerparking::instance.get()) totalhits = allowanceFor(m->levelnum, totalhits);
+  refreshAllowance();
 }
 
 void car_hit_check::vibrate() {
@@ -39,6 +44,7 @@ void car_hit_check::onCollisionEnter(const engine::Collision& c) {
   if (!c.gameObject) return;
   const std::string& tag = c.gameObject->tag();
   if (tag == "obstacle") {
+    refreshAllowance();  // a contact before the first frame counts against the level's allowance too
     if (carhit < totalhits) {
       vibrate();
       if (once) {

@@ -8,6 +8,9 @@
 // allowance. A contact that starts while another lasts vibrates but does not
 // count; the end of any obstacle contact re-arms counting.
 //
+// The allowance is the level's from the start on, so a contact in the first
+// physics steps is judged against it too.
+//
 // Lessons: a contact with a "failtrigger" object vibrates and fails the lesson
 // 0.5 s of game time later.
 
@@ -39,6 +42,7 @@ class car_hit_check : public engine::Component {
 
  private:
   void vibrate();
+  void refreshAllowance();
 
   int totalhits = 0;
   bool once = true;

@@ -1,33 +1,51 @@
 #pragma once
-// The level manager of the parking scenes (classic parking in scene 7,
-// one-tap parking in scene 8). Only what the lesson side relies on is here so
-// far: the registration, the mode flags, the result flags and the intro-camera
-// hand-over; the parking levels bring the rest.
+// The level manager of the parking scenes: classic parking in scene 7 (mode
+// flag `parkingmode`, levels 1 to 40) and one-tap parking in scene 8
+// (`parkingmodenew`, levels 0 to 20, driven on the on-screen steering wheel:
+// holding it drives, releasing it brakes). Most of it is ParkingManagerBase;
+// here are its registration, its statics and the one-tap walkthrough.
+//
+// One-tap walkthrough ("HTD", kept in the store and never reset: 0 not
+// started, 2 braking asked for, 3 wheel released, 4 rewind asked for, 5 rewind
+// used). Every frame in scene 8, before anything else: at 0 the how-to-drive
+// prompt shows (not under the intro flag) with the brake zone's parent; at 2
+// the release-to-brake prompt; at 3 and 5 every prompt goes; while the car has
+// gas the how-to-drive prompt goes; at 4 the rewind prompt shows and the other
+// two go.
+//
+// Scene 7 resets the control style to on-screen buttons while
+// "defaultcontrols" is 0; the parking style buttons do not set it, so a style
+// chosen only here does not outlast the level. Scene 8 drives on the steering
+// wheel whatever is stored and leaves the stored style keys alone.
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Handle.h"
-#include "game/shared/LevelResult.h"
+#include <string>
+
+#include "game/parking/ParkingManagerBase.h"
 #include "game/shared/LevelState.h"
 
 namespace game {
 
 // Its statics (`instance` and the mode flags) are in game/shared/LevelState.h.
-class gamemangerparking : public engine::Component, public LevelResult, public shared::gamemangerparking {
+class gamemangerparking : public ParkingManagerBase, public shared::gamemangerparking {
  public:
+  gamemangerparking() : ParkingManagerBase(false) {}
 
-  // The level being played: classic 1..40, one-tap 0..20.
-  int levelnum = 0;
+  // The walkthrough's zones (the trigger dispatcher on the car calls them):
+  // the car braked, with drag 1 ("brake") or 2 (rewind).
+  void displaybreak(const std::string& what);
+  void displayrewind();
+  // The rewind button: the car's recorder plays back, at time scale 1.
+  void startrewind();
 
-  // The hold-the-wheel-to-drive prompt of the one-tap walkthrough; the intro
-  // camera shows it when its orbit ends in scene 8.
-  engine::Handle<engine::GameObject> howtodrive;
+ protected:
+  void walkthroughPrompts() override;
+  bool classicMode() const override { return parkingmode; }
+  bool oneTapMode() const override { return parkingmodenew; }
+  void editorSwitch() override;
+  void registerInstance() override { instance = this; }
 
-  void awake() override { instance = this; }
-
-  // Enables the intro camera and hides the top banner, 5 s after the scene
-  // starts. Filled in with the parking levels.
-  void enablecam() {}
+ private:
+  void brakeCar(float drag);
 };
 
 }  // namespace game

@@ -111,4 +111,93 @@ bool toggleOn(const Handle<GameObject>& o) { return toggleOf(o).isOn(); }
 // change bindings, and each lists the toggles' final states itself.
 void setToggle(const Handle<GameObject>& o, bool on) { toggleOf(o).setIsOnQuietly(on); }
 
+namespace {
+const Handle<GameObject>& at2(const std::vector<Handle<GameObject>>& v, int i) { return engine::at(v, i); }
+}  // namespace
+
+void handsLeft(engine::Prefs& prefs, const LayoutToggles& t, const std::function<void()>& refresh) {
+  if (toggleOn(at2(t.hands, 1))) {
+    writeLayoutKeys(prefs, Layout::RightHandTraffic);
+    setToggle(at2(t.hands, 1), true);
+    setToggle(at2(t.hands, 0), false);
+    setToggle(at2(t.controlsoptions, 1), true);
+    setToggle(at2(t.controlsoptions, 0), false);
+    refresh();
+  } else if (toggleOn(at2(t.hands, 0))) {
+    setToggle(at2(t.hands, 1), false);
+    setToggle(at2(t.hands, 0), true);
+    setToggle(at2(t.controlsoptions, 1), false);
+    setToggle(at2(t.controlsoptions, 0), true);
+    refresh();
+  }
+  refresh();
+}
+
+void handsRight(engine::Prefs& prefs, const LayoutToggles& t, const std::function<void()>& refresh) {
+  if (toggleOn(at2(t.hands, 0))) {
+    writeLayoutKeys(prefs, Layout::LeftHandTraffic);
+    setToggle(at2(t.hands, 0), true);
+    setToggle(at2(t.hands, 1), false);
+    refresh();
+    setToggle(at2(t.controlsoptions, 0), true);
+    setToggle(at2(t.controlsoptions, 1), false);
+  } else if (toggleOn(at2(t.hands, 1))) {
+    setToggle(at2(t.hands, 0), false);
+    setToggle(at2(t.hands, 1), true);
+    setToggle(at2(t.controlsoptions, 0), false);
+    setToggle(at2(t.controlsoptions, 1), true);
+    refresh();
+  }
+  refresh();
+}
+
+void optionsLeftside(engine::Prefs& prefs, const LayoutToggles& t, const std::function<void()>& refresh) {
+  if (toggleOn(at2(t.controlsoptions, 1))) {
+    writeLayoutKeys(prefs, Layout::RightHandTraffic);
+    setToggle(at2(t.controlsoptions, 1), true);
+    setToggle(at2(t.controlsoptions, 0), false);
+    refresh();
+  } else if (toggleOn(at2(t.controlsoptions, 0))) {
+    setToggle(at2(t.controlsoptions, 1), false);
+    setToggle(at2(t.controlsoptions, 0), true);
+    refresh();
+  }
+}
+
+void optionsRightside(engine::Prefs& prefs, const LayoutToggles& t, const std::function<void()>& refresh) {
+  if (toggleOn(at2(t.controlsoptions, 0))) {
+    writeLayoutKeys(prefs, Layout::LeftHandTraffic);
+    refresh();
+    setToggle(at2(t.controlsoptions, 1), false);
+  } else if (toggleOn(at2(t.controlsoptions, 1))) {
+    setToggle(at2(t.controlsoptions, 0), false);
+    setToggle(at2(t.controlsoptions, 1), true);
+    refresh();
+  }
+}
+
+void startgame(engine::Prefs& prefs, const Handle<GameObject>& leftLayout, const Handle<GameObject>& rightLayout,
+               const Handle<GameObject>& dashboadbtn) {
+  auto alpha1 = [](const Handle<GameObject>& o) {
+    engine::CanvasGroup* g = o->getComponent<engine::CanvasGroup>();
+    if (!g) throw engine::MissingReference("no canvas group on " + o->path());
+    g->setAlpha(1);
+  };
+  if (layoutOn(prefs, Layout::LeftHandTraffic)) {
+    alpha1(leftLayout);
+    alpha1(dashboadbtn);
+  }
+  if (layoutOn(prefs, Layout::RightHandTraffic)) {
+    alpha1(rightLayout);
+    alpha1(dashboadbtn);
+  }
+}
+
+void setInteractable(GameObject* btn, bool on) {
+  if (!btn) throw engine::MissingReference("no button object given");
+  engine::Button* b = btn->getComponent<engine::Button>();
+  if (!b) throw engine::MissingReference("no button on " + btn->path());
+  b->setInteractable(on);
+}
+
 }  // namespace game::controls

@@ -20,7 +20,9 @@
 // what was written before it kept.
 
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
@@ -94,6 +96,35 @@ void writeLayoutKeys(engine::Prefs& prefs, Layout l);
 // the toggle's bindings).
 bool toggleOn(const engine::Handle<engine::GameObject>& o);
 void setToggle(const engine::Handle<engine::GameObject>& o, bool on);
+
+// The two pairs of layout toggles of a level manager: `hands` and
+// `controlsoptions`, entry 0 the left-hand traffic layout, entry 1 the
+// right-hand one.
+struct LayoutToggles {
+  const std::vector<engine::Handle<engine::GameObject>>& hands;
+  const std::vector<engine::Handle<engine::GameObject>>& controlsoptions;
+};
+
+// The `hands` handlers after the stored style was re-applied. `left`: with
+// hands 1 on, the right-hand traffic layout's keys, hands 1 and options 1 on,
+// the 0 entries off, refresh; else with hands 0 on the toggles resynchronised
+// to the left-hand traffic layout, refresh. `right` is its mirror image. Both
+// end with one more refresh.
+void handsLeft(engine::Prefs& prefs, const LayoutToggles& t, const std::function<void()>& refresh);
+void handsRight(engine::Prefs& prefs, const LayoutToggles& t, const std::function<void()>& refresh);
+// The `controlsoptions` handlers: `leftside` follows options 1 to the
+// right-hand traffic layout (keys written, refresh), else resynchronises to
+// options 0 (refresh); `rightside` the mirror image. With neither toggle on
+// nothing happens. No final refresh: a manager that wants one adds it.
+void optionsLeftside(engine::Prefs& prefs, const LayoutToggles& t, const std::function<void()>& refresh);
+void optionsRightside(engine::Prefs& prefs, const LayoutToggles& t, const std::function<void()>& refresh);
+
+// `startgame`: the chosen layout and the dashboard buttons at full opacity.
+void startgame(engine::Prefs& prefs, const engine::Handle<engine::GameObject>& leftLayout,
+               const engine::Handle<engine::GameObject>& rightLayout,
+               const engine::Handle<engine::GameObject>& dashboadbtn);
+// `selectedoption` / `deoption`: the button on `btn` made (not) interactable.
+void setInteractable(engine::GameObject* btn, bool on);
 
 // ---------------------------------------------------------------------------
 

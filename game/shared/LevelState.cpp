@@ -14,6 +14,7 @@ void resetLevelState() {
   gamemangerparking::parkingmode = false;
   gamemangerparking::parkingmodenew = false;
   ArrowDirection::totalwaypoint = 0;
+  lastwaypoint::p1 = lastwaypoint::p2 = lastwaypoint::p3 = lastwaypoint::p4 = false;
 }
 
 }  // namespace game::shared

@@ -93,6 +93,13 @@ struct ArrowDirection {
   static inline int totalwaypoint = 0;
 };
 
+struct lastwaypoint {
+  // The final bay's corners: true while the car's collider tagged with the
+  // same name stays in the bay's checkparking zone.
+  static inline bool p1 = false, p2 = false, p3 = false, p4 = false;
+  static bool allCornersIn() { return p1 && p2 && p3 && p4; }
+};
+
 // Every field above back to its start value, as on a fresh launch.
 void resetLevelState();
 

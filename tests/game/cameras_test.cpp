@@ -114,6 +114,7 @@ TEST_F(Cameras, IntroSequenceRunsOnceInGameTime) {
     e->registerScene({c.scene, "level", [&](Engine& en) {
                         rig = buildIntro(en, false);
                         auto* parking = en.createObject("Manager")->addComponent<game::gamemangerparking>();
+                        parking->setEnabled(false);  // a stand-in holding the prompt
                         prompt = en.createObject("howtodrive");
                         prompt->setActive(false);
                         parking->howtodrive = prompt;

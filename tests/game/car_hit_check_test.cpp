@@ -65,6 +65,7 @@ class HitWorld : public ::testing::Test {
     }
     car = en.createObject("Car");
     car->setTag("Player");
+    car->transform().setPosition(Vec3(startX_, 0, 0));
     car->addComponent<Rigidbody>()->setKinematic(true);
     car->addComponent<BoxCollider>()->setSize(Vec3(2, 1, 4));
     hit = car->addComponent<car_hit_check>();
@@ -109,6 +110,7 @@ class HitWorld : public ::testing::Test {
   std::unique_ptr<Engine> e;
   Device* device = nullptr;
   int level_ = 1;
+  float startX_ = 0;
   gamemanger* lesson = nullptr;
   gamemangerparking* parking = nullptr;
   GameObject *car = nullptr, *alarm = nullptr;
@@ -144,6 +146,17 @@ TEST_F(CarHitCheck, LastLevelFailsOnTheFirstContact) {
   moveTo(19.5f);
   EXPECT_TRUE(parking->levelfail);
   EXPECT_EQ(vibrations(), 0);
+}
+
+TEST_F(CarHitCheck, AContactBeforeTheFirstFrameCountsAgainstTheLevelsAllowance) {
+  startX_ = 19.5f;  // the car starts touching an obstacle
+  level_ = 5;
+  e->loadSceneNow(7);
+  e->frame(20000);  // a physics step before the first frame's start pass
+  EXPECT_FALSE(parking->levelfail);
+  EXPECT_EQ(hit->carhit, 1);
+  e->frame();
+  EXPECT_EQ(hit->hits->text(), "1/12");
 }
 
 TEST_F(CarHitCheck, TwoObstaclesAtOnceCountOnce) {

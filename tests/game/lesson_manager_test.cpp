@@ -326,7 +326,8 @@ class LessonWorld : public ::testing::Test {
                           scene.build(en);
                         }});
     e->registerScene({7, "classic", [](Engine& en) {
-                        en.createObject("ParkingManager")->addComponent<game::gamemangerparking>();
+                        // A stand-in: only its registration is used, so it stays disabled.
+                        en.createObject("ParkingManager")->addComponent<game::gamemangerparking>()->setEnabled(false);
                         en.createObject("LoadingHandOver")->addComponent<game::disableLaodingScreen>();
                       }});
   }
