@@ -21,6 +21,7 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Window.h"
 #include "engine/scene_io/Registry.h"
 #include "engine/scene_io/SceneFile.h"
@@ -230,6 +231,7 @@ int runSession(const Options& options, std::ostream& out) {
     engine::Localization::load();
     engine::AudioLibrary::loadCatalogue(contentDir(options) + "/audio/clips.json");
     engine::registerContent(e, contentDir(options));
+    engine::TextureLibrary::setPictureFolder(DS_PICTURES_DIR);
     // A direct start sets what the level selection and the garage's mode buttons would.
     if (options.level >= 0) game::Levelselection::levelnum = options.level;
     if (!options.mode.empty()) game::gamemanger::lernova = options.mode == "lesson";

@@ -285,6 +285,20 @@ struct RenderSystem::Impl {
     std::uint64_t revision = 0;
   };
   std::map<std::string, NamedTexture> namedTextures;
+  struct Slice {
+    int border = 0, width = 0, height = 0;
+    bool fit = false;
+  };
+  std::map<std::string, Slice> slices;  // of the pictures drawn in nine parts or fitted
+  std::unordered_set<std::string> placeholdersLogged;  // names drawn as placeholders, logged once each
+
+  // A picture the content names but does not have is a fault in the content:
+  // logged once per name, then drawn as a placeholder.
+  void placeholder(const std::string& what) {
+    ++stats.placeholders;
+    if (placeholdersLogged.insert(what).second)
+      Engine::get().log().error("no picture for " + what + ": drawn as a placeholder");
+  }
   GLuint fontTexture = 0;
   Target screen;
   std::map<const RenderTexture*, std::pair<GLuint, GLuint>> textureTargets;  // fbo, texture
@@ -357,6 +371,7 @@ struct RenderSystem::Impl {
     for (auto& [name, t] : namedTextures)
       if (t.id != white) glDeleteTextures(1, &t.id);
     namedTextures.clear();
+    slices.clear();
     for (auto& [rt, ft] : textureTargets) {
       glDeleteFramebuffers(1, &ft.first);
       glDeleteTextures(1, &ft.second);
@@ -407,6 +422,11 @@ struct RenderSystem::Impl {
       t.id = uploadTexture(source.width(), source.height(), source.pixels().data(), true, true);
     } else if (Texture built; proceduralTexture(name, built)) {
       t.id = uploadTexture(built.width(), built.height(), std::as_const(built).pixels().data(), true, true);
+    } else if (auto pic = TextureLibrary::picture(name); pic && pic->width() > 0 && pic->height() > 0) {
+      // A picture: drawn whole or in nine parts, its edges clamped.
+      const Texture& source = *pic;
+      t.id = uploadTexture(source.width(), source.height(), source.pixels().data(), false, true);
+      if (source.slice > 0 || source.fit) slices[name] = {source.slice, source.width(), source.height(), source.fit};
     }
     namedTextures[name] = t;
     return t.id;
@@ -854,6 +874,22 @@ struct RenderSystem::Impl {
     flatQuad({r.x, r.y, 0}, {r.x + r.z, r.y, 0}, {r.x + r.z, r.y + r.w, 0}, {r.x, r.y + r.w, 0}, colour, uv);
   }
 
+  // A picture in nine parts: its corners keep their size, its edges stretch
+  // along and its middle both ways; on a rectangle too small for the corners
+  // they shrink together.
+  void uiSliced(const UiContext& ui, Vec4 r, Vec4 colour, GLuint tex, const Slice& sl) {
+    if (r.z <= 0 || r.w <= 0) return;
+    const float b = static_cast<float>(sl.border);
+    const float k = std::min({1.0f, r.z * 0.5f / b, r.w * 0.5f / b});
+    const float xs[4] = {r.x, r.x + b * k, r.x + r.z - b * k, r.x + r.z};
+    const float ys[4] = {r.y, r.y + b * k, r.y + r.w - b * k, r.y + r.w};
+    const float bu = b / static_cast<float>(sl.width), bv = b / static_cast<float>(sl.height);
+    const float us[4] = {0, bu, 1 - bu, 1}, vs[4] = {0, bv, 1 - bv, 1};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        uiRect(ui, {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, colour, tex, {us[i], vs[j], us[i + 1], vs[j + 1]});
+  }
+
   void setClip(const UiContext& ui, Vec4 clip) {
     flushFlat(ui.proj, flatTexture);
     if (clip.z < 0) {
@@ -968,6 +1004,7 @@ struct RenderSystem::Impl {
       const float fill = img->fillAmount();
       const GLuint tex = texture(img->sprite());
       if (tex == white && !img->sprite().empty()) {
+        placeholder("\"" + img->sprite() + "\" (first at " + o.path() + ")");
         // A picture the content names but does not ship: a plate in the style
         // of what it is called (buttons, panels, bars); an icon also shows its name.
         std::string name = img->sprite();
@@ -995,9 +1032,17 @@ struct RenderSystem::Impl {
       } else if (img->sprite().empty() && img->color() == Color{1, 1, 1, 1} && !fillsScreen(r)) {
         // No picture and no colour chosen: a plain plate, named after its object
         // when nothing else labels it (an unfinished control still reads as one).
+        if (!hasText(o)) placeholder("the image of " + o.path());
         uiRect(ui, {r.x, r.y, r.z * fill, r.w}, {0.18f, 0.2f, 0.26f, 0.8f * alpha}, texture("builtin:plate"), {0, 0, fill, 1});
         if (!hasText(o)) uiText(ui, spacedName(o.name()), static_cast<int>(std::clamp(r.w * 0.16f, 10.0f, 32.0f)), r,
                                 {1, 1, 1, alpha}, true);
+      } else if (auto sl = slices.find(img->sprite()); sl != slices.end() && sl->second.fit) {
+        // As large as fits, centred; the fill still runs from the left.
+        const float k = std::min(r.z / static_cast<float>(sl->second.width), r.w / static_cast<float>(sl->second.height));
+        const float w = sl->second.width * k, h = sl->second.height * k;
+        uiRect(ui, {r.x + (r.z - w) * 0.5f, r.y + (r.w - h) * 0.5f, w * fill, h}, faded(img->color()), tex, {0, 0, fill, 1});
+      } else if (sl != slices.end()) {
+        uiSliced(ui, {r.x, r.y, r.z * fill, r.w}, faded(img->color()), tex, sl->second);
       } else {
         uiRect(ui, {r.x, r.y, r.z * fill, r.w}, faded(img->color()), tex, {0, 0, fill, 1});
       }

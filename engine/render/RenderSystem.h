@@ -81,6 +81,7 @@ class RenderSystem : public Subsystem {
     int drawCalls = 0;
     int triangles = 0;
     int staticBatches = 0;
+    int placeholders = 0;  // pictures named but missing, drawn as stand-ins
   };
   const Stats& lastFrame() const { return stats_; }
 

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <tuple>
 
 #include "engine/core/Engine.h"
+#include "engine/render/Png.h"
+#include "engine/scene_io/Json.h"
 
 namespace engine {
 
@@ -66,8 +70,53 @@ void Texture::readPixels(const Texture& source, int x, int y, int w, int h, int 
   }
 }
 
-std::unordered_map<std::string, std::shared_ptr<Texture>>& TextureLibrary::all() {
-  return Engine::currentState<State>().textures;
+TextureLibrary::State& TextureLibrary::state() { return Engine::currentState<State>(); }
+
+std::unordered_map<std::string, std::shared_ptr<Texture>>& TextureLibrary::all() { return state().textures; }
+
+void TextureLibrary::setPictureFolder(const std::string& folder) {
+  State& s = state();
+  s.folder = folder;
+  s.looks.clear();
+  s.pictures.clear();
+  if (folder.empty()) return;
+  const std::string table = folder + "/pictures.json";
+  if (!std::filesystem::exists(table)) return;
+  try {
+    const Value v = readJsonFile(table);
+    for (const auto& [name, entry] : v.members()) {
+      const Value* slice = entry.find("slice");
+      const Value* fit = entry.find("fit");
+      s.looks[name] = {slice ? std::clamp(static_cast<int>(slice->asNumber()), 0, 4096) : 0, fit && fit->asBool()};
+    }
+  } catch (const std::exception& e) {
+    Engine::get().log().error(std::string("pictures: ") + e.what());
+  }
+}
+
+const std::string& TextureLibrary::pictureFolder() { return state().folder; }
+
+std::shared_ptr<Texture> TextureLibrary::picture(const std::string& name) {
+  if (auto t = find(name)) return t;
+  State& s = state();
+  if (s.folder.empty() || name.empty()) return nullptr;
+  auto it = s.pictures.find(name);
+  if (it != s.pictures.end()) return it->second;
+  std::shared_ptr<Texture> t;
+  const std::string file = s.folder + "/" + name + ".png";
+  // Names are plain words: a path in one never reaches outside the folder.
+  if (name.find('/') == std::string::npos && name.find('\\') == std::string::npos && std::filesystem::exists(file)) {
+    try {
+      t = std::make_shared<Texture>(readPng(file));
+      t->name = name;
+      if (auto look = s.looks.find(name); look != s.looks.end()) std::tie(t->slice, t->fit) = look->second;
+    } catch (const std::exception& e) {
+      Engine::get().log().error(std::string("picture \"") + name + "\": " + e.what());
+      t = nullptr;
+    }
+  }
+  s.pictures[name] = t;
+  return t;
 }
 
 void TextureLibrary::add(const std::string& name, std::shared_ptr<Texture> texture) {

@@ -24,6 +24,13 @@ class Texture {
   virtual ~Texture() = default;
 
   std::string name;
+  // A picture drawn on the interface in nine parts: this many pixels at each
+  // edge keep their size (as canvas units) and the middle stretches. 0: the
+  // whole picture stretches.
+  int slice = 0;
+  // A picture drawn on the interface as large as fits its rectangle, centred,
+  // keeping its shape; otherwise it stretches to the rectangle.
+  bool fit = false;
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -70,16 +77,31 @@ class RenderTexture : public Texture {
 
 // Textures by name, for scenes that refer to them. The library belongs to the
 // engine: a new engine starts with none.
+//
+// Pictures: with a pictures folder set, a name the library does not hold is
+// looked up as <folder>/<name>.png the first time it is asked for, and kept.
+// The folder's pictures.json gives pictures their slice or fit ({"button":
+// {"slice": 28}, "lock": {"fit": true}}). A damaged PNG or table is logged once as an error naming the
+// file, and the name then has no picture.
 class TextureLibrary {
  public:
   static void add(const std::string& name, std::shared_ptr<Texture> texture);  // replaces; sets texture->name
   static std::shared_ptr<Texture> find(const std::string& name);                // null when unknown
   static std::shared_ptr<RenderTexture> findRenderTexture(const std::string& name);
 
+  // The library's texture of that name, else the folder's picture; null for neither.
+  static std::shared_ptr<Texture> picture(const std::string& name);
+  static void setPictureFolder(const std::string& folder);  // "" for none
+  static const std::string& pictureFolder();
+
  private:
   struct State {
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures;
+    std::string folder;
+    std::unordered_map<std::string, std::pair<int, bool>> looks;  // slice, fit
+    std::unordered_map<std::string, std::shared_ptr<Texture>> pictures;  // null: no picture of that name
   };
+  static State& state();
   static std::unordered_map<std::string, std::shared_ptr<Texture>>& all();
 };
 

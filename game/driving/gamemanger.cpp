@@ -209,7 +209,10 @@ void gamemanger::lessonSetup(int n) {
       if (rightHand) show(Tutorialpanelleft, true);
     }
   } else {
-    setAlpha(dashboadbtn, n == 1 ? 0.0f : 1.0f);
+    // Lesson 1 keeps the dashboard row for the traffic-side chooser's confirm
+    // (startgame) to show; with the side chosen before, nothing else would.
+    const bool chooserWaits = n == 1 && choose_driving_side && choose_driving_side->activeSelf();
+    setAlpha(dashboadbtn, chooserWaits ? 0.0f : 1.0f);
   }
 
   objective->setText(lessonObjective(n));

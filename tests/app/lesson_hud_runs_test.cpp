@@ -197,14 +197,29 @@ TEST_F(LessonHud, AFailedLessonShowsTheResultBanner) {
   EXPECT_LT(loaded, shown);
 }
 
-TEST_F(LessonHud, LessonOneKeepsItsDashboardButtonsHidden) {
+TEST_F(LessonHud, LessonOneShowsItsDashboardButtonsOnceTheTrafficSideIsChosen) {
+  // Lesson 1 hides the dashboard row while the traffic-side chooser waits; its
+  // confirm shows it. With the side chosen before (after Next or Restart), the
+  // row shows at once: otherwise nothing would, and the engine could not be started.
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* alpha;
+  } cases[] = {
+      {"the chooser waits", "scene 2\nwait 1\n", "0"},
+      {"the chooser confirmed", "scene 2\nwait 1\ntap Canvas/ChooseDrivingSide/Confirm\nwait 0.5\n", "1"},
+      {"the side chosen before", "set int chooseside 1\nscene 2\nwait 1\n", "1"},
+  };
   options.level = 1;
-  ASSERT_EQ(run("set int pakistani_style 1\nset int control_pakistani_style 1\nset int chooseside 1\nscene 2\n"
-                "wait 1\nget Canvas/HUD/DashboardButtons CanvasGroup.alpha\nget Canvas/HUD CanvasGroup.alpha\n"),
-            0)
-      << out.str();
-  EXPECT_EQ(got("Canvas/HUD/DashboardButtons CanvasGroup.alpha"), "0") << out.str();
-  EXPECT_EQ(got("Canvas/HUD CanvasGroup.alpha"), "1") << out.str();
+  for (const Case& c : cases) {
+    options.dataDir = (dir / c.what).string();
+    ASSERT_EQ(run(std::string("set int pakistani_style 1\nset int control_pakistani_style 1\n") + c.script +
+                  "get Canvas/HUD/DashboardButtons CanvasGroup.alpha\nget Canvas/HUD CanvasGroup.alpha\n"),
+              0)
+        << out.str();
+    EXPECT_EQ(got("Canvas/HUD/DashboardButtons CanvasGroup.alpha"), c.alpha) << c.what << "\n" << out.str();
+    EXPECT_EQ(got("Canvas/HUD CanvasGroup.alpha"), "1") << c.what << "\n" << out.str();
+  }
 }
 
 TEST_F(LessonHud, TheHornButtonPlaysTheChosenHorn) {

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 #include "engine/Platform.h"
 #include "engine/core/Engine.h"
@@ -10,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialCatalogue.h"
+#include "engine/render/Png.h"
 #include "engine/render/RenderState.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderers.h"
@@ -356,4 +360,29 @@ TEST_F(RendererTest, FramesDrawnOneAfterAnotherKeepMemoryBounded) {
   ASSERT_GT(settled, 0);
   for (int i = 0; i < 600; ++i) e.frame(16667);
   EXPECT_LT(residentKb() - settled, 30 * 1024) << "kB grown over the frames";
+}
+
+TEST_F(RendererTest, PicturesComeFromThePicturesFolderAndADamagedOneIsNamedInTheLog) {
+  Screen::setResolution(960, 540, false);
+  camera();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pictures_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Texture red(8, 4);
+  red.fill({0.9f, 0.1f, 0.1f, 1});
+  writePng((dir / "plate.png").string(), red);
+  std::ofstream(dir / "broken.png") << "not a picture";
+  std::ofstream(dir / "pictures.json") << R"({"plate": {"fit": true}})";
+  TextureLibrary::setPictureFolder(dir.string());
+  GameObject* ui = canvas();
+  // An 8 x 4 picture fitted into a square: as wide as the square, half as tall, centred.
+  uiObject(ui, {200, 200, 400, 400})->addComponent<Image>()->setSprite("plate");
+  uiObject(ui, {1200, 200, 400, 400})->addComponent<Image>()->setSprite("broken");
+  Texture f = frame();
+  EXPECT_TRUE(reddish(f.getPixel(200, 200))) << "the picture's middle";
+  EXPECT_FALSE(reddish(f.getPixel(200, 120))) << "above the fitted picture";
+  EXPECT_EQ(renderer->lastFrame().placeholders, 1) << "the damaged picture is drawn as a placeholder";
+  EXPECT_TRUE(e.log().contains((dir / "broken.png").string())) << "the log names the damaged file";
+  EXPECT_TRUE(e.log().contains("\"broken\""));
+  std::filesystem::remove_all(dir);
 }
