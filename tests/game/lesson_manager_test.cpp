@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Platform.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -99,15 +100,6 @@ struct LessonScene {
   static std::vector<Handle<GameObject>> handles(const std::vector<GameObject*>& v) {
     return {v.begin(), v.end()};
   }
-  GameObject* picker(Engine& e, const std::string& name, GameObject* parent) {
-    GameObject* p = make(e, name, parent);
-    for (int c = 0; c < 3; ++c) {
-      GameObject* entry = make(e, name + "/" + std::to_string(c), p);
-      make(e, "mark", entry)->addComponent<Image>()->setEnabled(false);
-    }
-    return p;
-  }
-
   void build(Engine& e) {
     GameObject* root = make(e, "Level");
     for (int i = 0; i < kCars; ++i) {
@@ -134,54 +126,56 @@ struct LessonScene {
     dontpass = make(e, "dontpass", root, false);
     pass = make(e, "pass", root, false);
 
-    tutorialcomplete = make(e, "Tutorialcomplete", root);
-    for (int i = 0; i < 3; ++i) make(e, "c" + std::to_string(i), tutorialcomplete);
-    GameObject* c2 = tutorialcomplete->child(2);
-    for (int i = 0; i < 3; ++i) make(e, "d" + std::to_string(i), c2);
-    rewardText = c2->child(2);
-    rewardText->addComponent<Text>();
-    failpanel = make(e, "levelfailpanel", root);
-    tutorialpanel = make(e, "Tutorialpanel", root, false);
-    tutorialpanelleft = make(e, "Tutorialpanelleft", root, false);
-    chooser = make(e, "chooser", root);
-    loading = make(e, "loading", root, false);
     levelsobjectdisable = make(e, "levelsobjectdisable", root);
     city = make(e, "city", root);
-    hid = make(e, "hid", root);
 
-    hud = make(e, "HUD", root);
-    hud->addComponent<CanvasGroup>();
-    layoutLeft = make(e, "controlsbtnpakistan", hud);
-    layoutLeft->addComponent<CanvasGroup>();
-    layoutRight = make(e, "controlsbtnamerican", hud);
-    layoutRight->addComponent<CanvasGroup>();
-    dashboadbtn = make(e, "dashboadbtn", hud);
-    dashboadbtn->addComponent<CanvasGroup>();
-    pickerRightTraffic = picker(e, "lefthandobject", hud);
-    pickerRightTrafficOption = picker(e, "lefthandobjectoption", hud);
-    pickerLeftTraffic = picker(e, "righthandobject", hud);
-    pickerLeftTrafficOption = picker(e, "righthandobjectoption", hud);
-    for (int i = 0; i < 2; ++i) {
-      hands.push_back(make(e, "hands" + std::to_string(i), hud));
-      hands.back()->addComponent<Toggle>();
-      options.push_back(make(e, "options" + std::to_string(i), hud));
-      options.back()->addComponent<Toggle>();
-    }
-    autotoggle = many(e, "auto", 2, hud, false);
-    indicator = many(e, "indicator", 2, hud, false);
-    totalxp = make(e, "totalxp", hud)->addComponent<Text>();
-    american_totalxp = make(e, "american_totalxp", hud)->addComponent<Text>();
-    pausetext = make(e, "pausetext", hud)->addComponent<Text>();
-    pausenumber = make(e, "pausenumber", hud)->addComponent<Text>();
-    GameObject* label = make(e, "controlstext", hud);
-    label->addComponent<Text>();
-    controlstext = label->addComponent<LocalizedText>();
-    sign = make(e, "sign", hud);
-    sign->addComponent<Image>();
-    objective = make(e, "objective", hud);
-    objective->addComponent<Text>();
-    objective->addComponent<LocalizedText>();
-    dashboard = make(e, "Dashboard", hud)->addComponent<VehicleDashboard>();
+    // The lesson HUD as every lesson scene places it (content/templates/LessonHUD.json),
+    // its objects found by the paths the lesson scenes wire (content/lessons/hud.json).
+    GameObject* canvas = e.instantiate("LessonHUD", Vec3(0), Quat(1, 0, 0, 0));
+    ASSERT_NE(canvas, nullptr);
+    const Value wiring = readDataFile(std::string(DS_SOURCE_DIR) + "/content/lessons/hud.json");
+    auto at = [&](const Value& path) {
+      GameObject* o = canvas->findChild(path.asString());
+      EXPECT_NE(o, nullptr) << path.asString();
+      return o;
+    };
+    auto field = [&](const char* name) { return at(*wiring.find("managerFields")->find(name)); };
+    auto list = [&](const char* name) {
+      std::vector<GameObject*> out;
+      for (const Value& path : wiring.find("managerLists")->find(name)->items()) out.push_back(at(path));
+      return out;
+    };
+    tutorialcomplete = field("Tutorialcomplete");
+    rewardText = tutorialcomplete->child(2)->child(2);
+    failpanel = field("levelfailpanel");
+    tutorialpanel = field("Tutorialpanel");
+    tutorialpanelleft = field("Tutorialpanelleft");
+    chooser = field("choose_driving_side");
+    loading = field("loadingscreen");
+    hid = field("hid");
+    hud = field("HUD");
+    layoutLeft = field("controlsbtnpakistan");
+    layoutRight = field("controlsbtnamerican");
+    dashboadbtn = field("dashboadbtn");
+    pickerRightTraffic = field("lefthandobject");
+    pickerRightTrafficOption = field("lefthandobjectoption");
+    pickerLeftTraffic = field("righthandobject");
+    pickerLeftTrafficOption = field("righthandobjectoption");
+    hands = list("hands");
+    options = list("controlsoptions");
+    autotoggle = list("autotoggleboth");
+    indicator = list("indicatorbtn");
+    totalxp = field("totalxp")->getComponent<Text>();
+    american_totalxp = field("american_totalxp")->getComponent<Text>();
+    pausetext = field("pausetextobject")->getComponent<Text>();
+    pausenumber = field("levetextnumber")->getComponent<Text>();
+    controlstext = field("controlstext")->getComponent<LocalizedText>();
+    sign = field("signsimags");
+    objective = field("objective");
+    dashboard = field("dashboard")->getComponent<VehicleDashboard>();
+    // The result panels and the side chooser start shown, so that the tests
+    // see the manager's set-up hide them.
+    for (GameObject* o : {tutorialcomplete, failpanel, chooser}) o->setActive(true);
 
     freepak = make(e, "freepak", root, false);
     freeamerican = make(e, "freeamerican", root, false);
@@ -298,7 +292,9 @@ class LessonWorld : public ::testing::Test {
   void makeEngine() {
     e.reset();
     e = std::make_unique<Engine>();
+    registerEngineTypes(e->registry());  // the HUD's widgets and texts
     game::registerDrivingTypes(e->registry());
+    registerTemplateFile(*e, "LessonHUD", std::string(DS_SOURCE_DIR) + "/content/templates/LessonHUD.json");
     std::unordered_map<std::string, std::string> texts{{"buttons", "Buttons"}, {"Tilt", "Tilt"}, {"steering", "Wheel"}};
     for (int i = 0; i < kLessons; ++i) texts["level" + std::to_string(i)] = "translated " + std::to_string(i);
     Localization::setTable("English", texts);
