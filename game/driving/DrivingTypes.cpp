@@ -1,14 +1,17 @@
 #include "game/driving/DrivingTypes.h"
 
 #include "engine/scene_io/Registry.h"
+#include "engine/services/Localization.h"
+#include "engine/traffic/Traffic.h"
 #include "engine/vehicle/Vehicle.h"
 #include "game/driving/CameraCollision.h"
 #include "game/driving/CameraController.h"
 #include "game/driving/Camerarotation.h"
-#include "game/driving/Followtrafficrules.h"
 #include "game/driving/Camerawall.h"
 #include "game/driving/Driving.h"
+#include "game/driving/Followtrafficrules.h"
 #include "game/driving/TargetFollower.h"
+#include "game/driving/TutorialScript.h"
 #include "game/driving/activedriverhands.h"
 #include "game/driving/activeparkingareas.h"
 #include "game/driving/animatorevent.h"
@@ -161,7 +164,6 @@ void registerGoalAndHandOver(engine::Registry& r) {
       .field("parkingwait", &lastwaypoint::parkingwait)
       .method("levelcomplete", &lastwaypoint::levelcomplete);
   r.add<checkparking>("checkparking");
-  r.add<Followtrafficrules>("Followtrafficrules");
   r.add<disableLaodingScreen>("disableLaodingScreen").method("disable", &disableLaodingScreen::disable);
 }
 
@@ -269,6 +271,44 @@ void registerTimedHiders(engine::Registry& r) {
   r.add<deactivatebuttons>("deactivatebuttons");
 }
 
+void registerGuide(engine::Registry& r) {
+  using G = TutorialScript;
+  r.add<G>("TutorialScript")
+      .field("playervehicels", &G::playervehicels)
+      .field("controlscanvas", &G::controlscanvas)
+      .field("indicatorpanel", &G::indicatorpanel)
+      .field("left_mirror", &G::left_mirror)
+      .field("right_mirror", &G::right_mirror)
+      .field("signs", &G::signs)
+      .field("gasinput", &G::gasinput)
+      .field("gasinput2", &G::gasinput2)
+      .field("hand", &G::hand)
+      .field("hand2", &G::hand2)
+      .field("handlefthand", &G::handlefthand)
+      .field("toggletutorial", &G::toggletutorial)
+      .field("toggletutoriallefthand", &G::toggletutoriallefthand)
+      .field("togglebtn", &G::togglebtn)
+      .field("togglebtnlefthand", &G::togglebtnlefthand)
+      .field("datavalue", &G::datavalue)
+      .field("datavalue2", &G::datavalue2)
+      .field("camera", &G::camera)
+      .field("buses", &G::buses)
+      .field("carcamera", &G::carcamera)
+      .field("controlstext", &G::controlstext)
+      .method("displaypanel1", &G::displaypanel1)
+      .method("displayonwaystreet", &G::displayonwaystreet)
+      .method("displayonwaypedestiran", &G::displayonwaypedestiran)
+      .method("displaypanelauto", &G::displaypanelauto)
+      .method("displaypanel1off", &G::displaypanel1off)
+      .method("enableplayercamera", &G::enableplayercamera)
+      .method("gasinputzero", &G::gasinputzero)
+      .method("delay", &G::delay)
+      .method("delay1", &G::delay1)
+      .method("stop", &G::stop)
+      .method("autobtn", &G::autobtn);
+  r.add<Followtrafficrules>("Followtrafficrules");
+}
+
 }  // namespace
 
 void registerDrivingTypes(engine::Registry& r) {
@@ -280,6 +320,8 @@ void registerDrivingTypes(engine::Registry& r) {
   registerCameras(r);
   registerHudAndProps(r);
   registerTimedHiders(r);
+  engine::registerTrafficTypes(r);
+  registerGuide(r);
 }
 
 }  // namespace game
