@@ -13,6 +13,10 @@
 #include "game/garage/TexturePainter.h"
 #include "game/parking/ParkingTypes.h"
 #include "game/rules/Crossings.h"
+#include "game/garage/paintcontroller.h"
+#include "game/garage/platecontroller.h"
+#include "game/garage/textureController.h"
+#include "game/garage/upgradestore.h"
 #include "game/rules/Giveway.h"
 #include "game/rules/Stopsgin.h"
 #include "game/rules/Walkers.h"
@@ -52,6 +56,12 @@ void resetStatics() {
   pedestiran_point::once_point = true;
   People_AI::oncarsight = false;
   BcyclePeople_AI::oncarsight = false;
+  paintcontroller::instance = nullptr;
+  paintcontroller::selecteditem = false;
+  textureController::instance = nullptr;
+  textureController::selecteditem = false;
+  platecontroller::instance = nullptr;
+  upgradestore::instance = nullptr;
 }
 
 }  // namespace game

@@ -40,11 +40,13 @@ import json
 import os
 import sys
 
+import garage_screens
 import scenemap
 from scenegen import ROOT, Scene, recipes, ref, scenes_dir, write
 from scenegen.ui import SCREEN, Ui, grid, on, show
 
 CARS = os.path.join(ROOT, "content", "garage", "cars.json")
+LOOKS = os.path.join(ROOT, "content", "garage", "looks.json")
 
 with open(os.path.join(ROOT, "content", "lessons", "lessons.json"), encoding="utf-8") as _f:
     LESSONS = len(json.load(_f)["lessons"])  # one button per lesson of the lesson table
@@ -77,11 +79,13 @@ def build_car(sc, parent, car):
     """A garage car: an instance of the car template (content/templates/Car.json,
     the car every level scene drives) held still on the stand, and the
     sticker collider the livery painter's ray hits (hidden)."""
+    rear, front = sc.reserve(), sc.reserve()
     oid = recipes.car(sc, "Car", car["name"], parent, [0, 0, 0],
-                      components=[{"type": "Rigidbody", "isKinematic": True}])
+                      components=[{"type": "Rigidbody", "isKinematic": True}],
+                      ids={"PlateRear/Text": rear, "PlateFront/Text": front})
     sticker = sc.add("StickerMesh", oid, active=False, components=[
         {"type": "BoxCollider", "size": [1.8, 1.2, 4.2], "center": [0, 0.3, 0]}])
-    return oid, sticker
+    return oid, sticker, rear, front
 
 
 def stat_panel(ui, name, parent, x, y):
@@ -101,6 +105,8 @@ def build():
     with open(CARS, encoding="utf-8") as f:
         garage = json.load(f)
     cars_data = garage["cars"]
+    with open(LOOKS, encoding="utf-8") as f:
+        looks = json.load(f)
     tuning = garage["tuning"]
     assert len(cars_data) == 21, "the garage has 21 cars"
 
@@ -117,6 +123,8 @@ def build():
     built = [build_car(sc, cars_root, c) for c in cars_data]
     car_ids = [c[0] for c in built]
     stickers = [c[1] for c in built]
+    rear_plates = [c[2] for c in built]
+    front_plates = [c[3] for c in built]
 
     # The car screen's component runs from the menu's start (first-run coins,
     # the privacy step, rewarded grants), whether or not the garage shows.
@@ -212,15 +220,24 @@ def build():
                                {"type": "Slider", "min": rng["min"], "max": rng["max"], "value": rng["value"]}])
     tuning_back = ui.button("Back", tune, [600, 320, 200, 70], "Back")
 
-    # The later garage screens: their panels, empty for now, each with its way back.
+    # Every way into the garage shows the car on show with its own stat bars and widgets.
+    cs_early = lambda method, arg=None: on(car_screen, "carselection", method, arg)
+    refresh = (cs_early("updatecars"), cs_early("statsfunc"))
+
+    # The look screens (tools/garage_screens.py); the livery painter's panel is empty for now.
+    looks_built = garage_screens.build(sc, ui, gar, looks, cars_data, car_ids, rear_plates, front_plates, turntable,
+                                       tune, refresh, sc.late("NotMoney"))
     later_backs = {}
-    for name in entries:
-        pid = ui.panel(name, gar, [0, 0, *SCREEN], "panel_background", active=False)
-        ui.text("Title", pid, [660, 980, 600, 80], name)
-        later_backs[name] = ui.button("Back", pid, [40, 40, 200, 70], "Back", [show(pid, False)])
-        ui.wire(entries[name], show(pid))
+    livery = ui.panel("Livery", gar, [0, 0, *SCREEN], "panel_background", active=False)
+    ui.text("Title", livery, [660, 980, 600, 80], "Livery")
+    later_backs["Livery"] = ui.button("Back", livery, [40, 40, 200, 70], "Back", [show(livery, False)])
+    ui.wire(entries["Livery"], show(livery))
+    for name, (pid, opening) in looks_built["panels"].items():
+        # A look screen dresses the car chosen for play: it is the one on show.
+        ui.wire(entries[name], cs_early("BackFunc"), *refresh, show(pid), *opening)
 
     not_money = ui.panel("NotMoney", gar, [560, 340, 800, 400], "panel_background", active=False)
+    sc.name_id("NotMoney", not_money)
     ui.text("Message", not_money, [560, 560, 800, 100], "Not enough coins")
     ui.button("Ok", not_money, [860, 380, 200, 80], "OK", [show(not_money, False)])
 
@@ -403,6 +420,7 @@ def build():
         "permissiondailog": ref(permission), "Privacypolicepanel": ref(privacy),
         "gametutorialpanel": ref(game_tutorial), "menu": ref(menu), "levelselection": ref(lessons),
         "mesh_for_sticker": [ref(s) for s in stickers],
+        "carcolormanage": {"ref": looks_built["paint"], "component": "paintcontroller"},
     })
     cs = lambda method, arg=None: on(car_screen, "carselection", method, arg)
     mm = lambda method, arg=None: on(camera, "MenuManager", method, arg)
@@ -422,8 +440,6 @@ def build():
 
     # Main menu.
     ui.wire(play, cs("garagebtn", False), show(menu_buttons, False), show(modes))
-    # Every way into the garage shows the car on show with its own stat bars and widgets.
-    refresh = (cs("updatecars"), cs("statsfunc"))
     ui.wire(garage_btn, cs("garagebtn", True), *choose_select("ForGarage"), show(menu_buttons, False), show(gar),
             *refresh)
     ui.wire(options_btn, show(opts), on(opt_screen, "options", "display"))
@@ -458,9 +474,8 @@ def build():
     ui.wire(entries["Livery"], cs("meshcolliderforstrickerdetection"), cs("showpermissionpanel"))
     ui.wire(later_backs["Livery"], cs("meshcolliderforstrickerback"))
     ui.wire(permission_ok, cs("show"))
-    ui.wire(tuning_back, cs("backupgrade"), show(tune, False), *refresh)
-    for back in later_backs.values():
-        ui.wire(back, *refresh)
+    ui.wire(tuning_back, cs("backupgrade"), show(tune, False), show(looks_built["offer"], False), *refresh)
+    ui.wire(later_backs["Livery"], *refresh)
     ui.wire(garage_back, cs("BackFunc"), cs("menu_home"), mm("back"), show(gar, False), show(menu_buttons))
     for lst, back in zip((lessons, classic, one_tap), list_backs):
         ui.wire(back, cs("menu_home"), show(lst, False), show(menu_buttons))

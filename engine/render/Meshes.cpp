@@ -1,5 +1,6 @@
 #include "engine/render/Meshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -90,6 +91,34 @@ MeshData sphere(float radius, int rings, int sectors) {
   return m;
 }
 
+// Texture coordinates of the car body by side, so that one picture dresses the
+// whole car (docs/car-texture-layout.md): the left side in v 0..0.25, the
+// right side in 0.25..0.5 (both with u from the rear, 0, to the front, 1, and
+// v from the sill up to the waist), the top (bonnet, roof, boot) in 0.5..0.75
+// (u rear to front, v left to right), the front end in u 0..0.5 and the rear
+// end in u 0.5..1 of 0.75..1 (u left to right as seen from outside, v up).
+// Glass, lamps, bumpers and plates (the parts with a tint of their own) and the
+// underside all sample the top right corner, which a skin keeps white.
+void carBodyUv(MeshData& m, float halfWidth) {
+  constexpr float kRear = -2.15f, kLength = 4.3f;
+  constexpr float kSill = -0.3f, kWaist = 0.3f;
+  const Vec2 trim{0.97f, 0.97f};
+  auto clamp01 = [](float t) { return std::min(1.0f, std::max(0.0f, t)); };
+  for (auto& v : m.vertices) {
+    const Vec3 p = v.position, n = v.normal;
+    const float along = clamp01((p.z - kRear) / kLength);
+    const float up = clamp01((p.y - kSill) / (kWaist - kSill));
+    const float across = clamp01((p.x + halfWidth) / (2 * halfWidth));
+    if (v.tint != Vec3(1, 1, 1)) v.uv = trim;
+    else if (n.x < -0.5f) v.uv = {along, 0.25f * up};
+    else if (n.x > 0.5f) v.uv = {along, 0.25f + 0.25f * up};
+    else if (n.y > 0.5f) v.uv = {along, 0.5f + 0.25f * across};
+    else if (n.z > 0.5f) v.uv = {0.5f * (1 - across), 0.75f + 0.25f * up};
+    else if (n.z < -0.5f) v.uv = {0.5f + 0.5f * across, 0.75f + 0.25f * up};
+    else v.uv = trim;
+  }
+}
+
 // A low-poly car: a body with a sloped bonnet and boot, a glass cabin, lights.
 MeshData carBody() {
   MeshData m;
@@ -119,6 +148,7 @@ MeshData carBody() {
   box(m, {-0.3f, -0.1f, 2.15f}, {0.3f, 0.02f, 2.17f}, {3, 3, 3});
   box(m, {-0.3f, -0.1f, -2.17f}, {0.3f, 0.02f, -2.15f}, {3, 3, 3});
   for (auto& v : m.vertices) v.position.y -= 0.15f;  // the sills a third of a metre over the road
+  carBodyUv(m, w);
   return m;
 }
 

@@ -649,8 +649,19 @@ TemplateLookup templateFolder(const std::string& dir) {
 }
 
 void registerContent(Engine& engine, const std::string& contentDir) {
+  // materials.json, then the generated catalogues materials_*.json in name order.
   if (const fs::path materials = fs::path(contentDir) / "materials.json"; fs::exists(materials))
     loadMaterialCatalogue(materials.string());
+  {
+    std::vector<fs::path> more;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(contentDir, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("materials_", 0) == 0 && entry.path().extension() == ".json") more.push_back(entry.path());
+    }
+    std::sort(more.begin(), more.end());
+    for (const fs::path& m : more) loadMaterialCatalogue(m.string());
+  }
   const fs::path scenesDir = fs::path(contentDir) / "scenes";
   const std::string listPath = (scenesDir / "scenes.json").string();
   auto fail = [&](const std::string& what) { throw SceneFileError(listPath + ": " + what); };

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kGoldenDigest = "7f19703ab6bd6c88";
+constexpr const char* kGoldenDigest = "682c0e9facbad77e";
 
 class GoldenRun : public SessionTest {};
 

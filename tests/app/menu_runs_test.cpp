@@ -287,6 +287,7 @@ TEST_F(MenuRun, TheJourneyScriptGoesFromSceneZeroToALessonWonAndBack) {
                          "Money = 600",
                          "Money = 800",  // the coin video
                          "1CarUnlocked = 1",
+                         "suspenionunlocked = 1",
                          "whichcar = 1",
                          "Car01_FrontHeight = 0.55",  // the suspension slider's middle
                          "scene loaded: 2 scene2",
@@ -296,7 +297,7 @@ TEST_F(MenuRun, TheJourneyScriptGoesFromSceneZeroToALessonWonAndBack) {
                          "Reward = 530",
                          "scene loaded: 1 menu",
                          "text Canvas/Menu/Progress/LessonsText: 1/30",
-                         "Money = 830",
+                         "Money = 530",
                          "session ended in scene 1"};
   size_t at = 0;
   for (const char* step : steps) {
