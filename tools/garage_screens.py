@@ -225,9 +225,9 @@ def build(sc, ui, gar, looks, cars, car_ids, rear_ids, front_ids, turntable, tun
         ui.wire(bid, up("hornnumber", h))
     # The tuning panel's sliders stay under a lock until their panel is bought.
     camber_lock = ui.button("CamberLock", tuning, [560, 370, 800, 215], "Camber: unlock in the shop",
-                            sprite="lock_panel", active=False)
+                            sprite="panel_background", active=False)
     susp_lock = ui.button("SuspensionLock", tuning, [560, 590, 800, 100], "Suspension: unlock in the shop",
-                          sprite="lock_panel", active=False)
+                          sprite="panel_background", active=False)
     ui.wire(camber_lock, up("openCamberPanel", 0), show(offer))
     ui.wire(susp_lock, up("opensuspenion", 1), show(offer))
     sc.component(up_obj, {

@@ -25,6 +25,19 @@ PICTURE_FIELDS = {
 }
 
 
+def drawn_in_code():
+    """The pictures a scene's LookTextures component draws when the scene starts."""
+    names = set()
+    for path in glob.glob(os.path.join(ROOT, "content", "scenes", "*.json")):
+        with open(path, encoding="utf-8") as f:
+            doc = json.load(f)
+        for obj in doc.get("objects", []):
+            for comp in obj.get("components", []):
+                if comp.get("type") == "LookTextures":
+                    names |= {t["name"] for t in comp.get("textures", [])}
+    return names
+
+
 def named_pictures():
     """(picture name, file and object) for every picture the content names."""
     found = []
@@ -48,7 +61,7 @@ def named_pictures():
 def main():
     with open(os.path.join(ART, "signs.json"), encoding="utf-8") as f:
         signs = set(json.load(f)["signs"])
-    drawn = {n[:-4] for n in os.listdir(ART) if n.endswith(".svg")} | signs
+    drawn = {n[:-4] for n in os.listdir(ART) if n.endswith(".svg")} | signs | drawn_in_code()
     named = named_pictures()
     missing = sorted({(n, where) for n, where in named if n not in drawn and not n.startswith("builtin:")})
     if not named:
