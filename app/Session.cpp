@@ -193,6 +193,8 @@ int runSession(const Options& options, std::ostream& out) {
       return 3;
     }
     renderer->setContext(window.get());
+    // The window is heard; headless runs stay silent. No device is a line in the log.
+    if (auto* audio = e.subsystem<engine::AudioSystem>()) audio->openDevice(DS_SOUNDS_DIR);
   }
   // The renderer lets go of the window's resources before the window closes.
   struct Detach {

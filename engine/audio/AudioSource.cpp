@@ -36,6 +36,7 @@ void AudioSource::play() {
   if (!clip) return;
   since_ = engine().time().gameNow();
   position_ = 0;
+  ++plays_;
   record(*clip, volume(), false);
 }
 

@@ -3,6 +3,7 @@
 // scale 0 and a clip that does not loop stops once its length has played.
 // Every play goes to the engine's AudioSystem journal, when there is one.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -36,6 +37,8 @@ class AudioSource : public Component {
   bool isPlaying() const;
   // Seconds into the clip (within the current loop); 0 when not playing.
   float time() const;
+  // How many times play() started the clip: a new play is heard from its start.
+  std::uint64_t playCount() const { return plays_; }
 
   void onEnable() override;
   void onDisable() override;  // stops
@@ -48,6 +51,7 @@ class AudioSource : public Component {
   float volume_ = 1;
   float pitch_ = 1;
   bool playing_ = false;
+  std::uint64_t plays_ = 0;
   Micros since_ = 0;     // game time at which `position_` held
   double position_ = 0;  // seconds into the clip at `since_`
 };

@@ -2,7 +2,11 @@
 // desktop window under a virtual display (Xvfb), whose screenshot matches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -94,6 +98,30 @@ TEST_F(DrawnSession, TheWindowUnderAVirtualDisplayMatchesTheHeadlessFrame) {
   ASSERT_EQ(b.width, a.width);
   ASSERT_EQ(b.height, a.height);
   EXPECT_LT(differingShare(a, b, 24), 0.01);
+}
+
+TEST_F(DrawnSession, TheWindowIsHeardAndAHeadlessRunIsSilent) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  // SDL's disk driver stands in for a sound card: what would be heard lands in a file.
+  const std::string heard = (dir / "heard.raw").string();
+  const std::string scriptPath =
+      script("set int pakistani_style 1\nset int chooseside 1\nscene 2\nwait 1\ntap Canvas/HUD/DashboardButtons/Horn\nwait 1\nquit\n");
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + heard +
+                              " xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(DS_APP_PATH) + " --window --data " +
+                              (dir / "data4").string() + " --level 0 --mode lesson --script " + scriptPath + " > " +
+                              (dir / "heard.log").string() + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(heard, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int loudest = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    loudest = std::max(loudest, std::abs(static_cast<int>(static_cast<std::int16_t>(
+                                    static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)))));
+  EXPECT_GT(bytes.size(), 22050u) << "about a second of sound or more";
+  EXPECT_GT(loudest, 1000) << "the music and the horn are heard";
+  // Headless, the same run plays nothing through a device.
+  ASSERT_EQ(run("set int pakistani_style 1\nset int chooseside 1\nscene 2\nwait 1\n"), 0) << out.str();
+  EXPECT_FALSE(printed("no sound")) << "headless runs open no device";
 }
 
 TEST_F(DrawnSession, WithoutADisplayTheWindowSaysSoAndFails) {
