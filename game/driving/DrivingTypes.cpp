@@ -10,6 +10,7 @@
 #include "game/driving/Camerawall.h"
 #include "game/driving/Driving.h"
 #include "game/driving/Followtrafficrules.h"
+#include "game/driving/SmallBehaviours.h"
 #include "game/driving/TargetFollower.h"
 #include "game/driving/TutorialScript.h"
 #include "game/driving/activedriverhands.h"
@@ -18,6 +19,7 @@
 #include "game/driving/arrowsGlow.h"
 #include "game/driving/buttonactive_ongameplay.h"
 #include "game/driving/cameraview.h"
+#include "game/driving/coins.h"
 #include "game/driving/canvasactive.h"
 #include "game/driving/canvasobject.h"
 #include "game/driving/checkparking.h"
@@ -309,6 +311,35 @@ void registerGuide(engine::Registry& r) {
   r.add<Followtrafficrules>("Followtrafficrules");
 }
 
+void registerCoinsAndProps(engine::Registry& r) {
+  r.add<collectcoins>("collectcoins").field("source", &collectcoins::source).field("clip", &collectcoins::clip);
+  r.add<coingenerate>("coingenerate").field("point", &coingenerate::point).field("prefeb", &coingenerate::prefeb);
+  r.add<disablecoins>("disablecoins");
+  r.add<ObjectEnabler>("ObjectEnabler")
+      .field("enableobj", &ObjectEnabler::enableobj)
+      .field("disableobj", &ObjectEnabler::disableobj);
+  r.add<fadeout>("fadeout").method("fadeou_anim", &fadeout::fadeou_anim);
+  r.add<drawline>("drawline")
+      .field("startpoint", &drawline::startpoint)
+      .field("endpoint", &drawline::endpoint)
+      .field("mat", &drawline::mat);
+  r.add<Lines>("Lines").field("points", &Lines::points).field("mat", &Lines::mat).method("UpdateLine", &Lines::UpdateLine);
+  r.add<roratewheel>("roratewheel");
+  r.add<textureoffset>("textureoffset");
+  r.add<SIGNSLOOKAT>("SIGNSLOOKAT").field("player", &SIGNSLOOKAT::player);
+  r.add<getcolorfromarray>("getcolorfromarray").field("color", &getcolorfromarray::color);
+  r.add<talk>("talk");
+  r.add<ArrowTest>("ArrowTest").field("goTarget", &ArrowTest::goTarget);
+  r.add<checkrewardavail>("checkrewardavail");
+  r.add<collisionenter>("collisionenter");
+  r.add<controlsoption>("controlsoption");
+  r.add<enable_block>("enable_block");
+  r.add<NewBehaviourScript>("NewBehaviourScript");
+  r.add<timecontroller>("timecontroller");
+  r.add<PrintAxes>("PrintAxes");
+  r.add<VisualizeJoint>("VisualizeJoint");
+}
+
 }  // namespace
 
 void registerDrivingTypes(engine::Registry& r) {
@@ -322,6 +353,7 @@ void registerDrivingTypes(engine::Registry& r) {
   registerTimedHiders(r);
   engine::registerTrafficTypes(r);
   registerGuide(r);
+  registerCoinsAndProps(r);
 }
 
 }  // namespace game
