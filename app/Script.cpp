@@ -129,6 +129,18 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
       c.text = w[1];
       c.x = boundedNumber(w[2], where, -10000, 10000, "\"press\" needs an offset in pixels");
       c.y = boundedNumber(w[3], where, -10000, 10000, "\"press\" needs an offset in pixels");
+    } else if (op == "touch") {
+      // touch X Y: a quick touch at a screen point, pixels from the bottom left
+      need(3);
+      c.kind = Command::Kind::Touch;
+      c.x = boundedNumber(w[1], where, 0, 100000, "\"touch\" needs a screen point in pixels");
+      c.y = boundedNumber(w[2], where, 0, 100000, "\"touch\" needs a screen point in pixels");
+    } else if (op == "drag") {
+      // drag PATH VALUE: a slider dragged to a value
+      need(3);
+      c.kind = Command::Kind::Drag;
+      c.text = w[1];
+      c.number = boundedNumber(w[2], where, -1e9, 1e9, "\"drag\" needs a number");
     } else if (op == "tap" || op == "press" || op == "release" || op == "object") {
       need(2);
       c.kind = op == "tap"     ? Command::Kind::Tap

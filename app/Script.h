@@ -19,6 +19,8 @@ struct Command {
     Tap,        // tap the control at an object path
     Press,      // put a finger on the control at an object path and hold it
     Release,    // lift the finger from it
+    Touch,      // a finger down on the screen point (x, y) for one frame, then lifted
+    Drag,       // the player drags the slider at an object path to number
     KeyHold,    // hold a key
     KeyRelease, // release a key
     KeyTap,     // down for one frame, then up

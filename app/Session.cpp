@@ -23,6 +23,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Window.h"
+#include "engine/scene_io/Json.h"
 #include "engine/scene_io/Registry.h"
 #include "engine/scene_io/SceneFile.h"
 #include "engine/physics/Rigidbody.h"
@@ -371,6 +372,25 @@ int runSession(const Options& options, std::ostream& out) {
             print.line("release " + c.text);
           } else {
             print.line("error: " + where + c.text + " is not pressed");
+            status = 1;
+          }
+          break;
+        case Command::Kind::Touch: {
+          const engine::Vec2 at(static_cast<float>(c.x), static_cast<float>(c.y));
+          const int finger = nextFinger++;
+          print.line("touch " + std::to_string(static_cast<int>(c.x)) + " " + std::to_string(static_cast<int>(c.y)));
+          input->touchBegin(finger, at);
+          frames(1);
+          input->touchEnd(finger, at);
+          frames(1);
+          break;
+        }
+        case Command::Kind::Drag:
+          if (engine::GameObject* o = object()) {
+            const bool took = ui->drag(*o, static_cast<float>(c.number));
+            print.line("drag " + c.text + " " + engine::jsonNumber(c.number) + (took ? "" : ": not draggable"));
+            print.drainLog();
+          } else {
             status = 1;
           }
           break;

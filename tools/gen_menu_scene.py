@@ -41,6 +41,7 @@ import os
 import sys
 
 import garage_screens
+import livery_screen
 import scenemap
 from scenegen import ROOT, Scene, recipes, ref, scenes_dir, write
 from scenegen.ui import SCREEN, Ui, grid, on, show
@@ -83,8 +84,9 @@ def build_car(sc, parent, car):
     oid = recipes.car(sc, "Car", car["name"], parent, [0, 0, 0],
                       components=[{"type": "Rigidbody", "isKinematic": True}],
                       ids={"PlateRear/Text": rear, "PlateFront/Text": front})
+    # The body's own triangles and texture layout: a touch finds its place in the livery.
     sticker = sc.add("StickerMesh", oid, active=False, components=[
-        {"type": "BoxCollider", "size": [1.8, 1.2, 4.2], "center": [0, 0.3, 0]}])
+        {"type": "MeshCollider", "mesh": "CarBody", "isTrigger": True}])
     return oid, sticker, rear, front
 
 
@@ -224,14 +226,16 @@ def build():
     cs_early = lambda method, arg=None: on(car_screen, "carselection", method, arg)
     refresh = (cs_early("updatecars"), cs_early("statsfunc"))
 
-    # The look screens (tools/garage_screens.py); the livery painter's panel is empty for now.
+    # The look screens (tools/garage_screens.py) and the livery painter (tools/livery_screen.py).
     looks_built = garage_screens.build(sc, ui, gar, looks, cars_data, car_ids, rear_plates, front_plates, turntable,
                                        tune, refresh, sc.late("NotMoney"))
     later_backs = {}
-    livery = ui.panel("Livery", gar, [0, 0, *SCREEN], "panel_background", active=False)
-    ui.text("Title", livery, [660, 980, 600, 80], "Livery")
-    later_backs["Livery"] = ui.button("Back", livery, [40, 40, 200, 70], "Back", [show(livery, False)])
-    ui.wire(entries["Livery"], show(livery))
+    # The painter shows the car it paints: its panel has no backing.
+    livery = ui.panel("Livery", gar, [0, 0, *SCREEN], None, active=False)
+    painter, painter_in, painter_back = livery_screen.build(
+        sc, ui, livery, [c["name"] for c in cars_data], camera, camera)
+    later_backs["Livery"] = painter_back
+    ui.wire(entries["Livery"], show(livery), *painter_in)
     for name, (pid, opening) in looks_built["panels"].items():
         # A look screen dresses the car chosen for play: it is the one on show.
         ui.wire(entries[name], cs_early("BackFunc"), *refresh, show(pid), *opening)
@@ -240,6 +244,13 @@ def build():
     sc.name_id("NotMoney", not_money)
     ui.text("Message", not_money, [560, 560, 800, 100], "Not enough coins")
     ui.button("Ok", not_money, [860, 380, 200, 80], "OK", [show(not_money, False)])
+
+    # The painter has the screen to itself: the garage's own widgets step aside
+    # while it shows and come back with the car's state when it closes.
+    livery_pid = sc._by_id[painter]["parent"]
+    garage_own = [o for o in sc.objects if o.get("parent") == gar and o["id"] != livery_pid]
+    ui.wire(entries["Livery"], show(menu, False), *[show(o["id"], False) for o in garage_own])
+    ui.wire(painter_back, show(menu), *[show(o["id"]) for o in garage_own if o.get("active", True)])
 
     # ---- the level lists
     selection = ui.widget("LevelSelection", canvas, [0, 0, *SCREEN], raycast=False)
@@ -421,6 +432,7 @@ def build():
         "gametutorialpanel": ref(game_tutorial), "menu": ref(menu), "levelselection": ref(lessons),
         "mesh_for_sticker": [ref(s) for s in stickers],
         "carcolormanage": {"ref": looks_built["paint"], "component": "paintcontroller"},
+        "painter": {"ref": painter, "component": "TexturePainter"},
     })
     cs = lambda method, arg=None: on(car_screen, "carselection", method, arg)
     mm = lambda method, arg=None: on(camera, "MenuManager", method, arg)

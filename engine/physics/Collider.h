@@ -12,6 +12,7 @@
 // cast sees the change.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -156,6 +157,12 @@ class MeshCollider : public Collider {
   explicit MeshCollider(CollisionMesh mesh) : MeshCollider() { setMesh(std::move(mesh)); }
 
   void setMesh(CollisionMesh mesh);
+  // The triangles and texture coordinates of a mesh the renderers draw
+  // ("CarBody", "Quad", ...; engine/render/Meshes), so a collider matches
+  // what is seen. False (and nothing changes) for an unknown name. Scenes
+  // write it as the field "mesh", taken when the collider is enabled.
+  bool setBuiltinMesh(const std::string& name);
+  const std::string& builtinMesh() const { return builtinMesh_; }
   const std::vector<Vec3>& vertices() const { return vertices_; }
   const std::vector<int>& triangles() const { return triangles_; }
   const std::vector<Vec2>& uv() const { return uv_; }
@@ -168,6 +175,10 @@ class MeshCollider : public Collider {
   std::vector<int> triangles_;
   std::vector<Vec2> uv_;
   std::uint32_t version_ = 0;
+  std::string builtinMesh_;
+
+ public:
+  void onEnable() override;
 };
 
 }  // namespace engine

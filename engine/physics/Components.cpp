@@ -2,8 +2,12 @@
 // What touches the simulation is in the world's own sources (PhysicsWorldImpl.h).
 
 #include "engine/physics/Collider.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Meshes.h"
 
 namespace engine {
 
@@ -25,6 +29,29 @@ void MeshCollider::setMesh(CollisionMesh mesh) {
   uv_ = std::move(mesh.uv);
   ++version_;
   changed();
+}
+
+bool MeshCollider::setBuiltinMesh(const std::string& name) {
+  const MeshData* d = engine::builtinMesh(name);
+  if (!d) return false;
+  CollisionMesh m;
+  for (const MeshVertex& v : d->vertices) {
+    m.vertices.push_back(v.position);
+    m.uv.push_back(v.uv);
+  }
+  for (std::uint32_t i : d->indices) m.triangles.push_back(static_cast<int>(i));
+  builtinMesh_ = name;
+  setMesh(std::move(m));
+  return true;
+}
+
+void MeshCollider::onEnable() {
+  if (!builtinMesh_.empty() && vertices_.empty()) {
+    const std::string name = builtinMesh_;
+    if (!setBuiltinMesh(name)) gameObject().engine().log().error("MeshCollider on '" + gameObject().path() +
+                                                                 "': no mesh named \"" + name + "\"");
+  }
+  Collider::onEnable();
 }
 
 }  // namespace engine

@@ -36,7 +36,8 @@ void registerPhysicsTypes(Registry& r) {
       .field("isTrigger", static_cast<bool MeshCollider::*>(&Collider::isTrigger_))
       .field("vertices", &MeshCollider::vertices_)
       .field("triangles", &MeshCollider::triangles_)
-      .field("uv", &MeshCollider::uv_);
+      .field("uv", &MeshCollider::uv_)
+      .field("mesh", &MeshCollider::builtinMesh_);
 }
 
 }  // namespace engine

@@ -26,6 +26,7 @@ void registerLiveryTypes(engine::Registry& r) {
       .field("MirrorTextCursor", &P::MirrorTextCursor)
       .field("decals", &P::decals)
       .field("fonts", &P::fonts)
+      .field("art", &P::art)
       .field("CarMaterial", &P::CarMaterial)
       .field("HoodZone", &P::HoodZone)
       .field("LeftZone", &P::LeftZone)

@@ -20,6 +20,7 @@
 #include "engine/services/Log.h"
 #include "game/frontend/MenuManager.h"
 #include "game/garage/PainterHelpers.h"
+#include "game/garage/StickerArt.h"
 #include "game/shared/LevelState.h"
 #include "game/shared/PrefKeys.h"
 
@@ -814,6 +815,10 @@ void TexturePainter::onEnable() {
 }
 
 void TexturePainter::start() {
+  std::vector<std::string> pictures = decals;
+  pictures.insert(pictures.end(), art.begin(), art.end());
+  for (const std::string& bad : addStickerArt(pictures))
+    engine().log().error("TexturePainter on '" + gameObject().path() + "': sticker \"" + bad + "\" cannot be drawn");
   show(reward_btn, false);
   show(Select, false);
   show(Buy, false);

@@ -84,6 +84,7 @@ class TexturePainter : public engine::Component {
   engine::Handle<engine::GameObject> MirrorCursor, MirrorBrushCursor, MirrorTextCursor;
   std::vector<std::string> decals;  // sticker pictures (texture names)
   std::vector<std::string> fonts;   // font names of text stamps
+  std::vector<std::string> art;     // more pictures of the screen drawn like stickers (its hands, its pointer)
   std::vector<engine::Material*> CarMaterial;  // index = car
   engine::Vec3 HoodZone{0.0f}, LeftZone{0.0f}, RightZone{0.0f}, FrontZone{0.0f}, BackZone{0.0f};
   engine::Handle<engine::Slider> sizeSlider, rotationSlider;

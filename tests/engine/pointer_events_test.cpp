@@ -26,6 +26,10 @@ namespace {
 
 std::vector<std::string>* g_log = nullptr;
 
+struct NoRefs : RefResolver {
+  GameObject* object(long long id) const override { throw FieldError("no object " + std::to_string(id)); }
+};
+
 struct Switch : Component {
   void set(bool on) { g_log->push_back(std::string("set ") + (on ? "on" : "off")); }
   void fail() { throw std::runtime_error("broken"); }
@@ -183,6 +187,40 @@ TEST_F(PointerEventsTest, NothingIsCastWithoutAListenerAndADestroyedTargetIsLeft
   e.frame();
   e.frame();
   EXPECT_EQ(pointer->hovered(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A collider made from a drawn mesh reports the texture coordinate the
+// picture has there, so a touch on what is seen finds its place in the texture.
+TEST_F(PointerEventsTest, AColliderOfADrawnMeshReportsThatMeshsTextureCoordinates) {
+  GameObject* o = e.createObject("Board");
+  auto* mc = o->addComponent<MeshCollider>();
+  ASSERT_TRUE(mc->setBuiltinMesh("Quad"));
+  EXPECT_FALSE(mc->setBuiltinMesh("NoSuchMesh"));
+  EXPECT_EQ(mc->builtinMesh(), "Quad");
+  PhysicsWorld& world = *e.subsystem<PhysicsWorld>();
+  const struct {
+    Vec2 at, uv;
+  } cases[] = {{{0, 0}, {0.5f, 0.5f}}, {{0.25f, -0.25f}, {0.75f, 0.25f}}, {{-0.4f, 0.4f}, {0.1f, 0.9f}}};
+  for (const auto& c : cases) {
+    auto hit = world.raycast({c.at.x, c.at.y, -5}, {0, 0, 1});
+    ASSERT_TRUE(hit) << c.at.x << ", " << c.at.y;
+    EXPECT_NEAR(hit->textureCoord.x, c.uv.x, 1e-3f);
+    EXPECT_NEAR(hit->textureCoord.y, c.uv.y, 1e-3f);
+  }
+
+  // From a scene value, taken when the collider is enabled.
+  GameObject* p = e.createObject("FromScene");
+  p->setActive(false);
+  auto* fromScene = p->addComponent<MeshCollider>();
+  fromScene->typeInfo()->field("mesh")->assign(*fromScene, Value::string("Quad"), NoRefs{});
+  p->transform().setPosition({10, 0, 0});
+  p->setActive(true);
+  EXPECT_FALSE(fromScene->vertices().empty());
+  EXPECT_TRUE(world.raycast({10, 0, -5}, {0, 0, 1}));
 }
 
 }  // namespace
