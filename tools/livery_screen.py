@@ -145,7 +145,6 @@ def build(sc, ui, panel, cars, camera, menu_manager):
     # Text: the words, the fonts, apply.
     ui.text("Label", text_panel, [300, 160, 200, 60], "Text")
     field = ui.widget("Words", text_panel, [500, 160, 500, 60], [
-        {"type": "Image", "sprite": "input_field"},
         {"type": "InputField", "text": "", "onEndEdit": [on(painter, "TexturePainter", "SetTextString", dynamic=True)]}])
     for i, font in enumerate(looks["fonts"]):
         ui.button("Font%d" % i, text_panel, [300 + 260 * i, 60, 240, 70], font["label"], [tp("SetTextFont", i)])

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Every picture the scenes and templates name is one the content draws: an SVG
-under content/art/ or a sign of content/art/signs.json. Run after the build has
+under content/art/ or a sign of content/art/signs.json (or one drawn in code: "builtin:"
+and the livery painter's "sticker/" pictures). Run after the build has
 generated the scenes."""
 
 import glob
@@ -63,7 +64,9 @@ def main():
         signs = set(json.load(f)["signs"])
     drawn = {n[:-4] for n in os.listdir(ART) if n.endswith(".svg")} | signs | drawn_in_code()
     named = named_pictures()
-    missing = sorted({(n, where) for n, where in named if n not in drawn and not n.startswith("builtin:")})
+    # "builtin:" pictures are drawn by the engine, "sticker/" ones by the livery painter's sticker art.
+    missing = sorted({(n, where) for n, where in named
+                      if n not in drawn and not n.startswith("builtin:") and not n.startswith("sticker/")})
     if not named:
         print("no pictures named: were the scenes generated?")
         return 1
