@@ -233,7 +233,7 @@ def build():
     # The painter shows the car it paints: its panel has no backing.
     livery = ui.panel("Livery", gar, [0, 0, *SCREEN], None, active=False)
     painter, painter_in, painter_back = livery_screen.build(
-        sc, ui, livery, [c["name"] for c in cars_data], camera, camera)
+        sc, ui, livery, [c["name"] for c in cars_data], camera, camera, looks_built["paint"])
     later_backs["Livery"] = painter_back
     ui.wire(entries["Livery"], show(livery), *painter_in)
     for name, (pid, opening) in looks_built["panels"].items():

@@ -55,7 +55,7 @@ def slider(ui, name, parent, rect, rng, painter, method):
          "onValueChanged": [on(painter, "TexturePainter", method, dynamic=True)]}])
 
 
-def build(sc, ui, panel, cars, camera, menu_manager):
+def build(sc, ui, panel, cars, camera, menu_manager, paint_screen=None):
     """Fills the Livery panel. `cars`: the garage car names (their body
     materials are "Car/<name>"); `camera`: the garage camera's id. Returns
     (painter id, the paint camera's bindings for the way in, for the way out)."""
@@ -260,6 +260,7 @@ def build(sc, ui, panel, cars, camera, menu_manager):
         "paintpriceObj": ref(price), "CarPrice": ref(price_text), "Buy": ref(buy), "Locked": ref(locked),
         "reward_btn": ref(video), "Select": ref(use), "NotMoney": ref(not_money), "removebutton": ref(remove),
         "menuobj": ref(menu_manager), "_InputMode": looks["inputMode"],
+        "carColorManager": {"ref": paint_screen, "component": "paintcontroller"} if paint_screen is not None else None,
     })
     sc.component(painter, {
         "type": "TexturePainterUI", "BottomPanels": [ref(b) for b in bottom], "StickerPanels": [ref(p) for p in pages],

@@ -6,6 +6,7 @@
 #include "game/garage/PainterHelpers.h"
 #include "game/garage/PaintCamera.h"
 #include "game/garage/TexturePainter.h"
+#include "game/garage/paintcontroller.h"
 
 namespace game {
 
@@ -39,6 +40,7 @@ void registerLiveryTypes(engine::Registry& r) {
       .field("MessageText", &P::MessageText)
       .field("UiManager", &P::UiManager)
       .field("carManager", &P::carManager)
+      .field("carColorManager", &P::carColorManager)
       .field("palette", &P::palette)
       .field("skins", &P::skins)
       .field("ownTextures", &P::ownTextures)

@@ -19,6 +19,8 @@
 #include "engine/services/Gallery.h"
 #include "engine/services/Log.h"
 #include "game/frontend/MenuManager.h"
+#include "game/garage/CarLook.h"
+#include "game/garage/paintcontroller.h"
 #include "game/garage/PainterHelpers.h"
 #include "game/garage/StickerArt.h"
 #include "game/shared/LevelState.h"
@@ -441,8 +443,10 @@ void TexturePainter::ApplyDecals() {
     if (auto* s = spriteOf(brushCursor)) s->sprite = kept;  // nothing placed: the cursor keeps its sticker
     return;
   }
-  engine().prefs().setInt("set", 3);
-  if (carOk()) engine().prefs().setInt(key("customtexture"), 1);
+  if (carOk()) {
+    CarLook::setFinish(engine(), CarIndex, 3);
+    engine().prefs().setInt(key("customtexture"), 1);
+  }
   if (brushCounter >= capacity()) startAutoBake();
 }
 
@@ -618,8 +622,9 @@ engine::Routine TexturePainter::SaveSequence(int slot) {
   // The file is whole in the gallery: now the keys may name it.
   engine::Prefs& p = engine().prefs();
   p.setInt(std::to_string(car) + "Livery", slot + kFirstSlotKey);
-  p.setInt("set", 3);
+  CarLook::setFinish(engine(), car, 3);
   p.setInt(std::to_string(car) + "customtexture", 1);
+  if (paintcontroller* paint = carColorManager.get()) paint->SelectedLivery = slot + kFirstSlotKey;
   co_await engine::WaitForSeconds(2);
   showCursors(true);
   show(proccessing, false);
@@ -647,6 +652,7 @@ void TexturePainter::LoadLivery(int slot) {
   engine::TextureLibrary::add(loadedTextureName(CarIndex), picture);
   if (engine::Material* body = carMaterial()) body->mainTexture = loadedTextureName(CarIndex);
   engine().prefs().setInt(key("Livery"), slot + kFirstSlotKey);
+  if (paintcontroller* paint = carColorManager.get()) paint->SelectedLivery = slot + kFirstSlotKey;
   restartRoutine(materials_, UpdateMaterials(CarIndex));
   if (MessageText) restartRoutine(hider_, HideProcessing());
   DeleteAll();

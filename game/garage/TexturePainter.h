@@ -58,6 +58,7 @@ namespace game {
 
 class TexturePainterUI;
 class MenuManager;
+class paintcontroller;
 
 class TexturePainter : public engine::Component {
  public:
@@ -91,6 +92,7 @@ class TexturePainter : public engine::Component {
   engine::Handle<engine::Text> rotationText, MessageText;
   engine::Handle<TexturePainterUI> UiManager;
   engine::Handle<engine::Component> carManager;
+  engine::Handle<paintcontroller> carColorManager;  // the paint screen: told the slot shown
   // What leaving restores: the paint screen's palette and the skin catalogue.
   std::vector<engine::Color> palette;
   std::vector<std::string> skins;
