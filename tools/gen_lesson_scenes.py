@@ -27,7 +27,7 @@ manager's references into it and its buttons' calls of the manager (by path,
 in the tables below), and the lesson hints (`addpoints`, docs/rules-zones.md
 lists the wiring). Each car carries its intro
 orbit camera; CameraRigs holds the other gameplay cameras. The lessons that teach a rule get its
-zones on their approach road (see RULES), with the autopilot's route taking
+zones on their approach road (content/lessons/layout.json), with the autopilot's route taking
 them as a careful driver would. The scenes also hold the small props: the
 world variant per traffic side, street lights, the welcome panels of lesson
 0, the cockpit props, guide arrows before a turn and the bay lessons' plot
