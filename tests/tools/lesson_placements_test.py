@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""The lesson scenes place what content/lessons/layout.json says: each rule
+zone, check line and light of every lesson and traffic side stands its
+number of metres before the lesson's goal along that side's heading (the
+light that far and its side distance to the right of the road's centre)."""
+
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools", "scenegen"))
+import flatten  # noqa: E402
+
+# The objects each zone kind places under the side's object, and the layout key of each.
+PARTS = {
+    "stop": [("StopZone", "zone"), ("StopCheckLine", "line")],
+    "giveway": [("GiveWayZone", "zone"), ("GiveWayCheckLine", "line")],
+    "signal": [("SignalStopLine", "stopLine"), ("SignalCheckLine", "checkLine"), ("RedPhase", "phases"),
+               ("GreenPhase", "phases"), ("TrafficLight", "light"), ("SignalReArm", "rearm")],
+    "turn": [("TurnZone", "zone"), ("GuideArrows", "arrows")],
+}
+
+
+def read(*parts):
+    with open(os.path.join(ROOT, "content", *parts), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def main():
+    layout = {e["lesson"]: e for e in read("lessons", "layout.json")["lessons"]}
+    headings = [e["heading"] for e in read("lessons", "lessons.json")["lessons"]]
+    blocks = read("lessons", "scenemap.json")["lessonScenes"]
+    failed = checked = 0
+    for block in blocks:
+        scene = flatten.flatten(os.path.join(ROOT, "content", "scenes", "scene%d.json" % block["scene"]))
+        for n in range(block["lessons"][0], block["lessons"][1] + 1):
+            goal = scene["Lessons/Lesson%02d/Goal" % n]["position"]
+            for k, side in enumerate(("left", "right")):
+                yaw = math.radians(headings[n][k])
+                fwd, right = (math.sin(yaw), math.cos(yaw)), (math.cos(yaw), -math.sin(yaw))
+                folder = "Lessons/Lesson%02d/%s" % (n, ("LeftHandTraffic", "RightHandTraffic")[k])
+                for zone in layout[n].get(side, []):
+                    (kind, numbers), = zone.items()
+                    for name, key in PARTS[kind]:
+                        p = scene[folder + "/" + name]["position"]
+                        dx, dz = goal[0] - p[0], goal[2] - p[2]
+                        before = dx * fwd[0] + dz * fwd[1]
+                        aside = -(dx * right[0] + dz * right[1])
+                        want_aside = numbers.get("lightSide", 8) if name == "TrafficLight" else 0
+                        checked += 1
+                        if abs(before - numbers[key]) > 0.01 or abs(aside - want_aside) > 0.01:
+                            failed += 1
+                            print("lesson %d %s: %s stands %.2f m before the goal, %.2f m aside; the layout says "
+                                  "%s m, %s m" % (n, side, name, before, aside, numbers[key], want_aside))
+    if not checked:
+        print("no placement was checked")
+        return 1
+    print("%d placements stand elsewhere than the layout says" % failed)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
