@@ -911,12 +911,20 @@ struct RenderSystem::Impl {
     const float lh = f.lineHeight(px);
     const float total = lh * lines.size();
     // The block is centred vertically; lines centred or from the left edge.
-    float baseline = r.y + r.w * 0.5f + total * 0.5f - f.ascent(px) - (lh - (f.ascent(px) - f.descent(px))) * 0.5f;
-    for (const auto& ln : lines) {
-      const float x0 = centred ? r.x + (r.z - ln.width) * 0.5f : r.x + 4;
-      for (const Font::Glyph& g : ln.glyphs)
-        uiRect(ui, {x0 + g.rect.x, baseline + g.rect.y, g.rect.z, g.rect.w}, colour, font(), g.uv);
-      baseline -= lh;
+    const float top = r.y + r.w * 0.5f + total * 0.5f - f.ascent(px) - (lh - (f.ascent(px) - f.descent(px))) * 0.5f;
+    // Light text gets a soft dark shadow, so it reads over any background.
+    const bool light = 0.3f * colour.x + 0.59f * colour.y + 0.11f * colour.z > 0.55f;
+    const float drop = std::max(2.0f, px * 0.06f);
+    for (int pass = light ? 0 : 1; pass < 2; ++pass) {
+      const Vec4 c = pass == 0 ? Vec4(0, 0, 0, 0.6f * colour.w) : colour;
+      const Vec2 shift = pass == 0 ? Vec2(drop, -drop) : Vec2(0, 0);
+      float baseline = top;
+      for (const auto& ln : lines) {
+        const float x0 = centred ? r.x + (r.z - ln.width) * 0.5f : r.x + 4;
+        for (const Font::Glyph& g : ln.glyphs)
+          uiRect(ui, {x0 + g.rect.x + shift.x, baseline + g.rect.y + shift.y, g.rect.z, g.rect.w}, c, font(), g.uv);
+        baseline -= lh;
+      }
     }
   }
 

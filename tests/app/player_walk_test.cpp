@@ -2,6 +2,7 @@
 // compared where two ways should show the same thing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -26,17 +27,29 @@ std::string menuToLessonOne(const std::string& menuShot) {
          "tap Canvas/LevelSelection/Lessons/Lesson0\n";
 }
 
-// The share of a coarse grid over both pictures (any sizes) whose colours differ
-// by more than `tolerance` in a channel.
+// The share of the cells of a coarse grid over both pictures (any sizes) whose
+// mean colours differ by more than `tolerance` in a channel: pictures drawn at two
+// resolutions compare by what they show, not by their edges.
 double differingShare(const engine::Texture& a, const engine::Texture& b, float tolerance) {
-  constexpr int kColumns = 192, kRows = 108;
+  constexpr int kColumns = 96, kRows = 54;
+  auto mean = [](const engine::Texture& t, int col, int row) {
+    const int x0 = col * t.width() / kColumns, x1 = (col + 1) * t.width() / kColumns;
+    const int y0 = row * t.height() / kRows, y1 = (row + 1) * t.height() / kRows;
+    engine::Color sum{0, 0, 0, 0};
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const engine::Color c = t.getPixel(x, y);
+        sum.r += c.r;
+        sum.g += c.g;
+        sum.b += c.b;
+      }
+    const float n = static_cast<float>(std::max((x1 - x0) * (y1 - y0), 1));
+    return engine::Color{sum.r / n, sum.g / n, sum.b / n, 1};
+  };
   int differing = 0;
   for (int row = 0; row < kRows; ++row)
     for (int col = 0; col < kColumns; ++col) {
-      auto at = [&](const engine::Texture& t) {
-        return t.getPixel((col * 2 + 1) * t.width() / (kColumns * 2), (row * 2 + 1) * t.height() / (kRows * 2));
-      };
-      const engine::Color p = at(a), q = at(b);
+      const engine::Color p = mean(a, col, row), q = mean(b, col, row);
       if (std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance)
         ++differing;
     }
@@ -61,7 +74,7 @@ TEST_F(PlayerWalk, ALessonReachedThroughTheMenuLooksAsWhenStartedDirectly) {
   options.level = -1;
   options.mode.clear();
   const engine::Texture viaMenu = shot("menu", std::string(kSideChosen) + menuToLessonOne((dir / "menu_on_the_way.png").string()) + "wait 2\n");
-  EXPECT_LT(differingShare(direct, viaMenu, 0.12f), 0.03) << "the lesson through the menu differs from it started directly";
+  EXPECT_LT(differingShare(direct, viaMenu, 0.08f), 0.02) << "the lesson through the menu differs from it started directly";
 }
 
 }  // namespace
