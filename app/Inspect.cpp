@@ -11,6 +11,8 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderers.h"
 #include "engine/scene_io/Registry.h"
 #include "engine/services/Localization.h"
 #include "engine/ui/Widgets.h"
@@ -79,6 +81,11 @@ const std::vector<Field>& fields() {
       field<AudioSource>("volume", [](const AudioSource& c) { return number(c.volume()); }),
       field<LocalizedText>("key", [](const LocalizedText& c) { return c.key(); }),
       field<Camera>("cullingMask", [](const Camera& c) { return std::to_string(c.cullingMask); }),
+      field<TextMesh>("text", [](const TextMesh& c) { return c.text; }),
+      field<TextMesh>("color", [](const TextMesh& c) {
+        return number(c.color.r) + " " + number(c.color.g) + " " + number(c.color.b) + " " + number(c.color.a);
+      }),
+      field<MeshRenderer>("material", [](const MeshRenderer& c) { return c.materialName(); }),
       field<game::DashboardDisplay>("speed", [](const game::DashboardDisplay& c) { return number(c.speed); }),
   };
   return table;
@@ -189,6 +196,36 @@ void callMethod(GameObject& o, const std::string& typeDotMethod, const std::opti
     }
   }
   m->call(*c, a);
+}
+
+}  // namespace app
+
+namespace app {
+
+namespace {
+std::string number(float f) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.3f", static_cast<double>(f));
+  std::string s = b;
+  while (s.size() > 1 && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+}  // namespace
+
+std::string readMaterial(const std::string& name, const std::string& field) {
+  const engine::Material* m = engine::MaterialLibrary::find(name);
+  if (!m) throw std::invalid_argument("no material \"" + name + "\" in this run");
+  auto colour = [](const engine::Color& c) {
+    return number(c.r) + " " + number(c.g) + " " + number(c.b) + " " + number(c.a);
+  };
+  if (field == "color") return colour(m->color);
+  if (field == "emissionColor") return colour(m->emissionColor);
+  if (field == "mainTexture") return m->mainTexture.empty() ? "none" : m->mainTexture;
+  if (field == "mainTextureOffset") return number(m->mainTextureOffset.x) + " " + number(m->mainTextureOffset.y);
+  if (field == "mainTextureScale") return number(m->mainTextureScale.x) + " " + number(m->mainTextureScale.y);
+  throw std::invalid_argument("a material has no field \"" + field +
+                              "\" (color, mainTexture, mainTextureOffset, mainTextureScale, emissionColor)");
 }
 
 }  // namespace app

@@ -19,6 +19,10 @@ std::string readProperty(const engine::GameObject& o, const std::string& typeDot
 
 // "Class.field" of a static of the game's shared state ("Levelselection.levelnum").
 std::string readStatic(const std::string& classDotField);
+// A field of the material of that name: color, mainTexture, mainTextureOffset,
+// mainTextureScale, emissionColor. Throws std::invalid_argument naming what
+// is missing.
+std::string readMaterial(const std::string& name, const std::string& field);
 
 // Runs "Type.method" of the first component of that type on `o` with `arg`
 // (none, or a number, a text, true/false or an object path, as the method

@@ -210,11 +210,21 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
     } else if (op == "digest") {
       need(1);
       c.kind = Command::Kind::Digest;
+    } else if (op == "get" && w.size() >= 2 && w[1] == "material") {
+      if (w.size() != 4) throw ScriptError(where + "\"get material\" takes a material name and a field");
+      c.kind = Command::Kind::GetMaterial;
+      c.text = w[2];
+      c.value = w[3];
     } else if (op == "get") {
       need(3);
       c.kind = w[1] == "static" ? Command::Kind::GetStatic : Command::Kind::Get;
       c.text = w[1];
       c.value = w[2];
+    } else if (op == "type") {
+      if (w.size() < 2) throw ScriptError(where + "\"type\" takes a path and the text to type");
+      c.kind = Command::Kind::Type;
+      c.text = w[1];
+      for (size_t i = 2; i < w.size(); ++i) c.value += (i > 2 ? " " : "") + w[i];
     } else if (op == "call") {
       if (w.size() < 3 || w.size() > 4)
         throw ScriptError(where + "\"call\" takes a path, Component.method and an optional argument");

@@ -39,6 +39,8 @@ struct Command {
     WaitUntil,  // run frames until the object at text is active (value "active") or not, for at most number s
     Get,        // print value ("Type.field") of the first component of that type on the object at text
     GetStatic,  // print value ("Class.field"), a static of the game's shared state
+    GetMaterial,  // print value (a field) of the material named text
+    Type,       // type value into the input field at text, as the player would
     Call,       // run value ("Type.method") on the object at text, with arg
     Ads,        // print the advertising stand-in's journal
     Clock,      // print the wall clock, or set it when text holds a date and time

@@ -491,6 +491,24 @@ int runSession(const Options& options, std::ostream& out) {
           else status = 1;
           break;
         case Command::Kind::GetStatic: print.line("get static " + c.value + " = " + readStatic(c.value)); break;
+        case Command::Kind::GetMaterial:
+          try {
+            print.line("get material " + c.text + " " + c.value + " = " + readMaterial(c.text, c.value));
+          } catch (const std::invalid_argument& err) {
+            print.line("error: " + where + err.what());
+            status = 1;
+          }
+          break;
+        case Command::Kind::Type:
+          if (engine::GameObject* o = object()) {
+            const bool took = ui->type(*o, c.value);
+            print.line("type " + c.text + " " + c.value + (took ? "" : ": not an input field that takes text"));
+            if (!took) status = 1;
+            print.drainLog();
+          } else {
+            status = 1;
+          }
+          break;
         case Command::Kind::Call:
           if (engine::GameObject* o = object()) {
             print.line("call " + c.text + " " + c.value + (c.arg.empty() ? "" : " " + c.arg));

@@ -24,9 +24,9 @@ whether or not its panel shows):
 from scenegen import ref
 from scenegen.ui import SCREEN, grid, on, show
 
-LEFT = [0, 340, 640, 740]
-RIGHT = [1280, 340, 640, 740]
-BOTTOM = [0, 0, SCREEN[0], 340]
+LEFT = [0, 150, 640, 930]
+RIGHT = [1280, 150, 640, 930]
+BOTTOM = [0, 0, SCREEN[0], 150]
 
 
 def skin_name(k):
@@ -114,10 +114,10 @@ def build(sc, ui, gar, looks, cars, car_ids, rear_ids, front_ids, turntable, tun
         bid = ui.button("Colour%d" % k, palette, grid([40, 420, 560, 480], k, 7, 80, 70), None, sprite=None)
         sc.components(bid)[-1]["color"] = c["color"]
         ui.wire(bid, pp("ActiveCurrentColor", k))
-    ui.text("FactoryHeading", paint, [1320, 250, 560, 50], "Factory colours (free)")
-    factory = ui.widget("Factory", paint, [1320, 150, 560, 90], raycast=False)
+    ui.text("FactoryHeading", paint, [1320, 290, 560, 50], "Factory colours (free)")
+    factory = ui.widget("Factory", paint, [1320, 190, 560, 90], raycast=False)
     for i in range(len(looks["factory"][0])):
-        bid = ui.button("Colour%d" % i, factory, [1320 + 100 * i, 150, 90, 90], str(i + 1))
+        bid = ui.button("Colour%d" % i, factory, [1320 + 100 * i, 190, 90, 90], str(i + 1))
         ui.wire(bid, pp("activedefaultcolor", i))
     sc.component(paint_obj, {
         "type": "paintcontroller",
@@ -177,11 +177,11 @@ def build(sc, ui, gar, looks, cars, car_ids, rear_ids, front_ids, turntable, tun
         rect = [40 + 140 * (k % 4), 820 - 64 * (k // 4), 128, 48]
         bid = ui.button("Plate%d" % k, designs, rect, None, sprite=plate_name(k))
         ui.wire(bid, pl("spriteget", ref(bid)), pl("ActiveCurrentColor", k))
-    ui.text("TextLabel", plates, [320, 250, 300, 60], "Plate text")
-    text_input = ui.widget("PlateText", plates, [640, 250, 500, 60],
+    ui.text("TextLabel", plates, [40, 400, 560, 60], "Plate text")
+    text_input = ui.widget("PlateText", plates, [40, 330, 400, 60],
                            [{"type": "Image", "sprite": "input"}, {"type": "InputField"}])
-    done = ui.button("Done", plates, [1160, 250, 200, 60], "Done")
-    cam = sc.add("PlateCamera", turntable, position=[0, 0.55, -3.4], rotation=[4, 0, 0],
+    done = ui.button("Done", plates, [460, 330, 140, 60], "Done")
+    cam = sc.add("PlateCamera", turntable, position=[0, 0.9, -6.5], rotation=[5, 0, 0],
                  components=[{"type": "Camera", "fieldOfView": 30, "depth": 1, "enabled": False}])
     rear = [ref(i) for i in rear_ids]
     front = [ref(i) for i in front_ids]
@@ -215,7 +215,7 @@ def build(sc, ui, gar, looks, cars, car_ids, rear_ids, front_ids, turntable, tun
                   [{"type": "Image", "sprite": "day_highlight"}], active=False, raycast=False)
         ui.text("Label", bid, rect, e["name"] + ("" if k == 0 else "\n%d" % e["price"]))
         ui.wire(bid, up("Enginenumber", k))
-    choose = ui.button("UseEngine", engines, [320, 250, 300, 70], "Use this engine")
+    choose = ui.button("UseEngine", engines, [40, 300, 300, 70], "Use this engine")
     ui.wire(choose, up("selectengine"))
     horns = frame(ui, "Horns", gar, "Horns")
     horn_cards = ui.widget("HornCards", horns, [40, 420, 560, 480], raycast=False)

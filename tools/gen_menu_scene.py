@@ -238,7 +238,7 @@ def build():
     ui.wire(entries["Livery"], show(livery), *painter_in)
     for name, (pid, opening) in looks_built["panels"].items():
         # A look screen dresses the car chosen for play: it is the one on show.
-        ui.wire(entries[name], cs_early("BackFunc"), *refresh, show(pid), *opening)
+        ui.wire(entries[name], cs_early("BackFunc"), *refresh, show(select, False), show(pid), *opening)
 
     not_money = ui.panel("NotMoney", gar, [560, 340, 800, 400], "panel_background", active=False)
     sc.name_id("NotMoney", not_money)

@@ -25,3 +25,15 @@ shoot lesson_start $'set int pakistani_style 1\nset int chooseside 1\nscene 2\nw
 shoot lesson_won $'set int pakistani_style 1\nset int chooseside 1\nscene 2\nautopilot\nwait 10' --level 0 --mode lesson
 shoot lesson_stop_sign $'set int pakistani_style 1\nset int chooseside 1\nscene 3\nautopilot\nwait 1.5' --level 6 --mode lesson
 shoot free_driving $'set int pakistani_style 1\nset int chooseside 1\nscene 2\nkey tap E\nkey hold UpArrow\nwait 4' --mode free
+
+# The garage's look screens, on car 2 bought by a rich player, and a lesson car
+# wearing what was bought there.
+garage=$'wait 3\ntap Canvas/PrivacyPolicy/Accept\nset int Money 20000\ntap Canvas/Menu/Buttons/Garage\ntap Canvas/Garage/Next\ntap Canvas/Garage/Next\ntap Canvas/Garage/Buy\ntap Canvas/Garage/Select/ForGarage\nwait 0.2'
+shoot garage_paint "$garage"$'\ntap Canvas/Garage/PaintButton\ntap Canvas/Garage/Paint/Palette/Colour12\nwait 0.5'
+shoot garage_skins "$garage"$'\ntap Canvas/Garage/SkinsButton\ntap Canvas/Garage/Skins/SkinList/Skin1\nwait 0.5'
+shoot garage_flags "$garage"$'\ntap Canvas/Garage/SkinsButton\ntap Canvas/Garage/Skins/FlagsTab\ntap Canvas/Garage/Skins/FlagList/Flag4\nwait 0.5'
+shoot garage_plates "$garage"$'\ntap Canvas/Garage/PlatesButton\ntap Canvas/Garage/Plates/Designs/Plate8\ntap Canvas/Garage/Plates/PlateText\ntype Canvas/Garage/Plates/PlateText DS 2026\ntap Canvas/Garage/Plates/Done\nwait 0.5'
+shoot garage_engines "$garage"$'\ntap Canvas/Garage/EnginesButton\ntap Canvas/Garage/Engines/EngineCards/Set1/Engine2\nwait 0.5'
+shoot garage_horns "$garage"$'\ntap Canvas/Garage/HornsButton\ntap Canvas/Garage/Horns/HornCards/Horn7\nwait 0.5'
+shoot garage_tuning_locked "$garage"$'\ntap Canvas/Garage/TuningButton\ntap Canvas/Garage/Tuning/CamberLock\nwait 0.5'
+shoot lesson_car_looks "$garage"$'\ntap Canvas/Garage/PaintButton\ntap Canvas/Garage/Paint/Palette/Colour0\ntap Canvas/Garage/Paint/Buy\ntap Canvas/Garage/Paint/Back\ntap Canvas/Garage/SkinsButton\ntap Canvas/Garage/Skins/SkinList/Skin9\ntap Canvas/Garage/Skins/Buy\ntap Canvas/Garage/Skins/FlagsTab\ntap Canvas/Garage/Skins/FlagList/Flag0\ntap Canvas/Garage/Skins/Buy\ntap Canvas/Garage/Skins/Back\ntap Canvas/Garage/PlatesButton\ntap Canvas/Garage/Plates/Designs/Plate3\ntap Canvas/Garage/Plates/Buy\ntap Canvas/Garage/Plates/PlateText\ntype Canvas/Garage/Plates/PlateText DS 2026\ntap Canvas/Garage/Plates/Done\ntap Canvas/Garage/Plates/Back\ntap Canvas/Garage/Back\nset int pakistani_style 1\nset int chooseside 1\nset int engineon 1\nset int blinbker 1\nset int gas 1\nset int seatbelt 1\ntap Canvas/Menu/Buttons/Play\ntap Canvas/Modes/Lessons\ntap Canvas/Garage/Select/ForLessons\ntap Canvas/LevelSelection/Lessons/Lesson0\nwait 1.5\nwait 0.5'

@@ -44,6 +44,7 @@ void paintcontroller::update() {
 }
 
 void paintcontroller::ActiveCurrentColor(int i) {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   if (i < 0 || i >= static_cast<int>(color.size())) return;
   engine::Prefs& p = engine().prefs();
   const int car = currentcar;
@@ -76,6 +77,7 @@ void paintcontroller::ActiveCurrentColor(int i) {
 }
 
 void paintcontroller::activedefaultcolor(int i) {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   VehicleSetting* r = record(currentcar);
   if (!r || i < 0 || i >= static_cast<int>(r->color_car1.size())) return;
   engine::Prefs& p = engine().prefs();
@@ -87,6 +89,7 @@ void paintcontroller::activedefaultcolor(int i) {
 }
 
 void paintcontroller::BuyFunc() {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   const int k = colornumber;
   if (k < 0 || k >= static_cast<int>(color.size()) || owned(k)) return;  // nothing on show to buy
   const int cost = k < static_cast<int>(price.size()) ? price[static_cast<size_t>(k)] : 0;
@@ -108,6 +111,7 @@ void paintcontroller::BuyFunc() {
 }
 
 void paintcontroller::unlockpaint() {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   if (colornumber < 0 || colornumber >= static_cast<int>(color.size()) || owned(colornumber)) return;
   shop::ask(engine(), menuobj, offer_, 0, colornumber);
 }
@@ -129,6 +133,7 @@ void paintcontroller::grant(int k) {
 }
 
 void paintcontroller::back() {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   shop::hideAll(widgets());
   setShown(spray1, false);
   CarLook::apply(engine(), this, texturescript.get(), currentcar);

@@ -79,8 +79,8 @@ void platecontroller::coloscheck() {
 }
 
 void platecontroller::update() {
-  if (const shop::Offer o = shop::claim(engine(), offer_); o.pending()) grant(o.item);
   currentcar = engine().prefs().getInt(keys::whichcar);
+  if (const shop::Offer o = shop::claim(engine(), offer_); o.pending()) grant(o.item);
 }
 
 void platecontroller::updatecolors() {
@@ -89,6 +89,7 @@ void platecontroller::updatecolors() {
 }
 
 void platecontroller::ActiveCurrentColor(int d) {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   if (d < 0 || d >= static_cast<int>(textureplate.size())) return;
   colourText(currentcar, d);
   maintexture = textureplate[static_cast<size_t>(d)];
@@ -112,6 +113,7 @@ void platecontroller::spriteget(engine::GameObject* button) {
 }
 
 void platecontroller::BuyFunc() {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   const int d = platetexturenumber;
   if (d < 0 || d >= static_cast<int>(textureplate.size()) || owned(d)) return;
   const int cost = d < static_cast<int>(price.size()) ? price[static_cast<size_t>(d)] : 0;
@@ -120,6 +122,7 @@ void platecontroller::BuyFunc() {
 }
 
 void platecontroller::plateunlock() {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   const int d = platetexturenumber;
   if (d < 0 || d >= static_cast<int>(textureplate.size()) || owned(d)) return;
   shop::ask(engine(), menuobj, offer_, 0, d);
@@ -145,6 +148,7 @@ void platecontroller::grant(int d) {
 
 // The design on show goes back to the one chosen, text colour included.
 void platecontroller::back() {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   shop::hideAll(widgets());
   setShown(reward_btn, false);
   coloscheck();

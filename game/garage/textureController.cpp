@@ -47,12 +47,13 @@ void textureController::start() {
 
 void textureController::update() {
   if (!runonce) runonce = true;
-  if (const shop::Offer o = shop::claim(engine(), offer_); o.pending()) grant(o);
   const int chosen = engine().prefs().getInt(keys::whichcar);
   if (currentcar != chosen) currentcar = chosen;
+  if (const shop::Offer o = shop::claim(engine(), offer_); o.pending()) grant(o);
 }
 
 void textureController::ActiveCurrentColor(int i) {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   if (i < 0 || i >= sizeOf(texturecar)) return;
   engine::Prefs& p = engine().prefs();
   const int car = currentcar;
@@ -85,6 +86,7 @@ void textureController::ActiveCurrentColor(int i) {
 }
 
 void textureController::nulltexture(int i) {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   VehicleSetting* r = record(currentcar);
   if (!r || i < 0 || i >= sizeOf(r->Texture_car1)) return;
   engine::Prefs& p = engine().prefs();
@@ -96,6 +98,7 @@ void textureController::nulltexture(int i) {
 }
 
 void textureController::Activeflag(int i) {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   if (i < 0 || i >= sizeOf(flagstexture)) return;
   engine::Prefs& p = engine().prefs();
   flagnumber = i;
@@ -132,6 +135,7 @@ void textureController::showBought() {
 }
 
 void textureController::BuyFunc() {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   engine::Prefs& p = engine().prefs();
   const int car = currentcar;
   if (!flagbool) {
@@ -150,6 +154,7 @@ void textureController::BuyFunc() {
 }
 
 void textureController::skinunlock() {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   engine::Prefs& p = engine().prefs();
   if (!flagbool) {
     if (texturenumber < 0 || texturenumber >= sizeOf(texturecar) ||
@@ -192,6 +197,7 @@ void textureController::grant(const shop::Offer& o) {
 }
 
 void textureController::back() {
+  currentcar = engine().prefs().getInt(keys::whichcar);  // the screen dresses the car chosen for play
   CarLook::apply(engine(), paintscript.get(), this, currentcar);
   textureapplied = false;
   shop::hideAll(widgets(false));
