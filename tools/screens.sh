@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Takes the screenshots in docs/screens/ by scripted headless runs (each in a fresh
-# data folder): the menu, a lesson's intro and its start from the car camera, a won
-# lesson and free driving.
+# Takes the screenshots in docs/screens/ by scripted headless runs, each in a fresh
+# data folder: the player's walk (content/scripts/walk.txt: first start, menu,
+# options, daily reward, controls, garage, level list, lesson start, driving, pause,
+# won, Next, failed, Home), then a lesson's intro orbit, a stop-sign lesson and
+# free driving.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh" --target drivingschool >/dev/null
@@ -11,6 +13,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
+# The walk writes its screenshots into the folder it runs in.
+(cd "$out" && "$app" --data "$work/walk" --clock "2026-03-02 09:00:00" --script "$root/content/scripts/walk.txt") \
+  > "$work/walk.log" || { cat "$work/walk.log"; exit 1; }
+if grep -q "drawn as a placeholder" "$work/walk.log"; then grep "drawn as a placeholder" "$work/walk.log"; exit 1; fi
+grep -o "screenshot [a-z_]*\.png" "$work/walk.log" | sed "s|screenshot |$out/|"
+
 shoot() {  # name, script text, app arguments...
   local name=$1 text=$2
   shift 2
@@ -19,10 +27,7 @@ shoot() {  # name, script text, app arguments...
   echo "$out/$name.png"
 }
 
-shoot menu $'wait 3\ntap Canvas/PrivacyPolicy/Accept\nwait 0.5'
 shoot lesson_intro $'wait 1' --scene 2 --level 0 --mode lesson --intro
-shoot lesson_start $'set int pakistani_style 1\nset int chooseside 1\nscene 2\nwait 2' --level 0 --mode lesson
-shoot lesson_won $'set int pakistani_style 1\nset int chooseside 1\nscene 2\nautopilot\nwait 10' --level 0 --mode lesson
 shoot lesson_stop_sign $'set int pakistani_style 1\nset int chooseside 1\nscene 3\nautopilot\nwait 1.5' --level 6 --mode lesson
 shoot free_driving $'set int pakistani_style 1\nset int chooseside 1\nscene 2\nkey tap E\nkey hold UpArrow\nwait 4' --mode free
 

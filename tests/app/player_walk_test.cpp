@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/render/Png.h"
@@ -85,5 +88,27 @@ TEST_F(PlayerWalk, TheParkingScenesStillToComeLeadHome) {
     options.dataDir = (dir / ("data" + std::to_string(scene))).string();
     ASSERT_EQ(run("wait 0.5\ntap Canvas/HUD/Home\nwait 3\n"), 0) << out.str();
     EXPECT_TRUE(printed("scene loaded: 1 menu")) << "scene " << scene << ":\n" << out.str();
+  }
+}
+
+TEST_F(PlayerWalk, TheWalkShowsEveryScreenWithItsPicturesAndTheDashboardAfterNext) {
+  // The walk of tools/screens.sh, run as the app (its shots land in the folder it runs in);
+  // the lesson it reaches through the menu is compared with a direct start above.
+  const std::filesystem::path shots = dir / "shots";
+  std::filesystem::create_directories(shots);
+  const std::string log = (dir / "walk.log").string();
+  const std::string command = "cd " + shots.string() + " && " + std::string(DS_APP_PATH) + " --data " +
+                              (dir / "walkdata").string() + " --clock '2026-03-02 09:00:00' --script " DS_SOURCE_DIR
+                              "/content/scripts/walk.txt > " + log + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("drawn as a placeholder"), std::string::npos) << text;
+  EXPECT_NE(text.find("get Canvas/HUD/DashboardButtons CanvasGroup.alpha = 1"), std::string::npos)
+      << "the dashboard row shows after Next\n" << text;
+  for (const char* name : {"first_start", "menu", "options", "daily_reward", "controls", "garage", "level_list",
+                           "lesson_start", "driving", "pause", "won", "next", "failed", "home"}) {
+    const engine::Texture shot = engine::readPng((shots / (std::string(name) + ".png")).string());
+    EXPECT_GT(differingShare(shot, engine::Texture(1, 1), 0.05f), 0.2) << name << " is one flat colour";
   }
 }
