@@ -87,7 +87,7 @@ def textures(looks):
         entries.append({"name": skin_name(k), "pattern": s["pattern"], "colors": s["colors"]})
     for k, f in enumerate(looks["flags"]):
         entries.append({"name": flag_name(k), "pattern": f["pattern"], "colors": f["colors"]})
-    entries.append({"name": "flag_own", "pattern": "bicolour_h", "colors": ["#f2f2f2", "#1f4fbf", "#f2f2f2"]})
+    entries.append({"name": "flag_own", "pattern": "disc", "colors": ["#1f4fbf", "#f2f2f2", "#f2bf1a"]})
     for k, p in enumerate(looks["plates"]):
         entries.append({"name": plate_name(k), "pattern": "plate", "colors": [p["background"], p["border"]]})
     entries.append({"name": "plate_own", "pattern": "plate", "colors": ["#f2f2f2", "#1a1a1a"]})

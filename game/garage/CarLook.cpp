@@ -1,6 +1,7 @@
 #include "game/garage/CarLook.h"
 
 #include <memory>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
@@ -30,18 +31,20 @@ const T* stored(engine::Engine& e, const std::vector<T>& v, const std::string& k
   return x;
 }
 
-// Loads the car's saved livery into the texture library; its name, or "".
-std::string loadLivery(engine::Engine& e, int car) {
+// Loads the car's saved livery into the texture library: its name, "" when
+// the slot holds none, or null when the file could not be read.
+std::optional<std::string> loadLivery(engine::Engine& e, int car) {
   const std::string file = CarLook::liveryFile(car, e.prefs().getInt(keys::numWord(car, keys::Livery)));
   engine::Gallery* g = engine::Gallery::find();
-  if (file.empty() || !g) return "";
+  if (file.empty()) return std::string();
+  if (!g) return std::nullopt;
   const std::string name = "gallery:" + file;
   try {
     auto t = std::make_shared<engine::Texture>(engine::readPng(g->pathFor(file)));
     engine::TextureLibrary::add(name, t);
   } catch (const std::exception& err) {
     e.log().info(std::string("garage: the saved livery is not shown: ") + err.what());
-    return "";
+    return std::nullopt;
   }
   return name;
 }
@@ -89,12 +92,19 @@ void CarLook::apply(engine::Engine& e, const paintcontroller* paint, const textu
   if (body) {
     int texFinish = f;
     std::string livery;
+    bool unreadable = false;  // a livery that does not load leaves the texture as it was
     if (f == 3) {
-      if (p.getInt(keys::numWord(car, keys::customtexture)) == 1) livery = loadLivery(e, car);
+      if (p.getInt(keys::numWord(car, keys::customtexture)) == 1) {
+        const std::optional<std::string> loaded = loadLivery(e, car);
+        unreadable = !loaded;
+        livery = loaded.value_or("");
+      }
       if (livery.empty()) texFinish = catalogueSkin && p.hasKey(textureKey) ? 2 : 1;
     }
     const auto* own = skin ? at(skin->vehicleSetting, car) : nullptr;
-    if (!livery.empty()) {
+    if (unreadable) {
+      // the texture stays as it was
+    } else if (!livery.empty()) {
       body->mainTexture = livery;
     } else if (texFinish == 2 && skin && catalogueSkin) {
       if (const std::string* t = stored(e, skin->texturecar, textureKey)) {
