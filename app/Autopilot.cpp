@@ -8,7 +8,9 @@
 #include "engine/input/Input.h"
 #include "engine/scene_io/SceneFile.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"
 #include "engine/vehicle/Vehicle.h"
+#include "engine/vehicle/VehicleOnScreenControl.h"
 
 namespace app {
 
@@ -22,6 +24,8 @@ constexpr float kHaltedKmh = 0.3f;
 constexpr float kHandbrakeKmh = 2.5f;  // below this the handbrake stops the car
 constexpr float kSteerFullAngle = 20;  // degrees off the target for full lock
 constexpr float kNoSteerDistance = 2;  // m: too close to the point to steer at it
+constexpr float kCreepStopRadius = 0.8f;  // m: a creeping car is let go of this far before a halt
+constexpr int kFinger = 7;  // the finger id the autopilot holds the one-tap wheel with
 
 float number(const engine::Value& v, const std::string& where) {
   if (!v.isNumber()) throw engine::SceneFileError(where + " must be a number");
@@ -46,6 +50,9 @@ RoutePoint readPoint(const engine::Value& v, const std::string& where) {
     } else if (key == "stop") {
       p.stopSeconds = number(value, at);
       if (!(p.stopSeconds >= 0)) throw engine::SceneFileError(at + " must be 0 or more");
+    } else if (key == "reverse") {
+      if (!value.isBool()) throw engine::SceneFileError(at + " must be true or false");
+      p.reverse = value.asBool();
     } else if (key == "tap" || key == "until") {
       if (!value.isString()) throw engine::SceneFileError(at + " must be an object path");
       (key == "tap" ? p.tap : p.until) = value.asString();
@@ -61,35 +68,50 @@ RoutePoint readPoint(const engine::Value& v, const std::string& where) {
 }  // namespace
 
 RouteBook RouteBook::load(const std::string& path) {
+  RouteBook book;
+  book.add(path);
+  return book;
+}
+
+void RouteBook::add(const std::string& path) {
   const engine::Value root = engine::readDataFile(path);
   const engine::Value* lessons = root.isObject() ? root.find("lessons") : nullptr;
-  if (!lessons || !lessons->isArray()) throw engine::SceneFileError(path + ": \"lessons\" must be an array");
-  RouteBook book;
-  for (size_t i = 0; i < lessons->items().size(); ++i) {
-    const engine::Value& entry = lessons->items()[i];
-    std::string where = path + ": lessons[" + std::to_string(i) + "]";
-    const engine::Value* n = entry.isObject() ? entry.find("lesson") : nullptr;
+  const engine::Value* parking = root.isObject() ? root.find("parking") : nullptr;
+  const engine::Value* list = lessons ? lessons : parking;
+  const char* listName = lessons ? "lessons" : "parking";
+  if (!list || !list->isArray()) throw engine::SceneFileError(path + ": \"lessons\" or \"parking\" must be an array");
+  for (size_t i = 0; i < list->items().size(); ++i) {
+    const engine::Value& entry = list->items()[i];
+    std::string where = path + ": " + listName + "[" + std::to_string(i) + "]";
+    const char* numberKey = lessons ? "lesson" : "level";
+    const engine::Value* n = entry.isObject() ? entry.find(numberKey) : nullptr;
     if (!n || !n->isNumber() || n->asNumber() != std::trunc(n->asNumber()) || n->asNumber() < 0)
-      throw engine::SceneFileError(where + ": \"lesson\" must be a lesson number");
-    const int lesson = static_cast<int>(n->asNumber());
-    where = path + ": lesson " + std::to_string(lesson);
+      throw engine::SceneFileError(where + ": \"" + numberKey + "\" must be a " + (lessons ? "lesson" : "level") + " number");
+    const int level = static_cast<int>(n->asNumber());
+    std::string mode = "lesson";
+    if (parking) {
+      const engine::Value* m = entry.find("mode");
+      if (!m || !m->isString() || (m->asString() != "classic" && m->asString() != "onetap"))
+        throw engine::SceneFileError(where + ": \"mode\" must be \"classic\" or \"onetap\"");
+      mode = m->asString();
+    }
+    where = path + ": " + (lessons ? "lesson " : mode + " level ") + std::to_string(level);
     for (const auto& [key, value] : entry.members()) {
-      if (key == "lesson") continue;
+      if (key == numberKey || (parking && key == "mode")) continue;
       if (key != "left" && key != "right") throw engine::SceneFileError(where + ": \"" + key + "\" is not a route field");
       const std::string side = where + ": " + key;
       if (!value.isArray() || value.items().empty()) throw engine::SceneFileError(side + " must be a list of points");
       Route r;
       for (size_t k = 0; k < value.items().size(); ++k)
         r.points.push_back(readPoint(value.items()[k], side + ": point " + std::to_string(k)));
-      if (!book.routes_.emplace(std::make_pair(lesson, key == "right"), std::move(r)).second)
+      if (!routes_.emplace(std::make_tuple(mode, level, key == "right"), std::move(r)).second)
         throw engine::SceneFileError(side + " is given twice");
     }
   }
-  return book;
 }
 
-const Route* RouteBook::find(int lesson, bool rightHand) const {
-  auto it = routes_.find({lesson, rightHand});
+const Route* RouteBook::find(const std::string& mode, int level, bool rightHand) const {
+  auto it = routes_.find({mode, level, rightHand});
   return it == routes_.end() ? nullptr : &it->second;
 }
 
@@ -113,6 +135,7 @@ void Autopilot::hold(const std::string& key, bool down) {
 }
 
 void Autopilot::stop() {
+  wheel(false, 0);
   for (auto& [key, down] : held_)
     if (down && input_) input_->releaseKey(key);
   held_.clear();
@@ -140,15 +163,49 @@ void Autopilot::beforeFrame() {
   drive(*car);
 }
 
+void Autopilot::wheel(bool down, float steer) {
+  if (!input_) return;
+  if (!down) {
+    if (finger_ >= 0) input_->touchEnd(finger_, engine::Vec2(0));
+    finger_ = -1;
+    return;
+  }
+  engine::GameObject* w = wheel_.get();
+  if (!w || !w->activeInHierarchy()) {
+    wheel_ = nullptr;
+    for (engine::VehicleOnScreenControl* c : engine::VehicleOnScreenControl::live())
+      if (c->kind == engine::VehicleOnScreenControl::Kind::SteeringWheel && c->gameObject().activeInHierarchy())
+        wheel_ = &c->gameObject();
+    w = wheel_.get();
+  }
+  const engine::UiRect* r = w ? w->getComponent<engine::UiRect>() : nullptr;
+  if (!r) return;
+  const engine::Vec2 at(r->rect().x + r->rect().z / 2 + std::clamp(steer, -1.0f, 1.0f) * r->rect().z * 0.45f,
+                        r->rect().y + r->rect().w / 2);
+  if (finger_ < 0) {
+    finger_ = kFinger;
+    input_->touchBegin(finger_, at);
+  } else {
+    input_->touchMove(finger_, at);
+  }
+}
+
 void Autopilot::drive(engine::VehicleController& car) {
   const float speed = car.speedKmh();
+  const bool creep = car.inputMode == engine::VehicleController::InputMode::HoldWheelToCreep;
+  const bool inReverse = car.gear() < 0;
   auto brakeToHalt = [&] {
-    hold("UpArrow", false);
     hold("LeftArrow", false);
     hold("RightArrow", false);
-    // The brake pedal near a standstill would choose reverse: the handbrake
-    // takes over for the last of the speed and holds the car.
-    hold("DownArrow", speed > kHandbrakeKmh);
+    if (creep) {
+      wheel(false, 0);  // let go of the wheel: the car brakes
+      return speed < kHaltedKmh;
+    }
+    // The brake pedal near a standstill would choose a gear: the handbrake
+    // takes over for the last of the speed and holds the car. In reverse the
+    // gas pedal is the brake.
+    hold(inReverse ? "DownArrow" : "UpArrow", false);
+    hold(inReverse ? "UpArrow" : "DownArrow", speed > kHandbrakeKmh);
     hold("Space", speed <= kHandbrakeKmh);
     return speed < kHaltedKmh;
   };
@@ -166,10 +223,11 @@ void Autopilot::drive(engine::VehicleController& car) {
   fwd.z /= flen;
 
   const RoutePoint& p = route_.points[next_];
+  if (p.reverse) fwd = -fwd;  // the way the car moves
   const float dx = p.x - pos.x, dz = p.z - pos.z;
   const float dist = std::hypot(dx, dz);
-  const float ahead = dx * fwd.x + dz * fwd.z;           // along the car's heading
-  const float side = dx * fwd.z - dz * fwd.x;            // to the car's right
+  const float ahead = dx * fwd.x + dz * fwd.z;           // along the way the car moves
+  const float side = dx * fwd.z - dz * fwd.x;            // to the right of it
   const bool halt = p.stopSeconds >= 0 || next_ + 1 == route_.points.size();
 
   auto arrive = [&] {
@@ -196,8 +254,10 @@ void Autopilot::drive(engine::VehicleController& car) {
     return;
   }
 
+  // Creeping, a halt is asked for early: the car takes about half a metre to stop.
+  const float stopRadius = creep ? kCreepStopRadius : kStopRadius;
   if (halt) {
-    if (ahead <= kStopRadius) {
+    if (ahead <= stopRadius) {
       if (brakeToHalt()) {
         if (next_ + 1 == route_.points.size()) {
           arrive();
@@ -212,6 +272,19 @@ void Autopilot::drive(engine::VehicleController& car) {
     return;
   }
 
+  // Steering towards the point, proportional; backwards the wheel turns the
+  // other way to bring the tail round.
+  float want = 0;
+  if (dist > kNoSteerDistance) {
+    const float angle = std::atan2(side, ahead) * 57.29578f;
+    want = std::clamp(angle / kSteerFullAngle, -1.0f, 1.0f) * (p.reverse ? -1.0f : 1.0f);
+  }
+
+  if (creep) {
+    wheel(true, want);
+    return;
+  }
+
   // Speed: the point's, less near a halt so the car can stop on it.
   float target = p.speedKmh;
   if (halt) {
@@ -219,14 +292,18 @@ void Autopilot::drive(engine::VehicleController& car) {
     target = std::min(target, std::max(kCrawlKmh, 3.6f * std::sqrt(2 * kDecel * room)));
   }
   hold("Space", false);
-  hold("UpArrow", speed < target - 1);
-  hold("DownArrow", speed > target + 3);
-
-  // Steering towards the point, proportional, through the steer keys.
-  float want = 0;
-  if (dist > kNoSteerDistance) {
-    const float angle = std::atan2(side, ahead) * 57.29578f;
-    want = std::clamp(angle / kSteerFullAngle, -1.0f, 1.0f);
+  const bool wrongGear = p.reverse != inReverse;
+  if (wrongGear) {
+    // Stop, then the pedal of the wanted direction at a standstill selects its gear.
+    const bool moving = speed > kHaltedKmh * 2;
+    hold(p.reverse ? "UpArrow" : "DownArrow", false);
+    hold(p.reverse ? "DownArrow" : "UpArrow", true);
+    hold("Space", moving);
+  } else {
+    const char* gas = p.reverse ? "DownArrow" : "UpArrow";
+    const char* brake = p.reverse ? "UpArrow" : "DownArrow";
+    hold(gas, speed < target - 1);
+    hold(brake, speed > target + 3);
   }
   hold("RightArrow", car.steerInput < want - 0.05f);
   hold("LeftArrow", car.steerInput > want + 0.05f);

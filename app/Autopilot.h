@@ -4,10 +4,15 @@
 // E to start the engine), and taps the controls a route point names.
 //
 // Routes come from content/routes/lessons.json, one per lesson and traffic
-// side (docs/script-format.md describes the file).
+// side, and content/routes/parking.json, one per parking level, mode and
+// traffic side (docs/script-format.md describes the files). A point may be
+// driven to in reverse gear. A car that creeps while its on-screen wheel is
+// held (one-tap parking) is driven as a player does: a finger on the wheel,
+// slid sideways to steer, lifted to brake.
 
 #include <functional>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@
 
 namespace engine {
 class Engine;
+class GameObject;
 class Input;
 class UiSystem;
 class VehicleController;
@@ -28,6 +34,7 @@ struct RoutePoint {
   float stopSeconds = -1;   // >= 0: come to a halt here and stand that long (game time)
   std::string tap;          // an object path to tap on reaching the point
   std::string until;        // with a stop: stand, too, until this object is active (a green light)
+  bool reverse = false;     // driven to backwards, in reverse gear
 };
 
 struct Route {
@@ -37,12 +44,16 @@ struct Route {
 class RouteBook {
  public:
   // Throws engine::SceneFileError naming the file, the lesson and the point.
+  // A file holds "lessons" (mode "lesson") or "parking" routes (each entry
+  // with its "mode", "classic" or "onetap"); loading more files adds to the book.
   static RouteBook load(const std::string& path);
+  void add(const std::string& path);
   // The route of a lesson for one traffic side; null when there is none.
-  const Route* find(int lesson, bool rightHand) const;
+  const Route* find(int lesson, bool rightHand) const { return find("lesson", lesson, rightHand); }
+  const Route* find(const std::string& mode, int level, bool rightHand) const;
 
  private:
-  std::map<std::pair<int, bool>, Route> routes_;
+  std::map<std::tuple<std::string, int, bool>, Route> routes_;
 };
 
 class Autopilot {
@@ -63,6 +74,8 @@ class Autopilot {
  private:
   void hold(const std::string& key, bool down);
   void drive(engine::VehicleController& car);
+  // One-tap: the finger on the wheel, `steer` -1..1 of its half width; lifted when !down.
+  void wheel(bool down, float steer);
 
   engine::Engine& engine_;
   engine::Input* input_;
@@ -75,6 +88,8 @@ class Autopilot {
   bool engineAsked_ = false;
   float standUntil_ = -1;  // game time the current stop ends; -1 when not standing
   std::map<std::string, bool> held_;
+  int finger_ = -1;  // the finger on the one-tap wheel, or -1
+  engine::Handle<engine::GameObject> wheel_;
   engine::Handle<engine::VehicleController> car_;  // the car it drives; it ends when the car goes
 };
 

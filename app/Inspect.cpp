@@ -21,6 +21,9 @@
 #include "game/driving/gamemanger.h"
 #include "game/driving/lastwaypoint.h"
 #include "game/frontend/Levelselection.h"
+#include "game/parking/ArrowDirection.h"
+#include "game/parking/ParkingGuide.h"
+#include "game/parking/TimeBody.h"
 #include "game/parking/gamemangerparking.h"
 
 namespace app {
@@ -100,6 +103,24 @@ const std::map<std::string, std::function<std::string()>>& statics() {
       {"gamemanger.parkingmode", [] { return flag(game::gamemanger::parkingmode); }},
       {"gamemangerparking.parkingmode", [] { return flag(game::gamemangerparking::parkingmode); }},
       {"gamemangerparking.parkingmodenew", [] { return flag(game::gamemangerparking::parkingmodenew); }},
+      {"gamemangerparking.lernova", [] { return flag(game::gamemangerparking::lernova); }},
+      {"gamemangerparking.levelnum", [] {
+         game::gamemangerparking* m = game::gamemangerparking::instance.get();
+         return m ? std::to_string(m->levelnum) : std::string("no parking manager");
+       }},
+      {"ArrowDirection.totalwaypoint", [] { return std::to_string(game::ArrowDirection::totalwaypoint); }},
+      {"waypointparking.parkingp1", [] { return flag(game::waypointparking::parkingp1); }},
+      {"waypointparking.parkingp2", [] { return flag(game::waypointparking::parkingp2); }},
+      {"waypointparking.parkingp3", [] { return flag(game::waypointparking::parkingp3); }},
+      {"waypointparking.parkingp4", [] { return flag(game::waypointparking::parkingp4); }},
+      {"TimeBody.isRewinding", [] {
+         game::TimeBody* t = game::TimeBody::instance_.get();
+         return t ? flag(t->isRewinding) : std::string("no recorder");
+       }},
+      {"TimeBody.pointsInTime", [] {
+         game::TimeBody* t = game::TimeBody::instance_.get();
+         return t ? std::to_string(t->pointsInTime.size()) : std::string("no recorder");
+       }},
       {"lastwaypoint.p1", [] { return flag(game::lastwaypoint::p1); }},
       {"lastwaypoint.p2", [] { return flag(game::lastwaypoint::p2); }},
       {"lastwaypoint.p3", [] { return flag(game::lastwaypoint::p3); }},

@@ -39,7 +39,9 @@
 #include "game/GameTypes.h"
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
+#include "game/shared/LevelState.h"
 #include "game/shared/PrefKeys.h"
+#include "game/shared/SceneIndex.h"
 #include "game/Statics.h"
 
 namespace app {
@@ -237,9 +239,19 @@ int runSession(const Options& options, std::ostream& out) {
     engine::TextureLibrary::setPictureFolder(DS_PICTURES_DIR);
     // A direct start sets what the level selection and the garage's mode buttons would.
     if (options.level >= 0) game::Levelselection::levelnum = options.level;
-    if (!options.mode.empty()) game::gamemanger::lernova = options.mode == "lesson";
+    int startScene = options.scene;
+    if (options.mode == "classic" || options.mode == "onetap") {
+      // As the garage's mode button and the level selection leave it.
+      game::gamemanger::lernova = false;
+      game::shared::gamemangerparking::lernova = false;
+      game::shared::gamemangerparking::parkingmode = options.mode == "classic";
+      game::shared::gamemangerparking::parkingmodenew = options.mode == "onetap";
+      if (startScene == 0) startScene = options.mode == "classic" ? game::scenes::kClassicParking : game::scenes::kOneTapParking;
+    } else if (!options.mode.empty()) {
+      game::gamemanger::lernova = options.mode == "lesson";
+    }
     if (options.intro) game::Levelselection::loadfromlevelselection = true;
-    e.loadSceneNow(options.scene);
+    e.loadSceneNow(startScene);
   } catch (const std::exception& ex) {
     print.drainLog();
     out << "error: " << ex.what() << '\n';
@@ -432,18 +444,31 @@ int runSession(const Options& options, std::ostream& out) {
           }
           break;
         case Command::Kind::Autopilot: {
-          if (!routes)
-            routes = std::make_unique<RouteBook>(
-                RouteBook::load(options.routes.empty() ? contentDir(options) + "/routes/lessons.json" : options.routes));
-          const int lesson = game::Levelselection::levelnum;
+          if (!routes) {
+            if (options.routes.empty()) {
+              routes = std::make_unique<RouteBook>(RouteBook::load(contentDir(options) + "/routes/lessons.json"));
+              routes->add(contentDir(options) + "/routes/parking.json");
+            } else {
+              routes = std::make_unique<RouteBook>(RouteBook::load(options.routes));
+            }
+          }
+          const int level = game::Levelselection::levelnum;
           const bool rightHand = e.prefs().getInt(game::keys::american_style, 0) == 1;
-          const std::string which = "lesson " + std::to_string(lesson) + (rightHand ? ", right-hand" : ", left-hand") + " traffic";
+          // The mode being played, as the scene's manager sees it.
+          const int scene = e.activeSceneBuildIndex();
+          const std::string mode = scene == game::scenes::kClassicParking && game::shared::gamemangerparking::parkingmode ? "classic"
+                                   : scene == game::scenes::kOneTapParking && game::shared::gamemangerparking::parkingmodenew
+                                       ? "onetap"
+                                   : game::gamemanger::lernova ? "lesson"
+                                                               : "";
+          const std::string which = (mode == "lesson" ? "lesson " : mode == "" ? "" : mode + " level ") +
+                                    std::to_string(level) + (rightHand ? ", right-hand" : ", left-hand") + " traffic";
           autopilot.reset();
-          if (const Route* r = game::gamemanger::lernova ? routes->find(lesson, rightHand) : nullptr) {
+          if (const Route* r = mode.empty() ? nullptr : routes->find(mode, level, rightHand)) {
             autopilot = std::make_unique<Autopilot>(e, *r, [&](const std::string& s) { print.line(s); });
             print.line("autopilot: " + which + ", " + std::to_string(r->points.size()) + " points");
           } else {
-            print.line("error: " + where + "no route for " + (game::gamemanger::lernova ? which : "free driving"));
+            print.line("error: " + where + "no route for " + (mode.empty() ? std::string("free driving") : which));
             status = 1;
           }
           break;

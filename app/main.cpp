@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   cli.add_option("--seed", o.seed, "seed of the random generator");
   cli.add_option("--scene", o.scene, "start in this scene instead of scene 0 (for testing)");
   cli.add_option("--level", o.level, "the chosen level for a direct start")->check(CLI::NonNegativeNumber);
-  cli.add_option("--mode", o.mode, "lesson or free, for a direct start")->check(CLI::IsMember({"lesson", "free"}));
+  cli.add_option("--mode", o.mode, "lesson, free, classic or onetap, for a direct start (classic and onetap start the parking scene)")
+      ->check(CLI::IsMember({"lesson", "free", "classic", "onetap"}));
   cli.add_flag("--window", o.window, "play in a 1280x720 desktop window from scene 0 (needs a display)");
   cli.add_flag("--render", o.render, "headless: draw every frame off screen");
   cli.add_flag("--fps", o.fps, "print the frames per second once a second (the window also shows them in its title)");

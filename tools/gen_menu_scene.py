@@ -42,6 +42,7 @@ import sys
 
 import garage_screens
 import livery_screen
+import parkingtable
 import scenemap
 from scenegen import ROOT, Scene, recipes, ref, scenes_dir, write
 from scenegen.ui import SCREEN, Ui, grid, on, show
@@ -51,8 +52,9 @@ LOOKS = os.path.join(ROOT, "content", "garage", "looks.json")
 
 with open(os.path.join(ROOT, "content", "lessons", "lessons.json"), encoding="utf-8") as _f:
     LESSONS = len(json.load(_f)["lessons"])  # one button per lesson of the lesson table
-CLASSIC = 40
-ONE_TAP = 20
+PARKING = parkingtable.load(ROOT)  # content/parking/levels.json: the parking levels
+CLASSIC = PARKING.classic_count
+ONE_TAP = PARKING.onetap_count
 SCENE_MAP = scenemap.load(ROOT, LESSONS)
 
 

@@ -140,10 +140,12 @@ bool Animator::fireEvents(Micros from, Micros to, bool withFrom) {
 }
 
 void Animator::callEvent(const AnimationClip& clip, const AnimationEvent& e) {
-  const std::string what = "animation event '" + (e.call.method ? e.call.method->name : e.method) + "' of clip '" +
-                           clip.name + "' on '" + gameObject().path() + "'";
+  const bool switchesObject = e.call.activeTarget.lifeBlock() != nullptr;  // a "GameObject" "SetActive" call
+  const std::string what = "animation event '" +
+                           (e.call.method ? e.call.method->name : switchesObject ? std::string("SetActive") : e.method) +
+                           "' of clip '" + clip.name + "' on '" + gameObject().path() + "'";
   try {
-    if (e.call.method) {
+    if (e.call.method || switchesObject) {
       e.call.call();
       return;
     }

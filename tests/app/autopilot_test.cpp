@@ -29,7 +29,11 @@ TEST(RouteBook, BadFilesNameThePlace) {
     const char* message;
   };
   const Case cases[] = {
-      {R"({"routes": []})", "\"lessons\" must be an array"},
+      {R"({"routes": []})", "\"lessons\" or \"parking\" must be an array"},
+      {R"({"parking": [{"level": 2, "left": [{"at": [0, 0]}]}]})", "parking[0]: \"mode\" must be \"classic\" or \"onetap\""},
+      {R"({"parking": [{"mode": "classic", "left": [{"at": [0, 0]}]}]})", "parking[0]: \"level\" must be a level number"},
+      {R"({"parking": [{"mode": "onetap", "level": 4, "left": [{"at": [0, 0], "reverse": 1}]}]})",
+       "onetap level 4: left: point 0: \"reverse\" must be true or false"},
       {R"({"lessons": [{"left": [{"at": [0, 0]}]}]})", "lessons[0]: \"lesson\" must be a lesson number"},
       {R"({"lessons": [{"lesson": 2, "left": []}]})", "lesson 2: left must be a list of points"},
       {R"({"lessons": [{"lesson": 2, "middle": [{"at": [0, 0]}]}]})", "lesson 2: \"middle\" is not a route field"},
