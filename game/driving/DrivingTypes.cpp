@@ -10,6 +10,7 @@
 #include "game/driving/Camerawall.h"
 #include "game/driving/Driving.h"
 #include "game/driving/Followtrafficrules.h"
+#include "game/driving/OnScreenControl.h"
 #include "game/driving/SmallBehaviours.h"
 #include "game/driving/TargetFollower.h"
 #include "game/driving/TutorialScript.h"
@@ -309,6 +310,7 @@ void registerGuide(engine::Registry& r) {
       .method("stop", &G::stop)
       .method("autobtn", &G::autobtn);
   r.add<Followtrafficrules>("Followtrafficrules");
+  r.add<OnScreenControl>("OnScreenControl").inherits<engine::VehicleOnScreenControl>();
 }
 
 void registerCoinsAndProps(engine::Registry& r) {

@@ -4,7 +4,6 @@
 #include "engine/vehicle/Vehicle.h"
 #include "game/parking/ArrowDirection.h"
 #include "game/parking/Gamemanager_rooftop.h"
-#include "game/parking/OnScreenControl.h"
 #include "game/parking/ParkingGuide.h"
 #include "game/parking/TimeBody.h"
 #include "game/parking/car_hit_check.h"
@@ -70,7 +69,6 @@ void registerParkingTypes(engine::Registry& r) {
       .field("recordTime", &TimeBody::recordTime)
       .method("StartRewind", &TimeBody::StartRewind)
       .method("StopRewind", &TimeBody::StopRewind);
-  r.add<OnScreenControl>("OnScreenControl").inherits<engine::VehicleOnScreenControl>();
   r.add<ArrowDirection>("ArrowDirection")
       .field("target", &ArrowDirection::target)
       .field("speed", &ArrowDirection::speed)

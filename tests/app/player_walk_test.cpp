@@ -82,11 +82,12 @@ TEST_F(PlayerWalk, ALessonReachedThroughTheMenuLooksAsWhenStartedDirectly) {
 
 }  // namespace
 
-TEST_F(PlayerWalk, TheParkingScenesStillToComeLeadHome) {
+TEST_F(PlayerWalk, TheParkingScenesLeadHomeFromThePausePanel) {
   for (int scene : {7, 8}) {
     options.scene = scene;
     options.dataDir = (dir / ("data" + std::to_string(scene))).string();
-    ASSERT_EQ(run("wait 0.5\ntap Canvas/HUD/Home\nwait 3\n"), 0) << out.str();
+    ASSERT_EQ(run("wait 0.5\ntap Canvas/HUD/PauseButton\ntap Canvas/PausePanel/Home\nwait 3\n"), 0) << out.str();
+    EXPECT_FALSE(printed("not clickable")) << out.str();
     EXPECT_TRUE(printed("scene loaded: 1 menu")) << "scene " << scene << ":\n" << out.str();
   }
 }

@@ -28,7 +28,7 @@
 #include "game/driving/Camerarotation.h"
 #include "game/driving/Followtrafficrules.h"
 #include "game/frontend/Levelselection.h"
-#include "game/parking/OnScreenControl.h"
+#include "game/driving/OnScreenControl.h"
 #include "game/parking/TimeBody.h"
 #include "game/parking/car_hit_check.h"
 #include "game/parking/gamemangerparking.h"

@@ -26,16 +26,26 @@ PICTURE_FIELDS = {
 }
 
 
+def _components(obj):
+    """An object's components, and those an instance's overrides give the objects inside it."""
+    yield from obj.get("components", [])
+    for inner in obj.get("objects", {}).values():
+        yield from inner.get("components", [])
+
+
 def drawn_in_code():
-    """The pictures a scene's LookTextures component draws when the scene starts."""
+    """The pictures a scene's LookTextures component draws when the scene starts, and the
+    render textures its cameras draw into (a camera's `targetTexture` made by name and size)."""
     names = set()
     for path in glob.glob(os.path.join(ROOT, "content", "scenes", "*.json")):
         with open(path, encoding="utf-8") as f:
             doc = json.load(f)
         for obj in doc.get("objects", []):
-            for comp in obj.get("components", []):
+            for comp in _components(obj):
                 if comp.get("type") == "LookTextures":
                     names |= {t["name"] for t in comp.get("textures", [])}
+                if comp.get("type") == "Camera" and isinstance(comp.get("targetTexture"), dict):
+                    names.add(comp["targetTexture"]["name"])
     return names
 
 

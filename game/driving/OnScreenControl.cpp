@@ -1,4 +1,4 @@
-#include "game/parking/OnScreenControl.h"
+#include "game/driving/OnScreenControl.h"
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
