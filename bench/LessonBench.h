@@ -1,6 +1,7 @@
 #pragma once
 // Lesson 12 in scene 4 as the level selection starts it, on an engine with the
-// shipped content and an in-memory store, for the lesson benchmarks.
+// shipped content and an in-memory store, for the lesson benchmarks; the content
+// alone for others.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Texture.h"
 #include "engine/scene_io/SceneFile.h"
 #include "engine/services/Localization.h"
 #include "engine/services/Settings.h"
@@ -18,8 +20,9 @@
 
 namespace bench {
 
-// `e` is a new engine; `dataFolder` names the run's folder under the temporary folder.
-inline void startLessonTwelve(engine::Engine& e, const std::string& dataFolder) {
+// The shipped content on `e`, a new engine, with an in-memory store; `dataFolder`
+// names the run's folder under the temporary folder.
+inline void setUpContent(engine::Engine& e, const std::string& dataFolder) {
   const std::string content = std::string(DS_SOURCE_DIR) + "/content";
   engine::Settings settings = engine::Settings::fromFile(content + "/settings/device.json");
   settings.applyOverride("dataFolder=" + (std::filesystem::temp_directory_path() / dataFolder).string());
@@ -29,6 +32,12 @@ inline void startLessonTwelve(engine::Engine& e, const std::string& dataFolder) 
   engine::Localization::setContentDir(content + "/texts");
   engine::AudioLibrary::loadCatalogue(content + "/audio/clips.json");
   engine::registerContent(e, content);
+  engine::TextureLibrary::setPictureFolder(DS_PICTURES_DIR);
+}
+
+// `e` is a new engine; `dataFolder` names the run's folder under the temporary folder.
+inline void startLessonTwelve(engine::Engine& e, const std::string& dataFolder) {
+  setUpContent(e, dataFolder);
   e.prefs().setInt("pakistani_style", 1);
   e.prefs().setInt("chooseside", 1);
   game::Levelselection::levelnum = 12;

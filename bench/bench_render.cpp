@@ -1,56 +1,114 @@
-// Drawing a lesson scene headless in software: lesson 12 in scene 4 at
-// 1280 x 720, the car driving ahead, every frame drawn off screen. Reports
-// frames per second and draw calls per frame. The goal is at least 60 frames
-// per second and under 300 draw calls.
+// Drawing headless in software, every frame drawn off screen as the window
+// draws it: lesson 12 in scene 4 with the car driving ahead, and the menu with
+// its showroom car, each at 1280 x 720 and 1920 x 1080. The clock stops only
+// once the last frame has been drawn (read back), so queued frames are not
+// counted. Reports frames per second, draw calls per frame and the process's
+// peak resident memory; the goal is at least 60 frames per second at 1280 x 720
+// and memory that stays flat (under 200 MB for a long run).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderState.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 #include "game/Statics.h"
 
 #include "bench/LessonBench.h"
 
 namespace {
 
-void BM_LessonTwelveDrawn(benchmark::State& state) {
+// The process's resident memory in megabytes, from /proc: "VmHWM:" its peak, "VmRSS:" now.
+double residentMb(const char* field = "VmHWM:") {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return -1;
+}
+
+// Runs the benchmark's frames at a resolution, the clock stopped after the last is drawn.
+void drawFrames(benchmark::State& state, engine::Engine& e, int width, int height) {
+  auto* renderer = e.subsystem<engine::RenderSystem>();
+  renderer->setDrawEveryFrame(true);
+  for (int i = 0; i < 30; ++i) {
+    engine::Screen::setResolution(width, height, false);  // the scene's code may pick another
+    e.frame(16667);
+  }
+  renderer->readFrame();
+  long long drawCalls = 0, frames = 0;
+  const auto started = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    engine::Screen::setResolution(width, height, false);
+    e.frame(16667);
+    drawCalls += renderer->lastFrame().drawCalls;
+    ++frames;
+  }
+  renderer->readFrame();  // waits until every frame asked for is drawn
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  state.counters["fps"] = static_cast<double>(frames) / seconds;
+  state.counters["draw_calls"] = static_cast<double>(drawCalls) / static_cast<double>(frames);
+  state.counters["static_batches"] = renderer->lastFrame().staticBatches;
+  state.counters["peak_mb"] = residentMb();
+}
+
+void BM_LessonDrawn(benchmark::State& state) {
   game::resetStatics();
   engine::Engine e;
   bench::startLessonTwelve(e, "bench_render");
-  engine::QualitySettings::setLevel(static_cast<int>(state.range(0)));
-  auto* renderer = e.subsystem<engine::RenderSystem>();
-  renderer->setDrawEveryFrame(true);
+  engine::QualitySettings::setLevel(static_cast<int>(state.range(2)));
   engine::Input* input = e.subsystem<engine::Input>();
   input->pressKey("E");
   e.frame(16667);
   input->releaseKey("E");
   input->pressKey("UpArrow");
-  for (int i = 0; i < 60; ++i) {
-    engine::Screen::setResolution(1280, 720, false);  // the resolution code of the scene may pick otherwise
-    e.frame(16667);
-  }
-
-  long long drawCalls = 0, frames = 0;
-  const auto started = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    engine::Screen::setResolution(1280, 720, false);
-    e.frame(16667);
-    drawCalls += renderer->lastFrame().drawCalls;
-    ++frames;
-  }
-  // Frames per second of wall time: the rasteriser's own threads do most of the work.
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  state.counters["fps"] = static_cast<double>(frames) / seconds;
-  state.counters["draw_calls"] = static_cast<double>(drawCalls) / static_cast<double>(frames);
-  state.counters["static_batches"] = renderer->lastFrame().staticBatches;
+  drawFrames(state, e, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
-// Quality levels Low (0), High (2, the default), Very High (3, anti-aliased) and Ultra (4).
-BENCHMARK(BM_LessonTwelveDrawn)->Arg(0)->Arg(2)->Arg(3)->Arg(4)->Iterations(120)->Repetitions(3)->ReportAggregatesOnly(true)
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+// Resolution, quality level: High (2, the default) at both sizes; Low (0), Very High
+// (3, anti-aliased) and Ultra (4) at 1280 x 720.
+BENCHMARK(BM_LessonDrawn)->Args({1280, 720, 2})->Args({1920, 1080, 2})->Args({1280, 720, 0})->Args({1280, 720, 3})
+    ->Args({1280, 720, 4})->Iterations(120)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_MenuDrawn(benchmark::State& state) {
+  game::resetStatics();
+  engine::Engine e;
+  bench::setUpContent(e, "bench_render_menu");
+  e.prefs().setInt("firsttime", 1);  // the privacy step done: the menu itself
+  e.loadSceneNow(1);
+  drawFrames(state, e, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_MenuDrawn)->Args({1280, 720})->Args({1920, 1080})->Iterations(120)->Repetitions(3)
+    ->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A long drawn run: a minute of the lesson at 1920 x 1080 (3600 frames at 60 per
+// second). Memory rises while the first stretches of the scene are drawn, then
+// stays: the benchmark fails when the second half of the minute adds more than
+// 20 MB (the app alone peaks at about 150 MB for such a run).
+void BM_LessonMinuteMemory(benchmark::State& state) {
+  game::resetStatics();
+  engine::Engine e;
+  bench::startLessonTwelve(e, "bench_render_minute");
+  e.subsystem<engine::RenderSystem>()->setDrawEveryFrame(true);
+  engine::Input* input = e.subsystem<engine::Input>();
+  input->pressKey("E");
+  e.frame(16667);
+  input->releaseKey("E");
+  input->pressKey("UpArrow");
+  for (int i = 0; i < 1800; ++i) {
+    engine::Screen::setResolution(1920, 1080, false);
+    e.frame(16667);
+  }
+  const double halfway = residentMb("VmRSS:");
+  drawFrames(state, e, 1920, 1080);
+  const double grown = residentMb("VmRSS:") - halfway;
+  state.counters["grown_mb"] = grown;
+  if (grown > 20) state.SkipWithError("resident memory grew by more than 20 MB over the second half of the minute");
+}
+BENCHMARK(BM_LessonMinuteMemory)->Iterations(1800)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
