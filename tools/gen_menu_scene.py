@@ -81,14 +81,16 @@ def level_button(ui, parent, name, rect, level, selection, is_open, active=True)
 def build_car(sc, parent, car):
     """A garage car: an instance of the car template (content/templates/Car.json,
     the car every level scene drives) held still on the stand, and the
-    sticker collider the livery painter's ray hits (hidden)."""
+    sticker collider the livery painter's ray hits (hidden, beside it)."""
     rear, front = sc.reserve(), sc.reserve()
     oid = recipes.car(sc, "Car", car["name"], parent, [0, 0, 0],
                       components=[{"type": "Rigidbody", "isKinematic": True}],
                       ids={"PlateRear/Text": rear, "PlateFront/Text": front})
-    # The body's own triangles and texture layout: a touch finds its place in the livery.
-    sticker = sc.add("StickerMesh", oid, active=False, components=[
-        {"type": "MeshCollider", "mesh": "CarBody", "isTrigger": True}])
+    # The body's own triangles and texture layout, where the car stands: a touch
+    # finds its place in the livery. It stands beside the car on the stand, not
+    # under the car's body, so it is hit as its triangles.
+    sticker = sc.add(car["name"] + "Sticker", parent, active=False, position=[0, recipes.RIDE_HEIGHT, 0],
+                     components=[{"type": "MeshCollider", "mesh": "CarBody", "isTrigger": True}])
     return oid, sticker, rear, front
 
 

@@ -11,12 +11,14 @@ namespace engine {
 
 namespace {
 
-void callAll(PointerEvents& owner, const char* event, const std::vector<MethodBinding>& bindings) {
-  if (!owner.enabled() || bindings.empty()) return;
+// `leaving`: the widget goes away; targets that are gone with it are skipped.
+void callAll(PointerEvents& owner, const char* event, const std::vector<MethodBinding>& bindings, bool leaving = false) {
+  if (bindings.empty()) return;
   const std::vector<MethodBinding> calls = bindings;  // a handler may rewire the widget
   const Handle<Component> self(&owner);
   Engine& engine = owner.engine();
   for (const MethodBinding& b : calls) {
+    if (leaving && !b.target && !b.activeTarget) continue;
     try {
       b.call();
     } catch (const std::exception& e) {
@@ -29,8 +31,23 @@ void callAll(PointerEvents& owner, const char* event, const std::vector<MethodBi
 
 }  // namespace
 
-void PointerEvents::onPointerEnter() { callAll(*this, "onPointerEnter", onEnter); }
-void PointerEvents::onPointerExit() { callAll(*this, "onPointerExit", onExit); }
+void PointerEvents::onPointerEnter() {
+  if (!enabled()) return;
+  inside_ = true;
+  callAll(*this, "onPointerEnter", onEnter);
+}
+
+void PointerEvents::onPointerExit() {
+  if (!inside_) return;
+  inside_ = false;
+  callAll(*this, "onPointerExit", onExit);
+}
+
+void PointerEvents::onDisable() {
+  if (!inside_) return;
+  inside_ = false;
+  callAll(*this, "onPointerExit", onExit, true);
+}
 
 void registerPointerEventTypes(Registry& r) {
   if (!r.once(registerPointerEventTypes)) return;

@@ -8,7 +8,9 @@
 // that begins on the widget enters it, a lifted finger leaves. Bindings take
 // their fixed argument (`CanMoveVoid` with false, `EnableDisablePointer` with
 // true); a failing one is logged and the others still run. A disabled
-// component calls nothing.
+// component calls nothing. A widget that goes away (hidden, disabled or
+// destroyed) while the pointer is on it calls its exit bindings then: the
+// pointer has left it, though it never moved.
 
 #include <vector>
 
@@ -24,6 +26,12 @@ class PointerEvents : public Component {
 
   void onPointerEnter() override;
   void onPointerExit() override;
+  void onDisable() override;
+
+  bool pointerInside() const { return inside_; }
+
+ private:
+  bool inside_ = false;
 };
 
 void registerPointerEventTypes(Registry& registry);

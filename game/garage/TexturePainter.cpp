@@ -305,8 +305,9 @@ bool TexturePainter::HitTestUVPosition(engine::Vec2 screenPoint, engine::Vec3& c
   auto* world = engine().subsystem<engine::PhysicsWorld>();
   if (!cam || !canvas || !world) return false;
   const engine::Ray ray = cam->screenPointToRay({screenPoint.x, screenPoint.y, 0});
+  // Triggers count: the sticker mesh is one, so it pushes nothing on the stand.
   const auto hit = world->raycast(ray.origin, ray.direction, kRayLength, engine::kAllLayers,
-                                  engine::QueryTriggers::Ignore);
+                                  engine::QueryTriggers::Collide);
   if (!hit || !hit->collider || hit->collider->shape() != engine::Collider::Shape::Mesh) return false;
   const auto* mesh = static_cast<const engine::MeshCollider*>(hit->collider);
   if (mesh->triangles().empty() || mesh->uv().size() != mesh->vertices().size()) return false;

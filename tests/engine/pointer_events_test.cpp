@@ -118,6 +118,17 @@ TEST_F(PointerEventsTest, AWidgetsBindingsRunWhenAFingerComesOnItAndWhenItLeaves
   e.frame();
   EXPECT_EQ(take(), (Lines{"set off", "set on"})) << "a lifted finger leaves";
 
+  // A widget that goes away under the finger lets it go.
+  in->touchBegin(0, {50, 50});
+  e.frame();
+  EXPECT_EQ(take(), (Lines{"set off"}));
+  panel->setActive(false);
+  EXPECT_EQ(take(), (Lines{"set on"}));
+  in->touchEnd(0, {50, 50});
+  e.frame();
+  EXPECT_EQ(take(), Lines{}) << "it left once";
+  panel->setActive(true);
+
   events->setEnabled(false);
   in->touchBegin(0, {50, 50});
   e.frame();
