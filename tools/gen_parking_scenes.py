@@ -71,6 +71,8 @@ ROUTE_SPEED = 9.0  # km/h the autopilot drives a classic level at
 BAY_SPEED = 5.0
 SPOT_STAND = 0.5  # seconds the autopilot stands in an intermediate spot
 WALKTHROUGH_ZONE = [8, 3, 2]
+APRON = 12.0  # metres of a backing-out level's first leg left open for the turn
+BACKOUT_SPEED = 4.0
 
 
 def manager_binding(manager, method, arg=None):
@@ -93,23 +95,29 @@ def unit(d):
     return (math.sin(a), math.cos(a))
 
 
-def corridor(points, dirs, width, start=(0.0, 0.0)):
+def corridor(points, dirs, width, start=(0.0, 0.0), backout=False):
     """The cone places either side of a path: on each leg, `width` metres to
-    each side, kept clear of the corners."""
+    each side, kept clear of the corners. A path that begins after backing
+    out begins on an open apron, where the car turns from a standstill."""
     places = []
     prev = (start[0] - unit(0)[0] * BEHIND, start[1] - unit(0)[1] * BEHIND)
     legs = [(prev, start, 0.0)] + [((points[k - 1] if k else start), points[k], dirs[k]) for k in range(len(points))]
+    if backout:
+        legs = legs[1:]
     for k, (a, b, d) in enumerate(legs):
         length = math.hypot(b[0] - a[0], b[1] - a[1])
         f = unit(d)
         right = (f[1], -f[0])
         last = k == len(legs) - 1
-        margin_a = 0.0 if k == 0 else width + 0.5
+        margin_a = APRON if backout and k == 0 else 0.0 if k == 0 else width + 0.5
         margin_b = 5.5 if last else (0.0 if k == 0 else width + 0.5)
+        # Backing out, the car swings round toward where it started: the first
+        # leg has no cones on that side.
+        sides = [s for s in (-1, 1) if not (backout and k == 0 and right[1] * s > 0)]
         t = margin_a
         while t <= length - margin_b + 1e-6:
             cx, cz = a[0] + f[0] * t, a[1] + f[1] * t
-            for s in (-1, 1):
+            for s in sides:
                 places.append((cx + right[0] * width * s, cz + right[1] * width * s))
             t += CONE_SPACING
     # Keep a cone only where it stands clear of every leg's driving line.
@@ -209,10 +217,16 @@ def gate(sc, parent, k, at, d, width, cycle):
 def build_level(sc, root, row, legs, width, frame, oneTap, starts):
     """One level under `root`; returns the autopilot's local route (x, z, extras)."""
     points, dirs = parkingtable.walk(legs)
-    lot(sc, root, points, width)
+    back = float(row.get("backout", 0))
+    start = (0.0, -back)
+    points = [(x, z - back) for x, z in points]
+    lot(sc, root, points + [start], width)
     obstacles = sc.add("Obstacles", root)
-    for k, (x, z) in enumerate(corridor(points, dirs, width)):
+    for k, (x, z) in enumerate(corridor(points, dirs, width, start, backout=back > 0)):
         cone(sc, obstacles, "Cone%02d" % k, x, z)
+    if back:
+        # The car starts nose-in against a barrier, the way out behind it.
+        barrier(sc, obstacles, "StartBarrier", 0.0, 3.4, 0.0, 4.0)
     bay_at, bay_dir = points[-1], dirs[-1]
     f = unit(bay_dir)
     right = (f[1], -f[0])
@@ -276,6 +290,8 @@ def build_level(sc, root, row, legs, width, frame, oneTap, starts):
     routes = {}
     for side, (sx, sz, skip) in starts.items():
         pts = []
+        if back:
+            pts.append((start[0], start[1], {"speed": BACKOUT_SPEED, "stop": 0.3, "reverse": True}))
         for n, (k, x, z, d) in enumerate(chain):
             if n < skip:
                 continue
@@ -293,11 +309,17 @@ def build_level(sc, root, row, legs, width, frame, oneTap, starts):
 
 def build_hud(sc, manager, one_tap):
     canvas = sc.place("LessonHUD", "Canvas")
+    canvas.set("LessonComplete/Title", "Text", text="Well parked!")
     for path, calls in HUD["clicks"].items():
         canvas.add_bindings(path, "Button", "onClick", [manager_binding(manager, *call) for call in calls])
     for picker in HUD["pickers"]:
         for style, method in HUD["picks"]:
-            canvas.add_bindings(picker + "/" + style, "Button", "onClick", [manager_binding(manager, method)])
+            if one_tap:
+                # One-tap parking drives on the wheel only: the pickers' entries
+                # stay hidden and call nothing (the manager still shows the pickers).
+                canvas.objects(picker + "/" + style, active=False)
+            else:
+                canvas.add_bindings(picker + "/" + style, "Button", "onClick", [manager_binding(manager, method)])
     for path, method in HUD["toggles"].items():
         canvas.add_bindings(path, "Toggle", "onValueChanged", [manager_binding(manager, method)])
     hud = canvas.at("HUD")
@@ -305,10 +327,13 @@ def build_hud(sc, manager, one_tap):
     # Hit counters, one per layout, and the alarm of a counted contact.
     counters = []
     for k, layout in enumerate(layouts):
-        counters.append(sc.add("HitCounter", layout, layer="UI",
-                               components=[top_rect(860, 150, 200, 60), text("0/0")]))
+        backing = sc.add("HitBacking", layout, layer="UI",
+                         components=[top_rect(830, 140, 260, 70), image(color=[0.05, 0.1, 0.2, 0.75])])
+        counters.append(sc.add("HitCounter", backing, layer="UI",
+                               components=[top_rect(830, 140, 260, 70), dict(text("0/0"), fontSize=44)]))
     alarm = sc.add("HitAlarm", hud, layer="UI", active=False,
-                   components=[top_rect(710, 220, 500, 70), image(color=[0.8, 0.1, 0.1, 0.85]), text("Careful! Obstacle hit")])
+                   components=[top_rect(660, 220, 600, 80), image(color=[0.8, 0.1, 0.1, 0.85]),
+                                 dict(text("Careful! Obstacle hit"), fontSize=40)])
     style = sc.add("ControlStyleName", hud, layer="UI", components=[top_rect(1500, 100, 380, 50), text("")])
     sensor = sc.add("SensorView", hud, layer="UI", active=False,
                     components=[top_rect(1440, 300, 440, 250), image("ParkingSensorView"), {"type": "CanvasGroup", "alpha": 0}])
@@ -320,15 +345,13 @@ def build_hud(sc, manager, one_tap):
     else:
         for path in HUD["wheels"]:
             canvas.objects(path, name="Steering Wheel")
-        for path in HUD["pickers"]:
-            canvas.objects(path, active=False)  # one-tap drives on the wheel only
         prompt = lambda name, words, y: sc.add(name, hud, layer="UI", active=False, components=[
-            top_rect(560, y, 800, 90), image(color=[0.05, 0.1, 0.2, 0.8]), text(words)])
+            top_rect(510, y, 900, 100), image(color=[0.05, 0.1, 0.2, 0.8]), dict(text(words), fontSize=44)])
         extras["howtodrive"] = prompt("HowToDrive", "Hold the steering wheel to drive", 380)
         extras["releasetobrake"] = prompt("ReleaseToBrake", "Let go of the wheel to brake", 380)
         extras["rewindgameplay"] = prompt("RewindPrompt", "Tap Rewind to undo the last five seconds", 380)
         extras["rewind"] = sc.add("Rewind", hud, layer="UI", components=[
-            top_rect(1700, 480, 180, 120), image("button"), text("Rewind"),
+            top_rect(1700, 480, 180, 120), image("button"), dict(text("Rewind"), fontSize=38),
             {"type": "Button", "onClick": [manager_binding(manager, "startrewind")]}])
     return extras
 
