@@ -103,6 +103,38 @@ TEST_F(GarageRun, ThePaintSkinFlagPlateAndHornBoughtAreWhatTheNextLessonShows) {
                  "sound: horn_7"});
 }
 
+TEST_F(GarageRun, AFlagAndAPlateTextChosenShowInAParkingLevel) {
+  ASSERT_EQ(run(std::string(kGarageOnCar2) +
+                "set int level 4\n"  // classic parking is open
+                "tap Canvas/Garage/SkinsButton\n"
+                "tap Canvas/Garage/Skins/FlagsTab\n"
+                "tap Canvas/Garage/Skins/FlagList/Flag3\n"
+                "tap Canvas/Garage/Skins/Buy\n"
+                "tap Canvas/Garage/Skins/Back\n"
+                "tap Canvas/Garage/PlatesButton\n"
+                "tap Canvas/Garage/Plates/PlateText\n"
+                "type Canvas/Garage/Plates/PlateText PARK 7\n"
+                "tap Canvas/Garage/Plates/Done\n"
+                "tap Canvas/Garage/Plates/Back\n"
+                "tap Canvas/Garage/Back\n"
+                "tap Canvas/Menu/Buttons/Play\n"
+                "wait 0.1\n"
+                "tap Canvas/Modes/ClassicParking\n"
+                "tap Canvas/Garage/Select/ForClassic\n"
+                "tap Canvas/LevelSelection/Classic/Level1\n"
+                "wait 1\n"
+                "object Cars/Car02\n"
+                "get Cars/Car02/Flag MeshRenderer.material\n"
+                "get material Flag/Car02 mainTexture\n"
+                "get Cars/Car02/PlateRear/Text TextMesh.text\n"
+                "get Cars/Car02/PlateFront/Text TextMesh.text\n"),
+            0)
+      << out.str();
+  expectInOrder({"scene loaded: 7", "object Cars/Car02: active", "get Cars/Car02/Flag MeshRenderer.material = Flag/Car02",
+                 "get material Flag/Car02 mainTexture = flag03", "get Cars/Car02/PlateRear/Text TextMesh.text = PARK 7",
+                 "get Cars/Car02/PlateFront/Text TextMesh.text = PARK 7"});
+}
+
 TEST_F(GarageRun, APaintedCarKeepsItsColourInTheLessonAndLeavingOnAPreviewRestoresIt) {
   ASSERT_EQ(run(std::string(kGarageOnCar2) +
                 "tap Canvas/Garage/PaintButton\n"
