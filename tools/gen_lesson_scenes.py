@@ -54,9 +54,9 @@ import sys
 
 import scenemap
 
-from scenegen import ROOT, Scene, content, lessons, load_json, recipes, ref, refs, scenery, scenes_dir, write
+from scenegen import ROOT, Scene, content, lessons, load_json, recipes, ref, refs, roadusers, scenery, scenes_dir, write
 from scenegen.recipes import Approach, point
-from scenegen.ui import on
+from scenegen.ui import Ui, on, top_rect, ui_rect
 
 ROUTES_DIR = os.path.join(ROOT, "content", "routes")
 
@@ -68,6 +68,14 @@ ROUTES_DIR = os.path.join(ROOT, "content", "routes")
 TABLES = lessons.load()
 LESSONS = TABLES.count
 HUD = TABLES.hud  # what the scene wires into its lesson HUD (content/lessons/hud.json)
+# The road users of each lesson and side (content/lessons/roadusers.json),
+# placed by tools/scenegen/roadusers.py.
+ROAD_USERS = {entry["lesson"]: entry for entry in load_json("lessons", "roadusers.json")["lessons"]}
+# The lesson guide's sign pictures, by the guide's sign number.
+GUIDE_SIGNS = ["sign_lesson%02d" % n for n in (0, 1, 2, 3, 4, 5, 5, 7, 8, 8, 21, 9, 9, 10, 11, 11, 11, 13, 14, 16,
+                                                 5, 19, 20, 22, 24, 25, 26, 18)]
+# The sign preview's pictures, by its row.
+PREVIEW_SIGNS = ["sign_lesson%02d" % n for n in (0, 1, 2, 3, 4, 5, 7, 8, 8, 10)]
 # The selectable cars are the garage's (content/garage/cars.json), by index.
 CAR_NAMES = [c["name"] for c in load_json("garage", "cars.json")["cars"]]
 SCENE_MAP = scenemap.load(ROOT, LESSONS)
@@ -125,6 +133,43 @@ def build_rules(sc, parent, path, n, side, ap):
     return points
 
 
+def along_route(ap, p):
+    """How far down the approach a route point lies."""
+    f = recipes.forward(ap.yaw)
+    return (p["at"][0] - ap.spawn[0]) * f[0] + (p["at"][1] - ap.spawn[2]) * f[2]
+
+
+def build_road_users(sc, parent, path, n, side, ap, rule_points):
+    """The road users of lesson n on one side (content/lessons/roadusers.json)
+    under `parent`; returns the route points of the rules and the road users
+    together, in the order the car meets them."""
+    entry = ROAD_USERS.get(n)
+    points = list(rule_points)
+    if entry is None:
+        return points
+    popups = {name: sc.late(name) for name in HUD["zonePopUps"]}
+    group = None
+    for k, item in enumerate(entry.get("both", []) + entry.get(side, [])):
+        (kind, params), = item.items()
+        if kind not in roadusers.RECIPES:
+            raise SystemExit("content/lessons/roadusers.json: lesson %d: no road user %r (one of %s)"
+                             % (n, kind, ", ".join(sorted(roadusers.RECIPES))))
+        args = {lessons.snake(key): v for key, v in params.items()}
+        where = parent
+        if kind == "traffic":
+            if group is None:
+                group = sc.add("Traffic", parent, active=False)
+            where = group
+        if kind in ("crossing", "speedLimit", "overtaking"):
+            args["popups"] = popups
+        if kind == "crossing":
+            args["path"] = path
+        points += roadusers.RECIPES[kind](sc, where, ap=ap, side=side, **args)
+    if group is not None:
+        roadusers.enabler(sc, parent, ap, [group])
+    return sorted(points, key=lambda p: along_route(ap, p))
+
+
 def build_scene(index):
     played = SCENE_MAP.lessons_of[index]
     free = index == SCENE_MAP.free_scene
@@ -159,7 +204,8 @@ def build_scene(index):
     # garage's tuning of the car of the same name.
     cars = [recipes.car(sc, "LessonCar", name, cars_root, CAR_PARK,
                         components=[{"type": "DetailsLoader", "CarName": name},
-                                    {"type": "car_hit_check", "leveltext": sc.late("FailedText")}])
+                                    {"type": "car_hit_check", "leveltext": sc.late("FailedText")},
+                                    {"type": "collectcoins", "clip": "coin_pickup"}])
             for name in CAR_NAMES]
 
     # ---- the other gameplay cameras: a fly-by from the city's viewpoints
@@ -213,9 +259,12 @@ def build_scene(index):
         if yr != yl:
             recipes.road(sc, roads, "RoadRight%02d" % n, sr, yr, approach + ROAD_PAST, approach)
         lesson_path = "Lessons/Lesson%02d/" % n
-        rules_left = build_rules(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, "left", Approach(sl, yl, approach))
-        rules_right = build_rules(sc, right_objs[n], lesson_path + "RightHandTraffic", n, "right",
-                                  Approach(sr, yr, approach))
+        ap_left, ap_right = Approach(sl, yl, approach), Approach(sr, yr, approach)
+        rules_left = build_rules(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, "left", ap_left)
+        rules_right = build_rules(sc, right_objs[n], lesson_path + "RightHandTraffic", n, "right", ap_right)
+        rules_left = build_road_users(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, "left", ap_left, rules_left)
+        rules_right = build_road_users(sc, right_objs[n], lesson_path + "RightHandTraffic", n, "right", ap_right,
+                                       rules_right)
         recipes.goal(sc, root, centre, yl)
         bay_pos = None
         if "bay" in layout:
@@ -299,6 +348,28 @@ def build_scene(index):
     sign_camera = sc.add("SignCamera", active=False, position=[0, 2, -5],
                          components=[{"type": "Camera", "depth": 1}])
     canvas.set(HUD["signPreview"], "canvasobject", carcam=camcomp, camera=ref(sign_camera))
+
+    # The lesson guide: its sign panel over the HUD (which it hides while it
+    # holds the car), the two gas pedals it presses, the car camera.
+    ui = Ui(sc)
+    panel = ui.panel("SignPanel", canvas.id, [460, 600, 1000, 300], "panel_background", active=False)
+    sentence = ui.text("Sentence", panel, [40, 40, 640, 220], "")
+    sc.component(sentence, {"type": "LocalizedText"})
+    sc.add("Picture", panel, layer="UI", components=[ui_rect([720, 30, 240, 240], False), {"type": "Image"}])
+    sc.add("LessonGuide", components=[{
+        "type": "TutorialScript", "playervehicels": refs(cars), "controlscanvas": ref(canvas.at("HUD")),
+        "indicatorpanel": ref(panel), "signs": GUIDE_SIGNS,
+        "gasinput": {"ref": canvas.at("HUD/ControlsLeftHandTraffic/Gas"), "component": "VehicleOnScreenControl"},
+        "gasinput2": {"ref": canvas.at("HUD/ControlsRightHandTraffic/Gas"), "component": "VehicleOnScreenControl"},
+        "carcamera": ref(carcam), "controlstext": {"ref": sentence, "component": "LocalizedText"}}])
+    # The sign preview of each side: the sign the car's forward ray meets next.
+    previews = [sc.add("SignAhead" + s, canvas.id, layer="UI", active=False,
+                       components=[top_rect(1640, 300, 200, 200, False), {"type": "Image"}])
+                for s in ("Left", "Right")]
+    for car in cars:
+        sc.obj(car).setdefault("objects", {})["SignEye"] = {"components": [{
+            "type": "camerarender", "signs": PREVIEW_SIGNS, "warningimage": ref(previews[0]),
+            "warningimage2": ref(previews[1])}]}
 
     # The result screen's banner, found by the manager at creation.
     sc.add("ResultBanner", components=[{"type": "RectangleBannerAd_aa"}])

@@ -11,9 +11,11 @@
 //   TrafficSignal         a junction's phases in order
 //   TrafficLamp           red, green and arrow, by phase
 //   PedestrianLight       cars may go, people may go
+//   StrideAnimator        legs, arms, pedals and wheels by the distance walked
 
 #include "engine/scene_io/Registry.h"
 #include "engine/traffic/Lights.h"
+#include "engine/traffic/Stride.h"
 #include "engine/traffic/TrafficCar.h"
 #include "engine/traffic/WaypointFollower.h"
 

@@ -74,6 +74,15 @@ void registerTrafficTypes(Registry& r) {
       .field("dontWalkSign", &P::dontWalkSign)
       .method("letPeopleGo", &P::letPeopleGo)
       .method("letCarsGo", &P::letCarsGo);
+  using A = StrideAnimator;
+  r.add<StrideAnimator>("StrideAnimator")
+      .field("follower", &A::follower)
+      .field("legs", &A::legs)
+      .field("arms", &A::arms)
+      .field("spinners", &A::spinners)
+      .field("stride", &A::stride)
+      .field("swing", &A::swing)
+      .field("spinRadius", &A::spinRadius);
 }
 
 }  // namespace engine

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kGoldenDigest = "682c0e9facbad77e";
+constexpr const char* kGoldenDigest = "9635afaf9ce0c087";
 
 class GoldenRun : public SessionTest {};
 

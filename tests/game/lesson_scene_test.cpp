@@ -4,6 +4,9 @@
 // ahead, and scene 2 plays free driving.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -81,9 +84,13 @@ class LessonScene : public ::testing::Test {
     e.reset();
     game::resetStatics();
     e = std::make_unique<Engine>();
-    // The content's text tables do not hold the lesson keys; the objective's
-    // key is looked up on set-up, so the test supplies them.
+    // The content's English table (the lesson guide's sentences among it),
+    // with test texts for the lesson keys the objective is looked up by.
     std::unordered_map<std::string, std::string> texts;
+    const nlohmann::json english =
+        nlohmann::json::parse(std::ifstream(std::string(DS_SOURCE_DIR) + "/content/texts/English.json"));
+    for (const auto& [key, value] : english.items())
+      if (value.is_string()) texts[key] = value.get<std::string>();
     for (int i = 0; i < kLessons; ++i) texts["level" + std::to_string(i)] = "lesson " + std::to_string(i);
     Localization::setTable("English", texts);
     AudioLibrary::loadCatalogue(std::string(DS_SOURCE_DIR) + "/content/audio/clips.json");
