@@ -336,7 +336,7 @@ def build_hud(sc, manager, one_tap):
                                  dict(text("Careful! Obstacle hit"), fontSize=40)])
     style = sc.add("ControlStyleName", hud, layer="UI", components=[top_rect(1500, 100, 380, 50), text("")])
     sensor = sc.add("SensorView", hud, layer="UI", active=False,
-                    components=[top_rect(1440, 300, 440, 250), image("ParkingSensorView"), {"type": "CanvasGroup", "alpha": 0}])
+                    components=[top_rect(30, 420, 440, 250), image("ParkingSensorView"), {"type": "CanvasGroup", "alpha": 0}])
     extras = {"counters": counters, "alarm": alarm, "style": style, "sensor": sensor, "canvas": canvas}
     if not one_tap:
         extras["hold"] = sc.add("HoldBar", hud, layer="UI", active=False,

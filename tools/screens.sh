@@ -50,3 +50,16 @@ painter="$garage"$'\ntap Canvas/Garage/LiveryButton\nwait 0.2\ntap Canvas/Galler
 shoot livery_painter "$painter" --set "galleryFolder=$work/gallery_painter"
 shoot livery_slots "$painter"$'\ntap Canvas/Garage/Livery/Tools/Save\nwait 0.2' --set "galleryFolder=$work/gallery_slots"
 shoot lesson_livery "$painter"$'\ntap Canvas/Garage/Livery/Sides/Apply\ntap Canvas/Garage/Livery/Tools/Save\ntap Canvas/Garage/Livery/SaveSlots/Slot1\nwait 3.2\ntap Canvas/Garage/Livery/Back\ntap Canvas/Garage/Back\nset int pakistani_style 1\nset int chooseside 1\ntap Canvas/Menu/Buttons/Play\ntap Canvas/Modes/Lessons\ntap Canvas/Garage/Select/ForLessons\ntap Canvas/LevelSelection/Lessons/Lesson0\nwait 1.5' --set "galleryFolder=$work/gallery_lesson"
+
+# Parking: a classic level's start with the guide arrow, the parking sensor's view
+# near the bay, the hold bar, the won and failed panels; one-tap parking's
+# how-to-drive prompt and a rewind playing back.
+parking=$'set int pakistani_style 1\nset int control_pakistani_style 1\nset int chooseside 1\nscene 7\nwait 1.5'
+shoot parking_classic_start "$parking" --mode classic --level 12
+shoot parking_sensor_view "$parking"$'\nautopilot\nwait until Canvas/HUD/SensorView active 60\nwait 0.4' --mode classic --level 12
+shoot parking_hold_bar "$parking"$'\nautopilot\nwait until Canvas/HUD/HoldBar active 60\nwait 0.6' --mode classic --level 12
+shoot parking_won "$parking"$'\nautopilot\nwait until Canvas/LessonComplete active 60\nwait 0.3' --mode classic --level 12
+shoot parking_failed "$parking"$'\nkey tap E\nkey hold UpArrow\nkey hold RightArrow\nwait until Canvas/LessonFailed active 20\nwait 0.3' --mode classic --level 40
+onetap=$'set int pakistani_style 1\nset int control_pakistani_style 1\nscene 8\nwait 1.5'
+shoot parking_onetap_howtodrive "$onetap" --mode onetap --level 0
+shoot parking_rewind "$onetap"$'\npress "Canvas/HUD/ControlsLeftHandTraffic/Steering Wheel"\nwait 4\nrelease "Canvas/HUD/ControlsLeftHandTraffic/Steering Wheel"\nwait 0.5\ntap Canvas/HUD/Rewind\nwait 1.5' --mode onetap --level 3
