@@ -352,10 +352,11 @@ def build_scene(index):
     # The lesson guide: its sign panel over the HUD (which it hides while it
     # holds the car), the two gas pedals it presses, the car camera.
     ui = Ui(sc)
-    panel = ui.panel("SignPanel", canvas.id, [460, 600, 1000, 300], "panel_background", active=False)
-    sentence = ui.text("Sentence", panel, [40, 40, 640, 220], "")
+    panel = ui.panel("SignPanel", canvas.id, [460, 60, 1000, 300], "panel_background", active=False)
+    sentence = ui.text("Sentence", panel, [500, 100, 660, 220], "")
+    sc.components(sentence)[1]["fontSize"] = 40
     sc.component(sentence, {"type": "LocalizedText"})
-    sc.add("Picture", panel, layer="UI", components=[ui_rect([720, 30, 240, 240], False), {"type": "Image"}])
+    sc.add("Picture", panel, layer="UI", components=[ui_rect([1190, 90, 240, 240], False), {"type": "Image"}])
     sc.add("LessonGuide", components=[{
         "type": "TutorialScript", "playervehicels": refs(cars), "controlscanvas": ref(canvas.at("HUD")),
         "indicatorpanel": ref(panel), "signs": GUIDE_SIGNS,
@@ -364,7 +365,7 @@ def build_scene(index):
         "carcamera": ref(carcam), "controlstext": {"ref": sentence, "component": "LocalizedText"}}])
     # The sign preview of each side: the sign the car's forward ray meets next.
     previews = [sc.add("SignAhead" + s, canvas.id, layer="UI", active=False,
-                       components=[top_rect(1640, 300, 200, 200, False), {"type": "Image"}])
+                       components=[top_rect(40, 450, 180, 180, False), {"type": "Image"}])
                 for s in ("Left", "Right")]
     for car in cars:
         sc.obj(car).setdefault("objects", {})["SignEye"] = {"components": [{

@@ -30,6 +30,15 @@ shoot() {  # name, script text, app arguments...
 shoot lesson_intro $'wait 1' --scene 2 --level 0 --mode lesson --intro
 shoot lesson_stop_sign $'set int pakistani_style 1\nset int chooseside 1\nscene 3\nautopilot\nwait 1.5' --level 6 --mode lesson
 shoot free_driving $'set int pakistani_style 1\nset int chooseside 1\nscene 2\nkey tap E\nkey hold UpArrow\nwait 4' --mode free
+# The road world: a red light the car and the traffic wait at, walkers on a
+# crossing, the lesson guide's sign panel, the sign preview of a stop sign
+# ahead, coins over the road.
+road=$'set int pakistani_style 1\nset int chooseside 1\nset int engineon 1\nset int blinbker 1\nset int gas 1\nset int seatbelt 1'
+shoot road_red_light "$road"$'\nscene 2\nautopilot\nwait 6' --level 3 --mode lesson
+shoot road_crossing "$road"$'\nscene 4\nwait 12' --level 14 --mode lesson
+shoot road_guide_panel "$road"$'\nscene 4\nautopilot\nwait 2.5' --level 13 --mode lesson
+shoot road_sign_preview "$road"$'\nscene 2\nautopilot\nwait 1.5' --level 2 --mode lesson
+shoot road_coins "$road"$'\nscene 5\nwait 1' --level 23 --mode lesson
 
 # The garage's look screens, on car 2 bought by a rich player, and a lesson car
 # wearing what was bought there.
