@@ -17,6 +17,7 @@
 #include "game/GameTypes.h"
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
+#include "game/shared/LevelState.h"
 
 namespace bench {
 
@@ -43,6 +44,16 @@ inline void startLessonTwelve(engine::Engine& e, const std::string& dataFolder) 
   game::Levelselection::levelnum = 12;
   game::gamemanger::lernova = true;
   e.loadSceneNow(4);
+}
+
+// A parking level as the level selection starts it: classic (scene 7) or one-tap (scene 8).
+inline void startParkingLevel(engine::Engine& e, const std::string& dataFolder, bool oneTap, int level) {
+  setUpContent(e, dataFolder);
+  for (const char* key : {"pakistani_style", "control_pakistani_style", "chooseside"}) e.prefs().setInt(key, 1);
+  game::Levelselection::levelnum = level;
+  game::shared::gamemangerparking::parkingmode = !oneTap;
+  game::shared::gamemangerparking::parkingmodenew = oneTap;
+  e.loadSceneNow(oneTap ? 8 : 7);
 }
 
 }  // namespace bench

@@ -1,5 +1,6 @@
 // Drawing headless in software, every frame drawn off screen as the window
-// draws it: lesson 12 in scene 4 with the car driving ahead, and the menu with
+// draws it: lesson 12 in scene 4 with the car driving ahead, classic parking
+// level 12, and the menu with
 // its showroom car, each at 1280 x 720 and 1920 x 1080. The clock stops only
 // once the last frame has been drawn (read back), so queued frames are not
 // counted. Reports frames per second, draw calls per frame and the process's
@@ -72,6 +73,23 @@ void BM_LessonDrawn(benchmark::State& state) {
 BENCHMARK(BM_LessonDrawn)->Args({1280, 720, 2})->Args({1920, 1080, 2})->Args({1280, 720, 0})->Args({1280, 720, 3})
     ->Args({1280, 720, 4})->Iterations(120)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// Classic parking level 12 drawn at High with its cones, parked cars, guide
+// marks and arrow, the car driving ahead.
+void BM_ParkingDrawn(benchmark::State& state) {
+  game::resetStatics();
+  engine::Engine e;
+  bench::startParkingLevel(e, "bench_render_parking", false, 12);
+  engine::QualitySettings::setLevel(2);
+  engine::Input* input = e.subsystem<engine::Input>();
+  input->pressKey("E");
+  e.frame(16667);
+  input->releaseKey("E");
+  input->pressKey("UpArrow");
+  drawFrames(state, e, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_ParkingDrawn)->Args({1280, 720})->Iterations(120)->Repetitions(3)->ReportAggregatesOnly(true)
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_MenuDrawn(benchmark::State& state) {
   game::resetStatics();
