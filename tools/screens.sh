@@ -25,6 +25,7 @@ shoot() {  # name, script text, app arguments...
   printf '%s\nscreenshot %s\n' "$text" "$out/$name.png" > "$work/$name.txt"
   "$app" --data "$work/$name" --script "$work/$name.txt" "$@" > "$work/$name.log" || { cat "$work/$name.log"; exit 1; }
   echo "$out/$name.png"
+  grep "drawn as a placeholder" "$work/$name.log" | sed "s|^|  $name: |" >&2 || true
 }
 
 shoot lesson_intro $'wait 1' --scene 2 --level 0 --mode lesson --intro
