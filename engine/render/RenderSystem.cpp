@@ -1008,9 +1008,21 @@ struct RenderSystem::Impl {
     const Vec4 r = rectComp ? rectComp->rect() : Vec4(0, 0, kCanvasWidth, kCanvasHeight);
     auto faded = [&](const Color& c) { return Vec4(c.r, c.g, c.b, c.a * alpha); };
 
+    // A toggle whose own picture is an icon (a tick) shows it when on, and an empty
+    // check box when off; a toggle on a plate gets a check box at its left.
+    const Toggle* toggle = o.getComponent<Toggle>();
+    if (toggle && !toggle->enabled()) toggle = nullptr;
+    bool iconToggle = false;
     if (auto* img = o.getComponent<Image>(); img && img->enabled() && own) {
       const float fill = img->fillAmount();
-      const GLuint tex = texture(img->sprite());
+      GLuint tex = texture(img->sprite());
+      if (auto sl = slices.find(img->sprite()); toggle && sl != slices.end() && sl->second.fit) {
+        iconToggle = true;
+        if (!toggle->isOn()) {
+          const GLuint box = texture("check_box");
+          if (box != white) tex = box;
+        }
+      }
       if (tex == white && !img->sprite().empty()) {
         placeholder("\"" + img->sprite() + "\" (first at " + o.path() + ")");
         // A picture the content names but does not ship: a plate in the style
@@ -1055,28 +1067,37 @@ struct RenderSystem::Impl {
         uiRect(ui, {r.x, r.y, r.z * fill, r.w}, faded(img->color()), tex, {0, 0, fill, 1});
       }
     }
-    if (auto* tg = o.getComponent<Toggle>(); tg && tg->enabled() && own) {
+    if (const Toggle* tg = toggle; tg && own && !iconToggle) {
       // A plate behind it unless it has a picture of its own, and a check box at its left.
       if (!o.getComponent<Image>()) uiRect(ui, r, {0.12f, 0.15f, 0.22f, 0.75f * alpha}, texture("builtin:plate"));
       const float s = std::clamp(std::min(r.z, r.w) * 0.4f, 16.0f, 56.0f);
       const Vec4 box{r.x + s * 0.4f, r.y + (r.w - s) * 0.5f, s, s};
-      uiRect(ui, box, {0.15f, 0.15f, 0.18f, 0.9f * alpha}, white);
-      uiRect(ui, {box.x + 3, box.y + 3, box.z - 6, box.w - 6}, {1, 1, 1, alpha}, white);
-      if (tg->isOn()) uiRect(ui, {box.x + s * 0.25f, box.y + s * 0.25f, s * 0.5f, s * 0.5f}, {0.1f, 0.6f, 0.2f, alpha}, white);
+      // The content's check box pictures when it has them ("check_box", "check_box_on").
+      if (const GLuint pic = texture(tg->isOn() ? "check_box_on" : "check_box"); pic != white) {
+        uiRect(ui, box, {1, 1, 1, alpha}, pic);
+      } else {
+        uiRect(ui, box, {0.15f, 0.15f, 0.18f, 0.9f * alpha}, white);
+        uiRect(ui, {box.x + 3, box.y + 3, box.z - 6, box.w - 6}, {1, 1, 1, alpha}, white);
+        if (tg->isOn()) uiRect(ui, {box.x + s * 0.25f, box.y + s * 0.25f, s * 0.5f, s * 0.5f}, {0.1f, 0.6f, 0.2f, alpha}, white);
+      }
     }
     if (auto* sl = o.getComponent<Slider>(); sl && sl->enabled() && own) {
       const float span = sl->maxValue() - sl->minValue();
       const float k = span > 0 ? (sl->value() - sl->minValue()) / span : 0;
+      // The handle: the content's "slider_knob" picture when it has one.
+      const GLuint knob = texture("slider_knob");
+      const GLuint handle = knob != white ? knob : white;
+      const float hs = knob != white ? 22.0f : 16.0f;
       if (sl->vertical()) {
         const float cx = r.x + r.z * 0.5f;
         uiRect(ui, {cx - 6, r.y, 12, r.w}, {0.2f, 0.2f, 0.25f, 0.8f * alpha}, white);
         uiRect(ui, {cx - 6, r.y, 12, r.w * k}, {0.2f, 0.6f, 1.0f, alpha}, white);
-        uiRect(ui, {cx - 16, r.y + r.w * k - 16, 32, 32}, {1, 1, 1, alpha}, white);
+        uiRect(ui, {cx - hs, r.y + r.w * k - hs, hs * 2, hs * 2}, {1, 1, 1, alpha}, handle);
       } else {
         const float cy = r.y + r.w * 0.5f;
         uiRect(ui, {r.x, cy - 6, r.z, 12}, {0.2f, 0.2f, 0.25f, 0.8f * alpha}, white);
         uiRect(ui, {r.x, cy - 6, r.z * k, 12}, {0.2f, 0.6f, 1.0f, alpha}, white);
-        uiRect(ui, {r.x + r.z * k - 16, cy - 16, 32, 32}, {1, 1, 1, alpha}, white);
+        uiRect(ui, {r.x + r.z * k - hs, cy - hs, hs * 2, hs * 2}, {1, 1, 1, alpha}, handle);
       }
     }
     if (auto* in = o.getComponent<InputField>(); in && in->enabled() && own) {

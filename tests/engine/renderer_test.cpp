@@ -386,3 +386,32 @@ TEST_F(RendererTest, PicturesComeFromThePicturesFolderAndADamagedOneIsNamedInThe
   EXPECT_TRUE(e.log().contains("\"broken\""));
   std::filesystem::remove_all(dir);
 }
+
+TEST_F(RendererTest, AToggleWithAnIconShowsItWhenOnAndTheContentsCheckBoxWhenOff) {
+  Screen::setResolution(960, 540, false);
+  camera();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("toggle_pictures_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Texture tick(4, 4), box(4, 4);
+  tick.fill({0.1f, 0.8f, 0.2f, 1});
+  box.fill({0.9f, 0.1f, 0.1f, 1});
+  writePng((dir / "tick.png").string(), tick);
+  writePng((dir / "check_box.png").string(), box);
+  std::ofstream(dir / "pictures.json") << R"({"tick": {"fit": true}, "check_box": {"fit": true}})";
+  TextureLibrary::setPictureFolder(dir.string());
+  GameObject* o = uiObject(canvas(), {400, 400, 200, 200});
+  o->addComponent<Image>()->setSprite("tick");
+  auto* toggle = o->addComponent<Toggle>();
+  struct Case {
+    bool on;
+    bool green;
+  } cases[] = {{true, true}, {false, false}};
+  for (const Case& c : cases) {
+    toggle->setIsOn(c.on);
+    const Color centre = frame().getPixel(250, 250);
+    EXPECT_EQ(centre.g > 0.6f && centre.r < 0.3f, c.green) << "on " << c.on;
+    EXPECT_EQ(reddish(centre), !c.green) << "on " << c.on;
+  }
+  std::filesystem::remove_all(dir);
+}
