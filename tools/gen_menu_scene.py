@@ -90,7 +90,8 @@ def build_car(sc, parent, car):
     # finds its place in the livery. It stands beside the car on the stand, not
     # under the car's body, so it is hit as its triangles.
     sticker = sc.add(car["name"] + "Sticker", parent, active=False, position=[0, recipes.RIDE_HEIGHT, 0],
-                     components=[{"type": "MeshCollider", "mesh": "CarBody", "isTrigger": True}])
+                     components=[{"type": "MeshCollider", "mesh": "CarBody", "isTrigger": True},
+                                 livery_screen.cursor_script()])
     return oid, sticker, rear, front
 
 

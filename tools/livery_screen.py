@@ -34,7 +34,19 @@ HAND = "sticker/arrow/ffffff/1a1a1a"
 POINTER = "sticker/ring/ffffff/1a1a1a"
 SWATCH = "sticker/square/ffffff/ffffff"
 ART = [HAND, POINTER, SWATCH]
+
+
+def art():
+    """Every picture of the screen the painter draws like its stickers."""
+    c = load_json("garage", "livery.json")["cursor"]
+    return ART + [p for p in c.values() if p and p not in ART]
 RIG_AT = [0, -500, 0]
+
+
+def cursor_script():
+    """The mouse cursor's pictures over a car's sticker collider."""
+    c = load_json("garage", "livery.json")["cursor"]
+    return {"type": "CursorScript", "Default": c["default"], "Over": c["over"], "OverUI": c["overUI"]}
 
 
 def sticker_names(catalogue):
@@ -249,7 +261,7 @@ def build(sc, ui, panel, cars, camera, menu_manager, paint_screen=None):
         "canvasTexture": {"name": "LiveryCanvas", "size": [size, size]}, "baseMaterial": "LiveryBase", "brushContainer": ref(stamps),
         "Cursor": ref(cursor), "brushCursor": ref(brush), "TextCursor": ref(text_cursor),
         "MirrorCursor": ref(mirror), "MirrorBrushCursor": ref(mbrush), "MirrorTextCursor": ref(mtext),
-        "decals": decals, "stickerprice": prices, "art": ART, "fonts": [f["name"] for f in looks["fonts"]],
+        "decals": decals, "stickerprice": prices, "art": art(), "fonts": [f["name"] for f in looks["fonts"]],
         "CarMaterial": materials,
         "HoodZone": zones["Hood"], "LeftZone": zones["Left"], "RightZone": zones["Right"],
         "FrontZone": zones["Front"], "BackZone": zones["Back"],

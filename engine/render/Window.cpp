@@ -3,10 +3,14 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 #include "engine/input/Input.h"
 #include "engine/render/RenderState.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -66,6 +70,7 @@ Window::Window(const std::string& title, int width, int height) {
 }
 
 Window::~Window() {
+  if (cursor_) SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor_));
   SDL_GL_DeleteContext(context_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -96,7 +101,36 @@ int Window::height() const {
   return h;
 }
 
+void Window::applyCursor() {
+  if (Cursor::visible() != cursorVisible_) {
+    cursorVisible_ = Cursor::visible();
+    SDL_ShowCursor(cursorVisible_ ? SDL_ENABLE : SDL_DISABLE);
+  }
+  if (Cursor::image() == cursorImage_) return;
+  cursorImage_ = Cursor::image();
+  SDL_Cursor* made = nullptr;
+  std::shared_ptr<Texture> t = cursorImage_.empty() ? nullptr : TextureLibrary::find(cursorImage_);
+  if (!t && !cursorImage_.empty()) t = TextureLibrary::picture(cursorImage_);
+  if (t && t->width() > 0 && t->height() > 0) {
+    // SDL's rows run from the top; the texture's from the bottom.
+    if (SDL_Surface* sf = SDL_CreateRGBSurfaceWithFormat(0, t->width(), t->height(), 32, SDL_PIXELFORMAT_RGBA32)) {
+      const auto& px = std::as_const(*t).pixels();
+      const size_t row = static_cast<size_t>(t->width()) * 4;
+      for (int y = 0; y < t->height(); ++y)
+        std::memcpy(static_cast<unsigned char*>(sf->pixels) + static_cast<size_t>(y) * static_cast<size_t>(sf->pitch),
+                    px.data() + static_cast<size_t>(t->height() - 1 - y) * row, row);
+      const Vec2 hot = Cursor::hotspot();
+      made = SDL_CreateColorCursor(sf, static_cast<int>(hot.x), static_cast<int>(hot.y));
+      SDL_FreeSurface(sf);
+    }
+  }
+  SDL_SetCursor(made ? made : SDL_GetDefaultCursor());
+  if (cursor_) SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor_));
+  cursor_ = made;
+}
+
 bool Window::pollEvents(Input& input) {
+  applyCursor();
   bool open = true;
   auto pointer = [&](int x, int y) {
     // Window points (top-left origin) to drawable pixels (bottom-left) to canvas units.

@@ -4,6 +4,8 @@
 // and dragged is a finger on the screen (finger 0), the mouse also moves the
 // mouse position; the keyboard gives the desktop keys, Escape is the back key.
 // Pointer positions are turned into interface canvas units (RenderSystem).
+// The mouse cursor shows the picture the game chose (Cursor: a texture or
+// picture by name, its hotspot), or the system's when none is chosen.
 
 #include <memory>
 #include <string>
@@ -39,8 +41,14 @@ class Window : public GlContext {
   void setTitle(const std::string& title);
 
  private:
+  // Shows the cursor picture the game chose (Cursor), when it changed.
+  void applyCursor();
+
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
+  void* cursor_ = nullptr;      // the SDL cursor made from the picture, or null for the system's
+  std::string cursorImage_;     // the picture it shows
+  bool cursorVisible_ = true;
   bool fingerDown_ = false;
 };
 

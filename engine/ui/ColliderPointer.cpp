@@ -9,6 +9,8 @@
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderState.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/services/Log.h"
 #include "engine/ui/UiSystem.h"
 
@@ -59,7 +61,9 @@ void ColliderPointer::beginFrame() {
       const Vec2 at = input->touchCount() > 0 ? input->touch(0).position : input->mousePosition();
       const UiSystem* ui = e.subsystem<UiSystem>();
       if (!ui || !ui->raycast(at)) {
-        const Ray ray = cam->screenPointToRay({at.x, at.y, 0});
+        // Pointer positions are interface canvas units; the ray needs screen pixels.
+        const Vec3 fit = RenderSystem::canvasToScreen(Screen::width(), Screen::height());
+        const Ray ray = cam->screenPointToRay({at.x * fit.x + fit.y, at.y * fit.x + fit.z, 0});
         if (auto hit = world->raycast(ray.origin, ray.direction, cam->farClip, kAllLayers, QueryTriggers::Ignore))
           now = hit->gameObject;
       }

@@ -4,7 +4,8 @@
 //
 // Each frame, after the input snapshot and the widgets' pointer routing, a ray
 // from the main camera (Camera::main) through the pointer's screen position
-// finds the nearest collider within the camera's far clip; triggers are not
+// (in interface canvas units, as the window gives them, turned into the
+// screen's pixels) finds the nearest collider within the camera's far clip; triggers are not
 // hit, and a widget that takes rays under the pointer hides what is behind
 // it. The pointer is the first finger while one is down, else the mouse.
 // When the object under the pointer changes, the listeners on the object it

@@ -14,6 +14,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Png.h"
+#include "engine/render/RenderState.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderers.h"
 #include "engine/services/Device.h"
 #include "engine/services/Gallery.h"
@@ -304,7 +306,9 @@ bool TexturePainter::HitTestUVPosition(engine::Vec2 screenPoint, engine::Vec3& c
   engine::Camera* canvas = canvasCam.get();
   auto* world = engine().subsystem<engine::PhysicsWorld>();
   if (!cam || !canvas || !world) return false;
-  const engine::Ray ray = cam->screenPointToRay({screenPoint.x, screenPoint.y, 0});
+  // Pointer positions are interface canvas units; the camera's ray needs screen pixels.
+  const engine::Vec3 fit = engine::RenderSystem::canvasToScreen(engine::Screen::width(), engine::Screen::height());
+  const engine::Ray ray = cam->screenPointToRay({screenPoint.x * fit.x + fit.y, screenPoint.y * fit.x + fit.z, 0});
   // Triggers count: the sticker mesh is one, so it pushes nothing on the stand.
   const auto hit = world->raycast(ray.origin, ray.direction, kRayLength, engine::kAllLayers,
                                   engine::QueryTriggers::Collide);
