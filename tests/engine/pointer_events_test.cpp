@@ -1,5 +1,6 @@
 // The pointer's enter and exit on widgets as scene bindings, and its enter,
-// over and exit on 3D colliders seen through the main camera.
+// over and exit on 3D colliders seen through the main camera. Pointer
+// positions are interface canvas units (1920 x 1080, fitted to the screen).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -138,7 +139,7 @@ TEST_F(PointerEventsTest, AWidgetsBindingsRunWhenAFingerComesOnItAndWhenItLeaves
 TEST_F(PointerEventsTest, TheMouseOverAColliderEntersStaysAndLeaves) {
   GameObject* box = boxInView();
   box->addComponent<Watcher>();
-  in->setMousePosition({100, 50});  // the centre: on the box
+  in->setMousePosition({960, 540});  // the canvas's centre: on the box
   e.frame();
   EXPECT_EQ(take(), (Lines{"enter Box", "over Box"}));
   e.frame();
@@ -150,10 +151,10 @@ TEST_F(PointerEventsTest, TheMouseOverAColliderEntersStaysAndLeaves) {
   EXPECT_EQ(take(), Lines{});
 
   // A finger counts as the pointer while it is down.
-  in->touchBegin(0, {100, 50});
+  in->touchBegin(0, {960, 540});
   e.frame();
   EXPECT_EQ(take(), (Lines{"enter Box", "over Box"}));
-  in->touchEnd(0, {100, 50});
+  in->touchEnd(0, {960, 540});
   e.frame();
   take();
   e.frame();
@@ -163,10 +164,10 @@ TEST_F(PointerEventsTest, TheMouseOverAColliderEntersStaysAndLeaves) {
 TEST_F(PointerEventsTest, AWidgetOverTheColliderAndATriggerHideIt) {
   GameObject* box = boxInView();
   box->addComponent<Watcher>();
-  in->setMousePosition({100, 50});
+  in->setMousePosition({960, 540});
   e.frame();
   take();
-  GameObject* panel = widget("Panel", {90, 40, 20, 20});
+  GameObject* panel = widget("Panel", {950, 530, 20, 20});
   e.frame();
   EXPECT_EQ(take(), (Lines{"exit Box"})) << "the widget takes the pointer";
   panel->setActive(false);
@@ -179,7 +180,7 @@ TEST_F(PointerEventsTest, AWidgetOverTheColliderAndATriggerHideIt) {
 
 TEST_F(PointerEventsTest, NothingIsCastWithoutAListenerAndADestroyedTargetIsLeftQuietly) {
   GameObject* box = boxInView();
-  in->setMousePosition({100, 50});
+  in->setMousePosition({960, 540});
   e.frame();
   auto* pointer = e.subsystem<ColliderPointer>();
   ASSERT_NE(pointer, nullptr);
