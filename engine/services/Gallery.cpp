@@ -4,6 +4,8 @@
 #include <functional>
 #include <fstream>
 
+#include "engine/render/Png.h"
+#include "engine/render/Texture.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/Device.h"
 #include "engine/services/Log.h"
@@ -110,6 +112,14 @@ std::string Gallery::save(const std::string& name, const std::vector<unsigned ch
 std::vector<unsigned char> Gallery::read(const std::string& path) const {
   try {
     return readFileBytes(path);
+  } catch (const std::runtime_error& e) {
+    throw GalleryError(e.what());
+  }
+}
+
+Texture Gallery::loadTexture(const std::string& path) const {
+  try {
+    return readPng(path);
   } catch (const std::runtime_error& e) {
     throw GalleryError(e.what());
   }

@@ -28,6 +28,8 @@
 
 namespace engine {
 
+class Texture;
+
 class GalleryError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -65,6 +67,9 @@ class Gallery : public Subsystem {
   // The bytes of a saved image (a path from pathFor or save). Throws
   // GalleryError naming the file when it is missing or cannot be read.
   std::vector<unsigned char> read(const std::string& path) const;
+  // A saved PNG image as a texture, at full size. Throws GalleryError naming
+  // the file when it is missing, unreadable or not a whole PNG.
+  Texture loadTexture(const std::string& path) const;
 
   // ---- for tests and the app
   void setAnswer(bool grant) { grant_ = grant; }

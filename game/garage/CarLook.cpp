@@ -5,7 +5,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/render/Png.h"
 #include "engine/render/Texture.h"
 #include "engine/services/Gallery.h"
 #include "game/garage/GarageKeys.h"
@@ -40,7 +39,7 @@ std::optional<std::string> loadLivery(engine::Engine& e, int car) {
   if (!g) return std::nullopt;
   const std::string name = "gallery:" + file;
   try {
-    auto t = std::make_shared<engine::Texture>(engine::readPng(g->pathFor(file)));
+    auto t = std::make_shared<engine::Texture>(g->loadTexture(g->pathFor(file)));
     engine::TextureLibrary::add(name, t);
   } catch (const std::exception& err) {
     e.log().info(std::string("garage: the saved livery is not shown: ") + err.what());

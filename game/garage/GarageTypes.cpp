@@ -9,6 +9,7 @@
 #include "game/garage/carpartmaterial.h"
 #include "game/garage/paintcontroller.h"
 #include "game/garage/platecontroller.h"
+#include "game/garage/TuningLoader.h"
 #include "game/garage/upgradestore.h"
 #include "game/garage/textureController.h"
 #include "game/garage/carselection.h"
@@ -252,6 +253,29 @@ void registerGarageTypes(engine::Registry& r) {
       .method("BuyFunc", &upgradestore::BuyFunc)
       .method("upgrade_unlock", &upgradestore::upgrade_unlock)
       .method("back", &upgradestore::back);
+  r.add<TuningLoader>("TuningLoader")
+      .field("CarNumber", &TuningLoader::CarNumber)
+      .field("FrontBumpers", &TuningLoader::FrontBumpers)
+      .field("RearBumpers", &TuningLoader::RearBumpers)
+      .field("SideSkirts", &TuningLoader::SideSkirts)
+      .field("Hoods", &TuningLoader::Hoods)
+      .field("Roofs", &TuningLoader::Roofs)
+      .field("Spoilers", &TuningLoader::Spoilers)
+      .field("FrontLeftWheels", &TuningLoader::FrontLeftWheels)
+      .field("FrontRightWheels", &TuningLoader::FrontRightWheels)
+      .field("RearLeftWheels", &TuningLoader::RearLeftWheels)
+      .field("RearRightWheels", &TuningLoader::RearRightWheels)
+      .field("FrontBumperSelected", &TuningLoader::FrontBumperSelected)
+      .field("RearBumperSelected", &TuningLoader::RearBumperSelected)
+      .field("SideSkirtSelected", &TuningLoader::SideSkirtSelected)
+      .field("SpoilerSelected", &TuningLoader::SpoilerSelected)
+      .field("LoadPlate", &TuningLoader::LoadPlate)
+      .field("PlateTextLoaded", &TuningLoader::PlateTextLoaded)
+      .field("RearPlateText", &TuningLoader::RearPlateText)
+      .field("FrontPlateText", &TuningLoader::FrontPlateText);
+  r.add<upgradevehicle>("upgradevehicle")
+      .field("vehicleSetting", &upgradevehicle::vehicleSetting)
+      .field("slidersusp", &upgradevehicle::slidersusp);
   r.add<CarSelector>("CarSelector")
       .field("Cars", &CarSelector::cars)
       .field("TotalCar", &CarSelector::TotalCar)

@@ -12,6 +12,8 @@
 
 #include "tests/TempDir.h"
 #include "engine/core/Engine.h"
+#include "engine/render/Png.h"
+#include "engine/render/Texture.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/Device.h"
 #include "engine/services/Gallery.h"
@@ -185,6 +187,29 @@ TEST(Gallery, ARefusedOrFullGalleryReportsTheSaveAndKeepsTheOldImage) {
     EXPECT_EQ(slurp(path), "old");
     EXPECT_EQ(filesIn(dir.path("gallery/DrivingSchool_Livery")), std::vector<std::string>{"Livery_00.png"});
   }
+}
+
+TEST(Gallery, ASavedPictureLoadsBackAsATextureAndADamagedOneIsReported) {
+  TempDir dir("gallery");
+  Gallery g(settingsFor(dir), "DrivingSchool");
+  g.requestPermission();
+  Texture picture(3, 2);
+  picture.setPixel(0, 0, {1, 0, 0, 1});
+  picture.setPixel(2, 1, {0, 0, 1, 1});
+  fs::create_directories(fs::path(g.pathFor("x")).parent_path());
+  writePng(g.pathFor("Livery_10.png"), picture);
+  const Texture back = g.loadTexture(g.pathFor("Livery_10.png"));
+  ASSERT_EQ(back.width(), 3);
+  ASSERT_EQ(back.height(), 2);
+  EXPECT_EQ(back.pixels(), picture.pixels());
+  const std::string damaged = g.save("Livery_11.png", bytesOf("not a picture"));
+  try {
+    g.loadTexture(damaged);
+    FAIL() << "a damaged picture loaded";
+  } catch (const GalleryError& e) {
+    EXPECT_NE(std::string(e.what()).find(damaged), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(g.loadTexture(g.pathFor("Livery_12.png")), GalleryError);
 }
 
 TEST(Gallery, SavingBeforeAskingIsRefusedAndNamesOutsideTheAlbumAreRejected) {
