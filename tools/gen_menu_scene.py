@@ -238,7 +238,8 @@ def build():
     # The painter shows the car it paints: its panel has no backing.
     livery = ui.panel("Livery", gar, [0, 0, *SCREEN], None, active=False)
     painter, painter_in, painter_back = livery_screen.build(
-        sc, ui, livery, [c["name"] for c in cars_data], camera, camera, looks_built["paint"])
+        sc, ui, livery, [c["name"] for c in cars_data], camera, camera, looks_built["paint"],
+        next(o["id"] for o in sc.objects if any(c.get("type") == "textureController" for c in o.get("components", []))))
     later_backs["Livery"] = painter_back
     ui.wire(entries["Livery"], show(livery), *painter_in)
     for name, (pid, opening) in looks_built["panels"].items():

@@ -67,7 +67,7 @@ def slider(ui, name, parent, rect, rng, painter, method):
          "onValueChanged": [on(painter, "TexturePainter", method, dynamic=True)]}])
 
 
-def build(sc, ui, panel, cars, camera, menu_manager, paint_screen=None):
+def build(sc, ui, panel, cars, camera, menu_manager, paint_screen=None, skin_screen=None):
     """Fills the Livery panel. `cars`: the garage car names (their body
     materials are "Car/<name>"); `camera`: the garage camera's id. Returns
     (painter id, the paint camera's bindings for the way in, for the way out)."""
@@ -273,6 +273,7 @@ def build(sc, ui, panel, cars, camera, menu_manager, paint_screen=None):
         "reward_btn": ref(video), "Select": ref(use), "NotMoney": ref(not_money), "removebutton": ref(remove),
         "menuobj": ref(menu_manager), "_InputMode": looks["inputMode"],
         "carColorManager": {"ref": paint_screen, "component": "paintcontroller"} if paint_screen is not None else None,
+        "texturescript": {"ref": skin_screen, "component": "textureController"} if skin_screen is not None else None,
     })
     sc.component(painter, {
         "type": "TexturePainterUI", "BottomPanels": [ref(b) for b in bottom], "StickerPanels": [ref(p) for p in pages],

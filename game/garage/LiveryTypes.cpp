@@ -7,6 +7,7 @@
 #include "game/garage/PaintCamera.h"
 #include "game/garage/TexturePainter.h"
 #include "game/garage/paintcontroller.h"
+#include "game/garage/textureController.h"
 
 namespace game {
 
@@ -41,6 +42,7 @@ void registerLiveryTypes(engine::Registry& r) {
       .field("UiManager", &P::UiManager)
       .field("carManager", &P::carManager)
       .field("carColorManager", &P::carColorManager)
+      .field("texturescript", &P::texturescript)
       .field("palette", &P::palette)
       .field("skins", &P::skins)
       .field("ownTextures", &P::ownTextures)

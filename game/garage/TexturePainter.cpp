@@ -23,6 +23,7 @@
 #include "game/frontend/MenuManager.h"
 #include "game/garage/CarLook.h"
 #include "game/garage/paintcontroller.h"
+#include "game/garage/textureController.h"
 #include "game/garage/PainterHelpers.h"
 #include "game/garage/StickerArt.h"
 #include "game/shared/LevelState.h"
@@ -672,6 +673,12 @@ engine::Routine TexturePainter::HideProcessing() {
 void TexturePainter::back() {
   if (auto* s = spriteOf(brushCursor)) s->sprite.clear();
   if (!carOk()) return;
+  if (carColorManager || texturescript) {
+    if (materials_) stopRoutine(materials_);
+    materials_ = {};
+    CarLook::apply(engine(), carColorManager.get(), texturescript.get(), CarIndex);
+    return;
+  }
   engine::Prefs& p = engine().prefs();
   const int livery = p.getInt(key("Livery"));
   engine::Material* body = carMaterial();

@@ -32,8 +32,11 @@
 //   and no cursor is baked into the picture.
 // - A load that finds no file, or a file that is not a PNG, changes nothing.
 // - A paid sticker stamps only once owned; text stamps are free.
-// - Leaving restores the finish the keys name: a paint colour when
-//   "defaultcolor" + c is 1, a catalogue skin when "defaultmaterial" + c is 1.
+// - Leaving restores the finish the keys name (the garage's CarLook, with the
+//   paint and skin screens' catalogues): unsaved stamps do not stay on the car,
+//   a paint colour needs "defaultcolor" + c = 1, a catalogue skin
+//   "defaultmaterial" + c = 1. Without those screens, by the painter's own
+//   `palette`, `skins` and `ownTextures`.
 // - Slots outside 0..5, cars outside 0..20, sticker and font numbers outside
 //   their catalogues are ignored.
 
@@ -59,6 +62,7 @@ namespace game {
 class TexturePainterUI;
 class MenuManager;
 class paintcontroller;
+class textureController;
 
 class TexturePainter : public engine::Component {
  public:
@@ -93,6 +97,7 @@ class TexturePainter : public engine::Component {
   engine::Handle<TexturePainterUI> UiManager;
   engine::Handle<engine::Component> carManager;
   engine::Handle<paintcontroller> carColorManager;  // the paint screen: told the slot shown
+  engine::Handle<textureController> texturescript;  // the skin screen: its catalogue restores a skin
   // What leaving restores: the paint screen's palette and the skin catalogue.
   std::vector<engine::Color> palette;
   std::vector<std::string> skins;

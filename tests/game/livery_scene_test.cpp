@@ -167,6 +167,15 @@ TEST_F(LiveryScene, StampsSavedInSlotTwoAreInThePngWhereTheyHitAndTheCarWearsItI
     EXPECT_NEAR(c.b, want[i].b, 0.06f) << "sticker " << i;
   }
   seconds(3);
+  // Leaving puts the saved livery back on the car: a stamp placed since stays off it.
+  touch(points[3]);
+  tap(kLivery + "Back");
+  Material* shown = MaterialLibrary::find("Car/Car04");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(shown->mainTexture, "LiveryCanvas");
+  EXPECT_FALSE(shown->mainTexture.empty());
+  seconds(0.5);
+  EXPECT_NE(shown->mainTexture, "LiveryCanvas") << "the painter closed: nothing turns the canvas back on";
   e->prefs().flush();
 
   // A fresh start: the menu puts the saved livery on the car, which a lesson shares.
