@@ -25,7 +25,7 @@ from scenegen import ref
 from scenegen.ui import SCREEN, grid, on, show
 
 LEFT = [0, 150, 640, 930]
-RIGHT = [1280, 150, 640, 930]
+RIGHT = [1280, 150, 640, 830]  # the coins stay in sight above it
 BOTTOM = [0, 0, SCREEN[0], 150]
 
 
@@ -202,8 +202,6 @@ def build(sc, ui, gar, looks, cars, car_ids, rear_ids, front_ids, turntable, tun
     # ---- engines and horns: one shop, one offer panel
     up_obj = sc.add("UpgradeShop", components=[{"type": "AudioSource", "playOnAwake": False}])
     up = lambda method, arg=None: on(up_obj, "upgradestore", method, arg)
-    offer = ui.widget("UpgradeOffer", gar, [1280, 340, 640, 740], active=False, raycast=False)
-    uw = offer_widgets(ui, offer)
     engines = frame(ui, "Engines", gar, "Engines")
     cards = ui.widget("EngineCards", engines, [40, 420, 560, 480], raycast=False)
     sets = [ui.widget("Set1", cards, [40, 660, 560, 220], raycast=False),
@@ -223,8 +221,12 @@ def build(sc, ui, gar, looks, cars, car_ids, rear_ids, front_ids, turntable, tun
         rect = grid([40, 440, 560, 440], h - 1, 4, 140, 120)
         bid = ui.button("Horn%d" % h, horn_cards, rect, "Horn %d\n%d" % (h, looks["horns"][h]["price"]))
         ui.wire(bid, up("hornnumber", h))
+    # Over both panels (and the tuning panel): the price and buttons of the card picked.
+    offer = ui.widget("UpgradeOffer", gar, [1280, 150, 640, 830], active=False, raycast=False)
+    ui.widget("Backing", offer, [1280, 150, 640, 830], [{"type": "Image", "sprite": "panel_background"}])
+    uw = offer_widgets(ui, offer)
     # The tuning panel's sliders stay under a lock until their panel is bought.
-    camber_lock = ui.button("CamberLock", tuning, [560, 370, 800, 215], "Camber: unlock in the shop",
+    camber_lock = ui.button("CamberLock", tuning, [560, 392, 800, 196], "Camber: unlock in the shop",
                             sprite="panel_background", active=False)
     susp_lock = ui.button("SuspensionLock", tuning, [560, 590, 800, 100], "Suspension: unlock in the shop",
                           sprite="panel_background", active=False)
