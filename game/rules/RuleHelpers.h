@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/driving/ObjectSwitch.h"
@@ -30,6 +31,15 @@ inline void expireUnlessArmed(engine::Component& zone, const engine::Handle<engi
     return;
   }
   zone.engine().destroy(&zone.gameObject());
+}
+
+// The nearest hit of a ray that is not one of `self`'s own colliders (the
+// ray starts inside them: the body it looks out of).
+inline std::optional<engine::RaycastHit> firstHitBeyond(const engine::GameObject& self, const engine::Vec3& origin,
+                                                        const engine::Vec3& direction, float length, int mask) {
+  for (const engine::RaycastHit& h : engine::PhysicsWorld::current().raycastAll(origin, direction, length, mask))
+    if (h.gameObject && h.gameObject != &self && !h.gameObject->isChildOf(&self)) return h;
+  return std::nullopt;
 }
 
 // "TotalScore" += points (negative to take points away).

@@ -109,7 +109,7 @@ void traffic_cars_control1::update() {
 }
 
 void traffic_cars_control1::fixedUpdate() {
-  const auto hit = engine::PhysicsWorld::current().raycast(fwdVector, transform().forward(), kRay, layerMask);
+  const auto hit = rules::firstHitBeyond(gameObject(), fwdVector, transform().forward(), kRay, layerMask);
   if (!hit || !hit->gameObject || !hit->gameObject->compareTag("PeopleSemaphore")) return;
   engine::PedestrianLight* light = lightOf(hit->gameObject);
   if (!light) return;

@@ -6,6 +6,7 @@
 #include "engine/traffic/Traffic.h"
 #include "game/driving/ObjectSwitch.h"
 #include "game/rules/Crossings.h"
+#include "game/rules/RuleHelpers.h"
 
 namespace game {
 
@@ -50,7 +51,7 @@ void RoadWalker::update() {
 
 void RoadWalker::fixedUpdate() {
   const float reach = cyclist() ? kCyclistRay : kWalkerRay;
-  const auto hit = engine::PhysicsWorld::current().raycast(fwdVector, transform().forward(), reach, layerMask);
+  const auto hit = rules::firstHitBeyond(gameObject(), fwdVector, transform().forward(), reach, layerMask);
   if (!hit || !hit->gameObject) return;
   engine::GameObject& o = *hit->gameObject;
   engine::WaypointFollower* f = follower();
