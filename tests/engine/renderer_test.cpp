@@ -344,6 +344,13 @@ long residentKb() {
 TEST_F(RendererTest, FramesDrawnOneAfterAnotherKeepMemoryBounded) {
   // Each frame is drawn before the next is queued: hundreds of frames of a
   // world and an interface of many texts and pictures leave memory where it was.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory aside, so resident memory grows regardless";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory aside, so resident memory grows regardless";
+#endif
+#endif
   Screen::setResolution(640, 360, false);
   camera();
   for (int i = 0; i < 20; ++i) shape("Cube", "Grey", {0.5f, 0.5f, 0.5f, 1}, {i * 0.3f - 3, 0, 3});
