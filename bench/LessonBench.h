@@ -36,15 +36,18 @@ inline void setUpContent(engine::Engine& e, const std::string& dataFolder) {
   engine::TextureLibrary::setPictureFolder(DS_PICTURES_DIR);
 }
 
-// `e` is a new engine; `dataFolder` names the run's folder under the temporary folder.
-inline void startLessonTwelve(engine::Engine& e, const std::string& dataFolder) {
+// A lesson as the level selection starts it, in left-hand traffic. `e` is a new
+// engine; `dataFolder` names the run's folder under the temporary folder.
+inline void startLesson(engine::Engine& e, const std::string& dataFolder, int lesson) {
   setUpContent(e, dataFolder);
   e.prefs().setInt("pakistani_style", 1);
   e.prefs().setInt("chooseside", 1);
-  game::Levelselection::levelnum = 12;
+  game::Levelselection::levelnum = lesson;
   game::gamemanger::lernova = true;
-  e.loadSceneNow(4);
+  e.loadSceneNow(lesson / 6 + 2);
 }
+
+inline void startLessonTwelve(engine::Engine& e, const std::string& dataFolder) { startLesson(e, dataFolder, 12); }
 
 // A parking level as the level selection starts it: classic (scene 7) or one-tap (scene 8).
 inline void startParkingLevel(engine::Engine& e, const std::string& dataFolder, bool oneTap, int level) {

@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -31,6 +32,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
+#include "engine/traffic/Traffic.h"
 
 namespace {
 
@@ -313,6 +315,49 @@ void BM_PhysicsStepVersusBareBullet(benchmark::State& state) {
   state.counters["ratio"] = ours / theirs;
 }
 BENCHMARK(BM_PhysicsStepVersusBareBullet)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMicrosecond);
+
+// The traffic package's own cars: N traffic cars on looped lanes round a
+// 200 m block (two lanes each way, so cars follow each other), each casting
+// its look-ahead rays and choosing its speed every step, over a road that
+// covers the block. BM_TrafficPackageStep/N: one fixed step (the cars' rays
+// and moves, then the world's step). Goal: under 0.2 ms with 60 cars.
+void BM_TrafficPackageStep(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  engine::Engine e;
+  engine::registerTrafficTypes(e.registry());
+  engine::PhysicsWorld::install(e);
+  auto* road = e.createObject("Road");
+  road->transform().setLocalPosition(Vec3(0, -0.5f, 0));
+  road->addComponent<engine::BoxCollider>()->setSize(Vec3(kArea, 1, kArea));
+  const int lanes = 8;
+  std::vector<std::vector<Vec3>> paths;
+  for (int l = 0; l < lanes; ++l) {
+    const float r = 40.0f + 4.0f * static_cast<float>(l);  // a square loop of half-side r
+    std::vector<Vec3> p{{-r, 0.55f, -r}, {r, 0.55f, -r}, {r, 0.55f, r}, {-r, 0.55f, r}};
+    if (l % 2) std::reverse(p.begin(), p.end());
+    paths.push_back(p);
+  }
+  for (int i = 0; i < n; ++i) {
+    auto* o = e.createObject("Traffic");
+    o->setTag("Car");
+    auto* box = o->addComponent<engine::BoxCollider>();
+    box->setSize(Vec3(1.8f, 0.8f, 4.2f));
+    box->setCenter(Vec3(0, 0.2f, 0));
+    o->addComponent<engine::Rigidbody>()->setMass(1200);
+    auto* ai = o->addComponent<engine::TrafficCarController>();
+    ai->targetMoveSpeed = 9.0f + static_cast<float>(i % 5);
+    auto* mover = o->addComponent<engine::TrafficCarMover>();
+    mover->path = paths[static_cast<size_t>(i % lanes)];
+    mover->placeAtNearest = false;
+    const float side = 2 * (40.0f + 4.0f * static_cast<float>(i % lanes));
+    mover->distance = static_cast<float>(i / lanes) * 4 * side / static_cast<float>((n + lanes - 1) / lanes);
+    o->transform().setPosition(paths[static_cast<size_t>(i % lanes)][0]);
+  }
+  for (int i = 0; i < 100; ++i) e.frame(engine::Time::kFixedStep);  // under way
+  for (auto _ : state) e.frame(engine::Time::kFixedStep);           // one fixed step a frame
+  state.counters["cars"] = n;
+}
+BENCHMARK(BM_TrafficPackageStep)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
