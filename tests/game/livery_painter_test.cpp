@@ -675,3 +675,43 @@ TEST_F(LiveryPainter, TheCursorPictureFollowsThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LiveryPainter, TheBaseNeverShowsTheCanvasItIsDrawnInto) {
+  p->CarMaterial[4]->mainTexture = "stk/green";  // the car's own picture
+  frames(1);
+  seconds(0.5);
+  EXPECT_EQ(p->baseMaterial->mainTexture, "stk/green") << "the base takes the car's picture";
+  EXPECT_EQ(p->CarMaterial[4]->mainTexture, "LiveryCanvas") << "and the car shows the canvas";
+  p->StartDecal();  // opening the decal mode again
+  seconds(0.5);
+  EXPECT_EQ(p->baseMaterial->mainTexture, "stk/green") << "not the canvas itself";
+  p->SetCarSelected(4);
+  seconds(0.5);
+  EXPECT_EQ(p->baseMaterial->mainTexture, "stk/green");
+}
+
+TEST_F(LiveryPainter, ApplyingAtTheCursorNeverOverrunsTheListEither) {
+  p->MAX_BRUSH_COUNT = 2;
+  p->_InputMode = TexturePainter::InputMode::Advanced;
+  frames(1);
+  p->ApplyDecals();
+  EXPECT_EQ(p->brushCounter, 1);
+  EXPECT_EQ(e->prefs().getInt("set"), 3);
+  EXPECT_EQ(e->prefs().getInt("4customtexture"), 1);
+  p->ApplyDecals();
+  EXPECT_TRUE(p->saving) << "the full list is baked";
+  p->ApplyDecals();  // while it bakes: nothing
+  EXPECT_EQ(p->brushCounter, 2);
+  seconds(0.5);
+  EXPECT_EQ(p->brushCounter, 0);
+  p->SetMirrorType(1);
+  p->ApplyDecals();
+  EXPECT_EQ(p->brushCounter, 2) << "a stamp and its copy";
+  p->ApplyDecals();  // no room for two more: baked first
+  EXPECT_EQ(p->brushCounter, 2);
+  EXPECT_TRUE(p->saving);
+}
+
+}  // namespace
