@@ -14,7 +14,7 @@ LANE = 4.5  # a traffic lane's centre from the road's centre
 KERB = ROAD_WIDTH / 2.0
 GATE = KERB + 1.0  # the crossing lights stand on the pavement, where walkers wait
 KERBSIDE = KERB + 2.0  # where walkers stand
-CYCLE_LANE = KERB + 3.5
+CYCLE_LANE = KERB + 1.4  # on the pavement
 STROLL = 5.0  # metres walkers stroll along the pavement after crossing
 LOOP_BEHIND = 12.0  # the traffic loops turn this far behind the spawn point
 LOOP_PAST = 20.0  # and this far past the goal
@@ -95,6 +95,9 @@ def signal_stop(sc, parent, ap, side, stop_line=40.0, phases=24.0, **_):
     red = next(o["id"] for o in sc.objects if o.get("parent") == parent and o["name"] == "RedPhase")
     sc.add("TrafficStopLine", red, position=[own_lane(side), 0.5, phases - stop_line + 1.5],
            components=[trigger([3.5, 3, 1]), {"type": "TrafficStop"}])
+    # The stop line's marker for the scene (it judges nothing).
+    sc.add("StopLineMarker", parent, position=at(ap, stop_line, 0, ZONE_Y), rotation=[0, ap.yaw, 0],
+           components=[trigger([ROAD_WIDTH, 4, 0.5]), {"type": "CHECKSTOPLINE2"}])
     return []
 
 
@@ -140,7 +143,8 @@ def cyclists(sc, parent, ap, side, riders=2, **_):
     """Cyclists riding loops along the pavement on the side's own side."""
     lateral = CYCLE_LANE if side == "right" else -CYCLE_LANE
     near, far = ap.length + LOOP_BEHIND, -LOOP_PAST + 5
-    pts = [at(ap, near, lateral), at(ap, far, lateral), at(ap, far, lateral * 1.25), at(ap, near, lateral * 1.25)]
+    outer = lateral + (1.2 if lateral > 0 else -1.2)
+    pts = [at(ap, near, lateral), at(ap, far, lateral), at(ap, far, outer), at(ap, near, outer)]
     total = _length(pts)
     for k in range(riders):
         s = total * (k + 0.25) / riders
