@@ -147,11 +147,9 @@ void TexturePainter::AlphaDecalMaterial(float v) {
 void TexturePainter::SetDecalType(bool sticker) {
   _DecalType = sticker ? DecalType::Decal : DecalType::Text;
   show(brushCursor, sticker);
+  show(MirrorBrushCursor, sticker);
   show(TextCursor, !sticker);
-  if (_mirrorType != MirrorType::off) {
-    show(MirrorBrushCursor, sticker);
-    show(MirrorTextCursor, !sticker);
-  }
+  show(MirrorTextCursor, !sticker);
 }
 
 void TexturePainter::SetTextFont(int font) {
@@ -759,6 +757,7 @@ void TexturePainter::SetBrushDecal(int sticker) {
     if (android) show(reward_btn, false);
     show(paintpriceObj, false);
     show(Select, true);
+    textureController::selecteditem = false;
     return;
   }
   const int price = sticker < static_cast<int>(stickerprice.size()) ? stickerprice[static_cast<size_t>(sticker)] : 0;
