@@ -3,8 +3,10 @@
 // level 12, and the menu with
 // its showroom car, each at 1280 x 720 and 1920 x 1080. The clock stops only
 // once the last frame has been drawn (read back), so queued frames are not
-// counted. Reports frames per second, draw calls per frame and the process's
-// peak resident memory; the goal is at least 60 frames per second at 1280 x 720
+// counted. Reports frames per second, draw calls per frame, the process's peak
+// resident memory, and the ratio of a frame's time to that of its GL calls issued
+// alone (RenderSystem::timeFrameAlone, a bare program's work in the same context);
+// the goals are at least 60 frames per second at 1280 x 720, a ratio under 1.5,
 // and memory that stays flat (under 200 MB for a long run).
 #include <benchmark/benchmark.h>
 
@@ -54,6 +56,11 @@ void drawFrames(benchmark::State& state, engine::Engine& e, int width, int heigh
   state.counters["draw_calls"] = static_cast<double>(drawCalls) / static_cast<double>(frames);
   state.counters["static_batches"] = renderer->lastFrame().staticBatches;
   state.counters["peak_mb"] = residentMb();
+  // The same frame's GL calls alone, as a bare program would issue them: the ratio
+  // is what walking the scene, laying out the interface and the game's frame add.
+  const double alone = renderer->timeFrameAlone(30);
+  state.counters["gl_alone_ms"] = alone * 1000;
+  state.counters["ratio_to_gl_alone"] = seconds / static_cast<double>(frames) / alone;
 }
 
 void BM_LessonDrawn(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -335,6 +336,123 @@ struct RenderSystem::Impl {
     frameFence = nullptr;
   }
 
+  // ---- a frame's GL calls recorded, to time them again alone (benchmarks)
+
+  struct Recorded {
+    GLuint program = 0, vao = 0, tex = 0, fbo = 0;
+    bool indexed = false;
+    GLsizei count = 0;
+    GLint first = 0;  // flat draws: the first vertex in recordedFlat
+    GLint viewport[4] = {}, scissor[4] = {};
+    bool scissorOn = false, blend = false, depthTest = false;
+    GLboolean depthMask = GL_TRUE;
+    std::vector<float> uniforms;  // the program's uniform values, in location order
+  };
+  bool recording = false;
+  std::vector<Recorded> recorded;
+  std::vector<FlatVertex> recordedFlat;
+
+  // The uniforms of a program and their sizes in floats.
+  std::vector<std::pair<GLint, int>> uniformsOf(GLuint program) const {
+    if (program == flatProgram) return {{flatViewProj, 16}};
+    return {{mu.viewProj, 16}, {mu.model, 16}, {mu.normalMat, 9}, {mu.uvTransform, 4}, {mu.color, 4},
+            {mu.emission, 3},  {mu.lightDir, 3}, {mu.lightColor, 3}, {mu.ambient, 3}, {mu.camPos, 3},
+            {mu.fogColor, 3},  {mu.fog, 2}};
+  }
+
+  void record(GLuint vao, GLsizei count, bool indexed, GLint first) {
+    Recorded r;
+    GLint v = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &v);
+    r.program = static_cast<GLuint>(v);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &v);
+    r.tex = static_cast<GLuint>(v);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &v);
+    r.fbo = static_cast<GLuint>(v);
+    r.vao = vao;
+    r.count = count;
+    r.indexed = indexed;
+    r.first = first;
+    glGetIntegerv(GL_VIEWPORT, r.viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, r.scissor);
+    r.scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+    r.blend = glIsEnabled(GL_BLEND);
+    r.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &r.depthMask);
+    for (auto [loc, n] : uniformsOf(r.program)) {
+      float buf[16] = {};
+      if (loc >= 0) glGetUniformfv(r.program, loc, buf);
+      r.uniforms.insert(r.uniforms.end(), buf, buf + n);
+    }
+    recorded.push_back(std::move(r));
+  }
+
+  // Issues the recorded calls `times` times into the screen's target, each time
+  // after one clear, and waits until they are drawn; seconds per time.
+  double replay(int times) {
+    GLuint vao = 0, vbo = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(recordedFlat.size() * sizeof(FlatVertex)),
+                 recordedFlat.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(FlatVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, color)));
+    glFinish();
+    const auto started = std::chrono::steady_clock::now();
+    for (int t = 0; t < times; ++t) {
+      glBindFramebuffer(GL_FRAMEBUFFER, screen.drawFbo);
+      glDisable(GL_SCISSOR_TEST);
+      glDepthMask(GL_TRUE);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      GLuint bound = screen.drawFbo;
+      for (const Recorded& r : recorded) {
+        if (r.fbo != bound) glBindFramebuffer(GL_FRAMEBUFFER, bound = r.fbo);
+        glViewport(r.viewport[0], r.viewport[1], r.viewport[2], r.viewport[3]);
+        glScissor(r.scissor[0], r.scissor[1], r.scissor[2], r.scissor[3]);
+        r.scissorOn ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+        r.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        r.depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        glDepthMask(r.depthMask);
+        glUseProgram(r.program);
+        size_t at = 0;
+        for (auto [loc, n] : uniformsOf(r.program)) {
+          const float* u = r.uniforms.data() + at;
+          at += static_cast<size_t>(n);
+          if (loc < 0) continue;
+          switch (n) {
+            case 16: glUniformMatrix4fv(loc, 1, GL_FALSE, u); break;
+            case 9: glUniformMatrix3fv(loc, 1, GL_FALSE, u); break;
+            case 4: glUniform4fv(loc, 1, u); break;
+            case 3: glUniform3fv(loc, 1, u); break;
+            case 2: glUniform2fv(loc, 1, u); break;
+          }
+        }
+        glBindTexture(GL_TEXTURE_2D, r.tex);
+        if (r.indexed) {
+          glBindVertexArray(r.vao);
+          glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, nullptr);
+        } else {
+          glBindVertexArray(vao);
+          glDrawArrays(GL_TRIANGLES, r.first, r.count);
+        }
+      }
+    }
+    glFinish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    glBindVertexArray(0);
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return seconds / std::max(times, 1);
+  }
+
   void init() {
     if (ready) return;
     meshProgram = compileProgram(kMeshVs, kMeshFs);
@@ -541,6 +659,10 @@ struct RenderSystem::Impl {
     glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(flat.size() * sizeof(FlatVertex)), flat.data(),
                  GL_STREAM_DRAW);
+    if (recording) {
+      record(flatVao, static_cast<GLsizei>(flat.size()), false, static_cast<GLint>(recordedFlat.size()));
+      recordedFlat.insert(recordedFlat.end(), flat.begin(), flat.end());
+    }
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(flat.size()));
     ++stats.drawCalls;
     stats.triangles += static_cast<int>(flat.size() / 3);
@@ -654,6 +776,7 @@ struct RenderSystem::Impl {
         glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(identity3));
         setMaterial(b.material);
         glBindVertexArray(b.mesh.vao);
+        if (recording) record(b.mesh.vao, b.mesh.count, true, 0);
         glDrawElements(GL_TRIANGLES, b.mesh.count, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
         stats.triangles += b.mesh.count / 3;
@@ -676,6 +799,7 @@ struct RenderSystem::Impl {
         glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
         setMaterial(r->sharedMaterial);
         glBindVertexArray(gm->vao);
+        if (recording) record(gm->vao, gm->count, true, 0);
         glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
         stats.triangles += gm->count / 3;
@@ -712,6 +836,7 @@ struct RenderSystem::Impl {
     glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
     setMaterial(material);
     glBindVertexArray(gm.vao);
+    if (recording) record(gm.vao, gm.count, true, 0);
     glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
     stats.triangles += gm.count / 3;
@@ -1245,6 +1370,25 @@ void RenderSystem::drawFrame() {
   stats_ = im.stats;
   stats_.staticBatches = static_cast<int>(im.batches.size());
   drewFrame_ = true;
+}
+
+double RenderSystem::timeFrameAlone(int times) {
+  Impl& im = impl();
+  im.recorded.clear();
+  im.recordedFlat.clear();
+  im.recording = true;
+  try {
+    drawFrame();
+  } catch (...) {
+    im.recording = false;
+    throw;
+  }
+  im.recording = false;
+  im.waitForFrame();
+  const double seconds = im.replay(times);
+  im.recorded.clear();
+  im.recordedFlat.clear();
+  return seconds;
 }
 
 Texture RenderSystem::readFrame() {

@@ -76,6 +76,13 @@ class RenderSystem : public Subsystem {
   // it. False when it has no target texture.
   bool renderToTexture(Camera& camera);
 
+  // For benchmarks: draws a frame recording its GL calls, then issues only
+  // those calls `times` times into the same context (the same programs,
+  // uniforms, buffers and textures, nothing walked or laid out) and returns
+  // the seconds each time took, drawn to the end: what the frame costs the GL
+  // alone, to compare with what drawFrame costs.
+  double timeFrameAlone(int times);
+
   // What the last frame cost.
   struct Stats {
     int drawCalls = 0;

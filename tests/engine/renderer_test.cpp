@@ -422,3 +422,13 @@ TEST_F(RendererTest, AToggleWithAnIconShowsItWhenOnAndTheContentsCheckBoxWhenOff
   }
   std::filesystem::remove_all(dir);
 }
+
+TEST_F(RendererTest, AFramesCallsTimedAloneLeaveTheNextFrameAsItWas) {
+  camera();
+  shape("Cube", "Red", {1, 0, 0, 1});
+  GameObject* label = uiObject(canvas(), {200, 400, 600, 120});
+  label->addComponent<Text>()->setText("Timed");
+  const Color before = frame().getPixel(160, 90);
+  EXPECT_GT(renderer->timeFrameAlone(3), 0.0);
+  EXPECT_TRUE(near(frame().getPixel(160, 90), before, 0.02f));
+}
