@@ -91,12 +91,13 @@ def build(sc, ui, panel, cars, camera, menu_manager, paint_screen=None, skin_scr
     cursor = sc.add("Cursor", rig, layer=CANVAS_LAYER, position=zones["Hood"])
     brush = sc.add("BrushCursor", cursor, layer=CANVAS_LAYER,
                    components=[{"type": "SpriteRenderer", "sprite": decals[0], "sortingOrder": 1}])
-    text_cursor = sc.add("TextCursor", cursor, layer=CANVAS_LAYER, active=False,
+    # The text cursors carry the x 0.1 text stamps get (and their font's stretch).
+    text_cursor = sc.add("TextCursor", cursor, layer=CANVAS_LAYER, active=False, scale=[0.1, 0.1, 0.1],
                          components=[{"type": "TextMesh", "fontSize": 40, "characterSize": 3}])
     mirror = sc.add("MirrorCursor", rig, layer=CANVAS_LAYER, active=False)
     mbrush = sc.add("MirrorBrushCursor", mirror, layer=CANVAS_LAYER,
                     components=[{"type": "SpriteRenderer", "sprite": decals[0], "sortingOrder": 1}])
-    mtext = sc.add("MirrorTextCursor", mirror, layer=CANVAS_LAYER, active=False,
+    mtext = sc.add("MirrorTextCursor", mirror, layer=CANVAS_LAYER, active=False, scale=[0.1, 0.1, 0.1],
                    components=[{"type": "TextMesh", "fontSize": 40, "characterSize": 3}])
 
     tp = lambda method, arg=None: on(painter, "TexturePainter", method, arg)
@@ -261,7 +262,7 @@ def build(sc, ui, panel, cars, camera, menu_manager, paint_screen=None, skin_scr
         "canvasTexture": {"name": "LiveryCanvas", "size": [size, size]}, "baseMaterial": "LiveryBase", "brushContainer": ref(stamps),
         "Cursor": ref(cursor), "brushCursor": ref(brush), "TextCursor": ref(text_cursor),
         "MirrorCursor": ref(mirror), "MirrorBrushCursor": ref(mbrush), "MirrorTextCursor": ref(mtext),
-        "decals": decals, "stickerprice": prices, "art": art(), "fonts": [f["name"] for f in looks["fonts"]],
+        "decals": decals, "stickerprice": prices, "art": art(), "fonts": [f["name"] for f in looks["fonts"]], "fontStretch": [f["stretch"] for f in looks["fonts"]],
         "CarMaterial": materials,
         "HoodZone": zones["Hood"], "LeftZone": zones["Left"], "RightZone": zones["Right"],
         "FrontZone": zones["Front"], "BackZone": zones["Back"],

@@ -28,6 +28,7 @@ void registerLiveryTypes(engine::Registry& r) {
       .field("MirrorTextCursor", &P::MirrorTextCursor)
       .field("decals", &P::decals)
       .field("fonts", &P::fonts)
+      .field("fontStretch", &P::fontStretch)
       .field("art", &P::art)
       .field("CarMaterial", &P::CarMaterial)
       .field("HoodZone", &P::HoodZone)

@@ -73,6 +73,12 @@ engine::Vec3 TexturePainter::brushScale() const {
   return engine::Vec3(flippedX * XBrushSize, flippedY * YBrushSize, 1) * brushSize;
 }
 
+engine::Vec3 TexturePainter::textFactor() const {
+  engine::Vec2 k{1, 1};
+  if (fontIndex >= 0 && fontIndex < static_cast<int>(fontStretch.size())) k = fontStretch[static_cast<size_t>(fontIndex)];
+  return engine::Vec3(k.x, k.y, 1) * 0.1f;
+}
+
 void TexturePainter::SetBrushSize(float v) {
   brushSize = v;
   if (engine::GameObject* c = Cursor.get()) c->transform().setLocalScale(brushScale());
@@ -160,6 +166,10 @@ void TexturePainter::SetTextFont(int font) {
   }
   fontIndex = font;
   if (auto* t = textOf(TextCursor)) t->font = fonts[static_cast<size_t>(font)];
+  // The text cursor shows the stamp's size: x 0.1 of the cursor's, stretched by the font.
+  const engine::Vec3 k = textFactor();
+  for (const auto* c : {&TextCursor, &MirrorTextCursor})
+    if (engine::GameObject* o = c->get()) o->transform().setLocalScale(k);
   UpdateMirror();
   SetDecalType(false);
   show(Select, true);  // text stamps are free
@@ -388,7 +398,7 @@ bool TexturePainter::placeStamp(const engine::Vec3& worldPlace, bool classic) {
   DecalsList[static_cast<size_t>(brushCounter)] = stamp;
   stamp->setParent(container, false);
   stamp->transform().setPosition(worldPlace);
-  stamp->transform().setLocalScale(text ? brushScale() * 0.1f : brushScale());
+  stamp->transform().setLocalScale(text ? brushScale() * textFactor() : brushScale());
   ++brushCounter;
   if (_mirrorType != MirrorType::off) SpawnMirrored(classic);
   return true;
@@ -403,7 +413,7 @@ void TexturePainter::SpawnMirrored(bool classic) {
       engine().instantiate(text ? "TextEntity" : "DecalEntity", m->transform().position(), m->transform().rotation());
   copy->setName(text ? "TextEntityMirrored" : "DecalEntityMirrored");
   const engine::Vec3 s = m->transform().localScale();
-  copy->transform().setLocalScale(text ? s * 0.1f : s);
+  copy->transform().setLocalScale(text ? s * textFactor() : s);
   if (text) {
     if (auto* t = copy->getComponent<engine::TextMesh>()) {
       if (fontIndex >= 0 && fontIndex < static_cast<int>(fonts.size())) t->font = fonts[static_cast<size_t>(fontIndex)];

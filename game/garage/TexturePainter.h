@@ -89,6 +89,8 @@ class TexturePainter : public engine::Component {
   engine::Handle<engine::GameObject> MirrorCursor, MirrorBrushCursor, MirrorTextCursor;
   std::vector<std::string> decals;  // sticker pictures (texture names)
   std::vector<std::string> fonts;   // font names of text stamps
+  // Per font, the stretch of its letters (x, y): faces drawn from one bundled face.
+  std::vector<engine::Vec2> fontStretch;
   std::vector<std::string> art;     // more pictures of the screen drawn like stickers (its hands, its pointer)
   std::vector<engine::Material*> CarMaterial;  // index = car
   engine::Vec3 HoodZone{0.0f}, LeftZone{0.0f}, RightZone{0.0f}, FrontZone{0.0f}, BackZone{0.0f};
@@ -207,6 +209,7 @@ class TexturePainter : public engine::Component {
 
  private:
   engine::Vec3 brushScale() const;
+  engine::Vec3 textFactor() const;  // a text stamp's scale over a sticker's: x 0.1, stretched by its font
   bool DoAction(engine::Vec2 screenPoint);
   bool placeStamp(const engine::Vec3& worldPlace, bool classic);
   void SpawnMirrored(bool classic);

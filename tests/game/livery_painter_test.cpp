@@ -715,3 +715,24 @@ TEST_F(LiveryPainter, ApplyingAtTheCursorNeverOverrunsTheListEither) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LiveryPainter, TextStampsAreATenthOfTheBrushStretchedByTheirFont) {
+  p->fontStretch = {{1, 1}, {1.6f, 0.9f}};
+  frames(1);
+  p->SetTextString("AB");
+  for (int font : {0, 1}) {
+    p->SetTextFont(font);
+    stampAt(0.3f + 0.3f * static_cast<float>(font), 0.5f);
+    GameObject* s = p->placed(p->brushCounter - 1);
+    ASSERT_NE(s, nullptr);
+    const Vec2 k = p->fontStretch[static_cast<size_t>(font)];
+    EXPECT_NEAR(s->transform().localScale().x, 0.1f * 0.1f * k.x, 1e-6f) << font;
+    EXPECT_NEAR(s->transform().localScale().y, 0.1f * 0.1f * k.y, 1e-6f) << font;
+    EXPECT_NEAR(p->TextCursor->transform().localScale().x, 0.1f * k.x, 1e-6f) << "the cursor shows it";
+    EXPECT_EQ(s->getComponent<TextMesh>()->font, p->fonts[static_cast<size_t>(font)]);
+  }
+}
+
+}  // namespace
