@@ -53,15 +53,17 @@ RoutePoint readPoint(const engine::Value& v, const std::string& where) {
     } else if (key == "reverse") {
       if (!value.isBool()) throw engine::SceneFileError(at + " must be true or false");
       p.reverse = value.asBool();
-    } else if (key == "tap" || key == "until") {
+    } else if (key == "tap" || key == "until" || key == "untilInactive") {
       if (!value.isString()) throw engine::SceneFileError(at + " must be an object path");
-      (key == "tap" ? p.tap : p.until) = value.asString();
+      (key == "tap" ? p.tap : key == "until" ? p.until : p.untilInactive) = value.asString();
     } else {
       throw engine::SceneFileError(at + " is not a route point field");
     }
   }
   if (!hasAt) throw engine::SceneFileError(where + ": \"at\" is missing");
   if (!p.until.empty() && p.stopSeconds < 0) throw engine::SceneFileError(where + ": \"until\" needs a \"stop\"");
+  if (!p.untilInactive.empty() && p.stopSeconds < 0)
+    throw engine::SceneFileError(where + ": \"untilInactive\" needs a \"stop\"");
   return p;
 }
 
@@ -246,7 +248,9 @@ void Autopilot::drive(engine::VehicleController& car) {
   if (standUntil_ >= 0) {  // standing at a stop
     brakeToHalt();
     const engine::GameObject* wait = p.until.empty() ? nullptr : engine_.findByPath(p.until);
-    const bool released = p.until.empty() || (wait && wait->activeInHierarchy());
+    const engine::GameObject* busy = p.untilInactive.empty() ? nullptr : engine_.findByPath(p.untilInactive);
+    const bool released =
+        (p.until.empty() || (wait && wait->activeInHierarchy())) && !(busy && busy->activeInHierarchy());
     if (engine_.time().time() >= standUntil_ && released) {
       hold("Space", false);
       arrive();

@@ -34,6 +34,7 @@ struct RoutePoint {
   float stopSeconds = -1;   // >= 0: come to a halt here and stand that long (game time)
   std::string tap;          // an object path to tap on reaching the point
   std::string until;        // with a stop: stand, too, until this object is active (a green light)
+  std::string untilInactive;  // with a stop: stand, too, while this object is active (a walk sign)
   bool reverse = false;     // driven to backwards, in reverse gear
 };
 

@@ -43,6 +43,8 @@ TEST(RouteBook, BadFilesNameThePlace) {
       {R"({"lessons": [{"lesson": 3, "left": [{"at": [0, 0], "stop": -1}]}]})", "point 0: \"stop\" must be 0 or more"},
       {R"({"lessons": [{"lesson": 3, "left": [{"at": [0, 0], "wait": 1}]}]})", "point 0: \"wait\" is not a route point field"},
       {R"({"lessons": [{"lesson": 3, "left": [{"at": [0, 0], "until": "Light/Green"}]}]})", "point 0: \"until\" needs a \"stop\""},
+      {R"({"lessons": [{"lesson": 3, "left": [{"at": [0, 0], "untilInactive": "Walk"}]}]})",
+       "point 0: \"untilInactive\" needs a \"stop\""},
       {R"({"lessons": [{"lesson": 3, "left": [{"at": [0, 0]}]}, {"lesson": 3, "left": [{"at": [1, 1]}]}]})",
        "lesson 3: left is given twice"},
   };

@@ -135,8 +135,8 @@ def crossing(sc, parent, path, ap, side, popups, at_m=20.0, walkers=3, cars_seco
                     components=[{"type": "WaypointFollower",
                                  "activePath": [[round(v, 3) for v in q] for q in (b, b2, b, a, a2, a)],
                                  "index": 0, "movementSpeed": 3}])
-    until = path + "/CrossingLightL/DontWalk"
-    return [point(at(ap, at_m + 10), speed=15.0, stop=0.5, until=until)]
+    lamp = path + "/CrossingLightL/"
+    return [point(at(ap, at_m + 10), speed=15.0, stop=0.5, until=lamp + "DontWalk", untilInactive=lamp + "Walk")]
 
 
 def cyclists(sc, parent, ap, side, riders=2, **_):
