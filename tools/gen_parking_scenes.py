@@ -235,6 +235,13 @@ def build_level(sc, root, row, legs, width, frame, oneTap, starts):
         parked_car(sc, obstacles, name, bay_at[0] + right[0] * BAY_SIDE * s, bay_at[1] + right[1] * BAY_SIDE * s,
                    bay_dir, materials[(row["level"] + s) % 3])
     barrier(sc, obstacles, "BayBarrier", bay_at[0] + f[0] * BAY_BACK, bay_at[1] + f[1] * BAY_BACK, bay_dir, 5.0)
+    # A fuller car park from level 6 on: one more parked car on one side or both.
+    if row["level"] >= 6 and not oneTap:
+        for s, name in ((-1, "ParkedFarLeft"), (1, "ParkedFarRight")):
+            if (row["level"] + (s > 0)) % 3 == 0:
+                continue
+            parked_car(sc, obstacles, name, bay_at[0] + right[0] * BAY_SIDE * 2 * s,
+                       bay_at[1] + right[1] * BAY_SIDE * 2 * s, bay_dir, materials[(row["level"] + 2 * s) % 3])
 
     # The bay and the goal zone over it.
     bay = sc.place("ParkingBay", "Bay", root, position=[bay_at[0], 0.5, bay_at[1]], rotation=[0, bay_dir, 0])
