@@ -204,7 +204,9 @@ def build(sc, ui, panel, cars, camera, menu_manager, paint_screen=None, skin_scr
     blocker(sc, sides, painter)
     for i, (zone, side, view) in enumerate(looks["sides"]):
         ui.button(zone, sides, [1620, 860 - 84 * i, 260, 72], zone,
-                  [tp("BrushZone", zone), cam("setEnabled", True), cam("delay1", view), cam("camposition", side)])
+                  # The camera's preset first, the zone last: the zone's place (our
+                  # body's texture layout) decides where the cursor goes.
+                  [cam("setEnabled", True), cam("delay1", view), cam("camposition", side), tp("BrushZone", zone)])
     step = looks["nudge"]
     for name, label, rect in (("Up", "^", [1705, 400, 90, 70]), ("Down", "v", [1705, 250, 90, 70]),
                               ("Left", "<", [1615, 325, 90, 70]), ("Right", ">", [1795, 325, 90, 70])):
@@ -290,8 +292,7 @@ def build(sc, ui, panel, cars, camera, menu_manager, paint_screen=None, skin_scr
         views.append(sc.add("PaintView%d" % i, None, position=v["position"], rotation=v["rotation"]))
     sc.component(camera, {"type": "CameraController1", "views": [ref(v) for v in views],
                           "transitionSpeed": looks["transitionSpeed"], "pointer": ref(painter), "enabled": False})
-    way_in = [tp("CanMoveVoid", True), tp("StartDecal"), cam("setEnabled", True), cam("delay1", 0),
-              cam("boolset", True)]
+    way_in = [tp("CanMoveVoid", True), tp("StartDecal"), cam("setEnabled", True), cam("delay1", 0)]
     way_out = [tp("back"), tp("CanMoveVoid", False), cam("delaynew")]
     ui.wire(back, *way_out, show(panel, False))
     return painter, way_in, back
