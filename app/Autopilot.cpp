@@ -26,6 +26,7 @@ constexpr float kSteerFullAngle = 20;  // degrees off the target for full lock
 constexpr float kNoSteerDistance = 2;  // m: too close to the point to steer at it
 constexpr float kCreepStopRadius = 0.8f;  // m: a creeping car is let go of this far before a halt
 constexpr int kFinger = 7;  // the finger id the autopilot holds the one-tap wheel with
+constexpr double kMaxLevel = 1e6;  // far above the last lesson or level, well inside an int
 
 float number(const engine::Value& v, const std::string& where) {
   if (!v.isNumber()) throw engine::SceneFileError(where + " must be a number");
@@ -87,7 +88,8 @@ void RouteBook::add(const std::string& path) {
     std::string where = path + ": " + listName + "[" + std::to_string(i) + "]";
     const char* numberKey = lessons ? "lesson" : "level";
     const engine::Value* n = entry.isObject() ? entry.find(numberKey) : nullptr;
-    if (!n || !n->isNumber() || n->asNumber() != std::trunc(n->asNumber()) || n->asNumber() < 0)
+    if (!n || !n->isNumber() || n->asNumber() != std::trunc(n->asNumber()) || n->asNumber() < 0 ||
+        n->asNumber() > kMaxLevel)
       throw engine::SceneFileError(where + ": \"" + numberKey + "\" must be a " + (lessons ? "lesson" : "level") + " number");
     const int level = static_cast<int>(n->asNumber());
     std::string mode = "lesson";

@@ -198,6 +198,11 @@ void callMethod(GameObject& o, const std::string& typeDotMethod, const std::opti
         used = 0;
       }
       if (arg.empty() || used != arg.size() || !std::isfinite(v)) needs("a number");
+      if (!(v >= m->lo && v <= m->hi)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "a number from %g to %g", m->lo, m->hi);
+        needs(range);
+      }
       a = engine::MethodArg::of(v);
       break;
     }

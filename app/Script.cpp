@@ -1,6 +1,7 @@
 #include "app/Script.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -260,6 +261,8 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
 }
 
 std::vector<Command> loadScript(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw ScriptError(path + ": cannot read the script: it is a folder");
   std::ifstream f(path);
   if (!f) throw ScriptError(path + ": cannot read the script");
   std::stringstream s;

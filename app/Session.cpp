@@ -156,6 +156,10 @@ int runSession(const Options& options, std::ostream& out) {
     if (!options.script.empty()) script = loadScript(options.script);
     settings = deviceSettings(options);
     ads = adSettings(options);
+    if (!(options.seconds >= 0 && options.seconds <= 1e6)) {
+      out << "error: --seconds must be a number from 0 to 1000000\n";
+      return 2;
+    }
     if (const std::string bad = unknownOverride(options); !bad.empty()) {
       out << "error: " << bad << '\n';
       return 2;

@@ -229,36 +229,73 @@ void Engine::enabledChanged(Component& c) {
   else if (!c.enabled_ && c.live_) setLive(c, false);
 }
 
-void Engine::activateTree(GameObject& o) {
-  o.activeInHierarchy_ = true;
-  for (size_t i = 0; i < o.components_.size(); ++i) {
-    Component& c = *o.components_[i];
-    if (c.dead_) continue;
-    if (!c.awoken_) {
-      c.awoken_ = true;
-      call(c, "awake", [&c] { c.awake(); });
+// Both walks keep their own stack: a scene may nest objects deeper than the
+// thread's stack would take calls. Each object's children are taken as they
+// stand once its own components have run, as a call per child would.
+void Engine::activateTree(GameObject& root) {
+  struct Level {
+    GameObject* o;
+    std::vector<GameObject*> kids;
+    std::size_t next = 0;
+  };
+  std::vector<Level> stack;
+  for (GameObject* o = &root;;) {
+    if (o) {
+      o->activeInHierarchy_ = true;
+      bool on = true;
+      for (size_t i = 0; i < o->components_.size() && on; ++i) {
+        Component& c = *o->components_[i];
+        if (c.dead_) continue;
+        if (!c.awoken_) {
+          c.awoken_ = true;
+          call(c, "awake", [&c] { c.awake(); });
+        }
+        on = o->activeInHierarchy_;  // a creation callback may switch it off again
+        if (on && c.enabled_ && !c.dead_ && !c.live_) setLive(c, true);
+        on = on && o->activeInHierarchy_;
+      }
+      if (on) stack.push_back({o, o->children_});
+      o = nullptr;
     }
-    if (!o.activeInHierarchy_) return;  // a creation callback switched it off again
-    if (c.enabled_ && !c.dead_ && !c.live_) setLive(c, true);
-    if (!o.activeInHierarchy_) return;
+    if (stack.empty()) return;
+    Level& l = stack.back();
+    if (l.next == l.kids.size()) {
+      stack.pop_back();
+      continue;
+    }
+    GameObject* k = l.kids[l.next++];
+    if (!k->destroyed() && k->parent_ == l.o && k->activeSelf_ && !k->activeInHierarchy_ && l.o->activeInHierarchy_)
+      o = k;
   }
-  std::vector<GameObject*> kids = o.children_;
-  for (GameObject* k : kids)
-    if (!k->destroyed() && k->parent_ == &o && k->activeSelf_ && !k->activeInHierarchy_ && o.activeInHierarchy_)
-      activateTree(*k);
 }
 
-void Engine::deactivateTree(GameObject& o, bool stopRoutines) {
-  o.activeInHierarchy_ = false;
-  for (size_t i = 0; i < o.components_.size(); ++i) {
-    Component& c = *o.components_[i];
-    if (c.dead_) continue;
-    if (c.live_) setLive(c, false);
-    if (stopRoutines) scheduler_.stopAll(c);
+void Engine::deactivateTree(GameObject& root, bool stopRoutines) {
+  struct Level {
+    std::vector<GameObject*> kids;
+    std::size_t next = 0;
+  };
+  std::vector<Level> stack;
+  for (GameObject* o = &root;;) {
+    if (o) {
+      o->activeInHierarchy_ = false;
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component& c = *o->components_[i];
+        if (c.dead_) continue;
+        if (c.live_) setLive(c, false);
+        if (stopRoutines) scheduler_.stopAll(c);
+      }
+      stack.push_back({o->children_});
+      o = nullptr;
+    }
+    if (stack.empty()) return;
+    Level& l = stack.back();
+    if (l.next == l.kids.size()) {
+      stack.pop_back();
+      continue;
+    }
+    GameObject* k = l.kids[l.next++];
+    if (!k->destroyed() && k->activeInHierarchy_) o = k;
   }
-  std::vector<GameObject*> kids = o.children_;
-  for (GameObject* k : kids)
-    if (!k->destroyed() && k->activeInHierarchy_) deactivateTree(*k, stopRoutines);
 }
 
 void Engine::destroy(GameObject* o, float seconds) {

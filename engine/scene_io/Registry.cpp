@@ -121,6 +121,12 @@ void FieldTraits<Color>::assign(Color& d, const Value& v, const RefResolver&) {
 }
 
 namespace {
+std::string numberText(double n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", n);
+  return buf;
+}
+
 long long refId(const Value& v, const char* key) {
   const Value* id = v.find(key);
   if (!id || !id->isNumber()) throw FieldError(std::string("a reference needs a numeric \"") + key + "\"");
@@ -200,7 +206,13 @@ void FieldTraits<MethodBinding>::assign(MethodBinding& d, const Value& v, const 
   if (!b.dynamic && m->arg != K::None) {
     if (!arg) throw FieldError("method " + m->name + " needs an \"arg\"");
     switch (m->arg) {
-      case K::Number: expectKind(*arg, Value::Kind::Number); b.arg = MethodArg::of(arg->asNumber()); break;
+      case K::Number:
+        expectKind(*arg, Value::Kind::Number);
+        if (!(arg->asNumber() >= m->lo && arg->asNumber() <= m->hi))
+          throw FieldError("method " + m->name + ": \"arg\" " + numberText(arg->asNumber()) + " is out of range (" +
+                           numberText(m->lo) + " to " + numberText(m->hi) + ")");
+        b.arg = MethodArg::of(arg->asNumber());
+        break;
       case K::String: expectKind(*arg, Value::Kind::String); b.arg = MethodArg::of(arg->asString()); break;
       case K::Bool: expectKind(*arg, Value::Kind::Bool); b.arg = MethodArg::of(arg->asBool()); break;
       case K::Object: b.arg = MethodArg::of(resolveObjectRef(*arg, r)); break;

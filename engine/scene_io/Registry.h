@@ -92,6 +92,9 @@ struct MemberKey {
 struct MethodInfo {
   std::string name;
   MethodArg::Kind arg = MethodArg::Kind::None;  // what the method takes
+  // For a number: the values its parameter's type holds. A call outside them
+  // passes the nearest one.
+  double lo = 0, hi = 0;
   std::function<void(Component&, const MethodArg&)> call;
   MemberKey member;  // the member function it calls
 };
@@ -261,20 +264,32 @@ namespace detail {
 template <class A> struct ArgOf;
 template <> struct ArgOf<void> {
   static constexpr MethodArg::Kind kind = MethodArg::Kind::None;
+  static constexpr double lo = 0, hi = 0;
 };
 template <class A> requires std::is_arithmetic_v<A> && (!std::is_same_v<A, bool>) struct ArgOf<A> {
   static constexpr MethodArg::Kind kind = MethodArg::Kind::Number;
-  static A get(const MethodArg& a) { return static_cast<A>(a.number); }
+  static constexpr double lo = static_cast<double>(std::numeric_limits<A>::lowest());
+  static constexpr double hi = static_cast<double>(std::numeric_limits<A>::max());
+  static A get(const MethodArg& a) {
+    if (std::is_integral_v<A> && !(a.number == a.number)) return A{};  // NaN
+    // The largest int64 does not convert to a double exactly: stop short of it.
+    if (a.number >= hi) return std::numeric_limits<A>::max();
+    if (a.number <= lo) return std::numeric_limits<A>::lowest();
+    return static_cast<A>(a.number);
+  }
 };
 template <> struct ArgOf<bool> {
+  static constexpr double lo = 0, hi = 0;
   static constexpr MethodArg::Kind kind = MethodArg::Kind::Bool;
   static bool get(const MethodArg& a) { return a.number != 0; }
 };
 template <> struct ArgOf<std::string> {
+  static constexpr double lo = 0, hi = 0;
   static constexpr MethodArg::Kind kind = MethodArg::Kind::String;
   static const std::string& get(const MethodArg& a) { return a.text; }
 };
 template <> struct ArgOf<GameObject*> {
+  static constexpr double lo = 0, hi = 0;
   static constexpr MethodArg::Kind kind = MethodArg::Kind::Object;
   static GameObject* get(const MethodArg& a) { return a.object.get(); }
 };
@@ -326,7 +341,7 @@ class Registry::Builder {
 
   template <class C, class R>
   Builder& method(const std::string& name, R (C::*fn)()) {
-    info_.methods.push_back({name, MethodArg::Kind::None,
+    info_.methods.push_back({name, MethodArg::Kind::None, 0, 0,
                              [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); },
                              MemberKey::of(fn)});
     return *this;
@@ -334,7 +349,8 @@ class Registry::Builder {
   template <class C, class R, class A>
   Builder& method(const std::string& name, R (C::*fn)(A)) {
     using Plain = std::remove_cvref_t<A>;
-    info_.methods.push_back({name, detail::ArgOf<Plain>::kind, [fn](Component& c, const MethodArg& a) {
+    info_.methods.push_back({name, detail::ArgOf<Plain>::kind, detail::ArgOf<Plain>::lo, detail::ArgOf<Plain>::hi,
+                             [fn](Component& c, const MethodArg& a) {
                                (static_cast<T&>(c).*fn)(detail::ArgOf<Plain>::get(a));
                              },
                              MemberKey::of(fn)});

@@ -10,6 +10,9 @@ namespace engine {
 
 namespace {
 
+// A load takes at most this many seconds or frames.
+constexpr double kMaxLatency = 1e6;
+
 std::string sizeText(AdSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
 // Shortest text of a reward amount: "10", "2.5".
@@ -376,7 +379,8 @@ AdServiceStandIn::AdServiceStandIn(Engine& engine, const Settings& s) : AdServic
   } else {
     latency_.amount = s.getInt("standIn.latency", 1);
   }
-  if (latency_.amount < 0) s.fail("standIn.latency", "must be 0 or more, not " + amountText(latency_.amount));
+  if (!(latency_.amount >= 0 && latency_.amount <= kMaxLatency))
+    s.fail("standIn.latency", "must be from 0 to 1000000, not " + amountText(latency_.amount));
 
   thread_ = s.getChoice("standIn.eventThread", {"caller", "worker"}, "caller") == "worker" ? EventThread::Worker
                                                                                         : EventThread::Caller;

@@ -9,8 +9,14 @@ namespace engine {
 
 using Micros = std::int64_t;
 
+// Saturates: a time too long for the clock (or not a number) is the longest
+// one it keeps, so no wait turns into one in the past.
 constexpr Micros toMicros(double seconds) {
-  return static_cast<Micros>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5));
+  constexpr double kLongest = 9.2e18;  // just under the largest Micros
+  const double us = seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5);
+  if (!(us == us) || us >= kLongest) return static_cast<Micros>(kLongest);
+  if (us <= -kLongest) return -static_cast<Micros>(kLongest);
+  return static_cast<Micros>(us);
 }
 constexpr double toSeconds(Micros us) { return static_cast<double>(us) / 1e6; }
 

@@ -35,6 +35,7 @@ TEST(RouteBook, BadFilesNameThePlace) {
       {R"({"parking": [{"mode": "onetap", "level": 4, "left": [{"at": [0, 0], "reverse": 1}]}]})",
        "onetap level 4: left: point 0: \"reverse\" must be true or false"},
       {R"({"lessons": [{"left": [{"at": [0, 0]}]}]})", "lessons[0]: \"lesson\" must be a lesson number"},
+      {R"({"lessons": [{"lesson": 1e300, "left": [{"at": [0, 0]}]}]})", "lessons[0]: \"lesson\" must be a lesson number"},
       {R"({"lessons": [{"lesson": 2, "left": []}]})", "lesson 2: left must be a list of points"},
       {R"({"lessons": [{"lesson": 2, "middle": [{"at": [0, 0]}]}]})", "lesson 2: \"middle\" is not a route field"},
       {R"({"lessons": [{"lesson": 3, "right": [{"at": [0, 0]}, {"at": [1]}]}]})", "lesson 3: right: point 1: \"at\" must be [x, z]"},

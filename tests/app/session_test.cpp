@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -165,6 +166,35 @@ TEST_F(Session, AnUnknownSettingIsRefusedWithTheKnownOnes) {
 
   options.overrides = {"memoryMB=2048", "localTime=2026-12-18", "dataFolder=" + options.dataDir};
   EXPECT_EQ(run("wait 0.1\n"), 0) << out.str();
+}
+
+// Values no player could give reach nothing: each ends the run with an error
+// that names it, before anything runs on it.
+TEST_F(Session, OutOfRangeValuesFromTheCommandLineAndTheScriptAreRefused) {
+  options.seconds = std::nan("");
+  options.script = "";
+  out.str("");
+  EXPECT_EQ(app::runSession(options, out), 2);
+  EXPECT_TRUE(printed("error: --seconds must be a number from 0 to 1000000")) << out.str();
+  options.seconds = 5;
+
+  options.script = dir.string();
+  out.str("");
+  EXPECT_EQ(app::runSession(options, out), 1);
+  EXPECT_TRUE(printed(dir.string() + ": cannot read the script: it is a folder")) << out.str();
+  EXPECT_FALSE(printed("scene loaded")) << out.str();
+
+  for (const char* latency : {"standIn.latency=1e300", "standIn.latency=-1e300", "standIn.latency=nan"}) {
+    options.overrides = {"standIn.latencyUnit=seconds", latency};
+    EXPECT_NE(run("wait 1\n"), 0) << latency;
+    EXPECT_TRUE(printed("error: --set " + std::string(latency))) << out.str();
+    EXPECT_FALSE(printed("scene loaded")) << out.str();
+  }
+  options.overrides.clear();
+
+  EXPECT_EQ(run("wait 3\ncall Canvas/LevelSelection Levelselection.levelselected 1e300\n"), 1) << out.str();
+  EXPECT_TRUE(printed("Levelselection.levelselected takes a number from -2.14748e+09 to 2.14748e+09")) << out.str();
+  EXPECT_FALSE(printed("get static")) << out.str();
 }
 
 TEST_F(Session, ASceneThatFailsToBuildEndsTheRunWithTheError) {

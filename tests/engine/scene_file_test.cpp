@@ -24,8 +24,10 @@ namespace {
 struct SfSwitch : Component {
   int flips = 0;
   float level = 0;
+  int count = 0;
   void flip() { ++flips; }
   void setLevel(float v) { level = v; }
+  void setCount(int v) { count = v; }
 };
 
 struct SfLamp : Component {
@@ -55,7 +57,8 @@ struct SfLamp : Component {
 
 void registerTypes(Registry& r) {
   {
-    r.add<SfSwitch>("SfSwitch").method("flip", &SfSwitch::flip).method("setLevel", &SfSwitch::setLevel);
+    r.add<SfSwitch>("SfSwitch").method("flip", &SfSwitch::flip).method("setLevel", &SfSwitch::setLevel)
+        .method("setCount", &SfSwitch::setCount);
     r.add<SfLamp>("SfLamp")
         .field("speed", &SfLamp::speed)
         .field("count", &SfLamp::count)
@@ -200,6 +203,32 @@ TEST_F(SceneFileLoad, BindingsCanSwitchAnObjectOnAndOff) {
   EXPECT_THROW(lamp->onClick.call(), MissingReference);
 }
 
+// Nesting is not bounded by the file's own depth: each object names its parent,
+// so one chain can run as deep as the file is long.
+TEST_F(SceneFileLoad, AVeryDeepParentChainLoadsSwitchesAndUnloads) {
+  constexpr int kDepth = 100000;
+  std::string text = R"({"objects": [{"id": 1, "name": "N", "components": [{"type": "SfSwitch"}]})";
+  for (int id = 2; id <= kDepth; ++id)
+    text += ",\n{\"id\": " + std::to_string(id) + ", \"parent\": " + std::to_string(id - 1) +
+            ", \"name\": \"N\", \"components\": [{\"type\": \"SfSwitch\"}]}";
+  text += "]}";
+  load(dir.write("deep.json", text));
+  GameObject* root = engine.findByPath("N");
+  ASSERT_TRUE(root);
+  GameObject* leaf = root;
+  while (!leaf->children().empty()) leaf = leaf->children().front();
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  root->setActive(false);
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  EXPECT_FALSE(leaf->getComponent<SfSwitch>()->isActiveAndEnabled());
+  root->setActive(true);
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  EXPECT_TRUE(leaf->getComponent<SfSwitch>()->isActiveAndEnabled());
+  engine.destroy(root);
+  engine.frame(16667);
+  EXPECT_TRUE(engine.objects().empty());
+}
+
 TEST_F(SceneFileLoad, ReferencesAreSetBeforeCreationCallbacks) {
   // The lamp comes first and points at an object listed after it.
   load(dir.write("refs.json", R"({"objects": [
@@ -309,6 +338,12 @@ const BadFile kBadFiles[] = {
     {"object binding to another method", R"({"objects": [{"id": 1, "name": "A", "components": [
        {"type": "SfLamp", "onClick": {"target": 1, "component": "GameObject", "method": "Destroy"}}]}]})",
      {"object 1 \"A\": component SfLamp: field \"onClick\": a GameObject binding can only call SetActive"}},
+    {"whole-number argument out of range", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "SfSwitch"},
+       {"type": "SfLamp", "onClick": {"target": 1, "component": "SfSwitch", "method": "setCount", "arg": 1e300}}]}]})",
+     {"object 1 \"A\": component SfLamp: field \"onClick\"", "\"arg\"", "out of range"}},
+    {"number argument out of range", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "SfSwitch"},
+       {"type": "SfLamp", "onClick": {"target": 1, "component": "SfSwitch", "method": "setLevel", "arg": -1e300}}]}]})",
+     {"object 1 \"A\": component SfLamp: field \"onClick\"", "\"arg\"", "out of range"}},
     {"object switch without its argument", R"({"objects": [{"id": 1, "name": "A", "components": [
        {"type": "SfLamp", "onClick": {"target": 1, "component": "GameObject", "method": "SetActive"}}]}]})",
      {"object 1 \"A\": component SfLamp: field \"onClick\": method SetActive needs an \"arg\""}},
