@@ -132,7 +132,8 @@ class Printer {
   void line(const std::string& text) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "[%8.3f] ", e_.time().realtimeSinceStartup());
-    out_ << stamp << text << '\n';
+    // Each line is out once written: what a killed run printed was done.
+    out_ << stamp << text << '\n' << std::flush;
   }
   // New engine log lines since the last call, each once.
   void drainLog() {
@@ -184,6 +185,8 @@ int runSession(const Options& options, std::ostream& out) {
   engine::Device& device = engine::Device::current();
   try {
     e.setPrefs(std::make_unique<engine::Prefs>(prefsPath(device)));
+    // A purchase (or a payment) goes into the store itself, not only its -wal.
+    e.prefs().checkpointWith(game::keys::Money);
   } catch (const std::exception& ex) {
     out << "error: " << ex.what() << '\n';
     return 2;

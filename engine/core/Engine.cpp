@@ -643,6 +643,7 @@ void Engine::buildScene(const SceneInfo& scene, bool additive) {
   activatingSceneId_ = id;
   for (auto& h : roots)
     if (GameObject* r = h.get()) activeChanged(*r);
+  prefs_->checkpointSoon();  // what the scene before saved goes into the store itself
   log_.info("scene loaded: " + std::to_string(scene.buildIndex) + " " + scene.name);
   forSubsystems("sceneLoaded", [&](Subsystem& s) { s.sceneLoaded(scene.buildIndex); });
   if (onSceneLoaded) onSceneLoaded(scene.buildIndex, scene.name);

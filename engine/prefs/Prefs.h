@@ -10,13 +10,22 @@
 // - A store that cannot be written (a read-only file or folder, a read-only
 //   file system) is refused: the constructor throws PrefsError naming the file
 //   and the cause, and the file stays as it was.
-// - A damaged store (not a store at all, cut short, a row that does not read,
-//   a header that makes it unreadable or read-only) is moved aside under a name
-//   with the time, nothing deleted; every key that can still be read goes into
-//   a fresh store at the path, and recovery() says what happened.
+// - A damaged store (not a store at all, cut short, listing no table, a row
+//   that does not read or was changed behind the store's back, two rows for one
+//   key, a header that makes it unreadable, a damaged -wal) is replaced: every
+//   key that can still be read goes into a fresh store, complete on the disk,
+//   then the damaged store and its -wal are moved aside byte for byte under a
+//   name with the time, nothing deleted, and the fresh store takes the path;
+//   recovery() says what happened. When that cannot be done (a full disk), the
+//   constructor throws and the damaged files stay as they are; a start that
+//   finds a recovery cut short finishes it.
+// The -wal is checkpointed (its pages written into the store, then the -wal
+// emptied) when a flush leaves it over a bound, and at the first flush after
+// checkpointSoon().
 // Error messages name the file and the real cause ("the disk is full", "the
 // folder '...' is read-only", ...), not the database library's own words.
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -85,6 +94,11 @@ class Prefs {
   // when there are none. On failure throws PrefsError and keeps the changes
   // pending, so a later flush retries them.
   void flush();
+  // The next flush also checkpoints the -wal, so what is saved so far lives in
+  // the store itself (after a purchase, at a scene load).
+  void checkpointSoon();
+  // A flush that writes this key checkpoints as well (the money a purchase spends).
+  void checkpointWith(const std::string& key);
   // True while there are changes that flush() has not written.
   bool dirty() const { return wipe_ || !pending_.empty(); }
   // The file behind the store; empty for an in-memory store.
@@ -103,6 +117,7 @@ class Prefs {
     Entry::Type type = Entry::Type::Int;
     bool live = true;     // false once deleted; the row goes at the next flush
     bool queued = false;  // listed in pending_
+    std::uint64_t stored = 0;  // the hash of the key's row on disk; 0 when there is none
     int i = 0;
     float f = 0.0f;
     std::string s;
@@ -112,9 +127,12 @@ class Prefs {
   const Slot* find(const std::string& key, Entry::Type type) const;
   void changed(Node& node, Entry::Type type);
 
+  void start();
   void open();
-  void load();
-  void salvage(const std::string& damage);
+  void load(bool checked);
+  void salvage(const std::string& damage, const std::string& db, const std::string& wal);
+  void finishRecovery();
+  static std::uint64_t slotHash(const std::string& key, const Slot& slot);
   // Why the last call failed, in the player's terms.
   std::string cause() const;
   // Throws the error of the last failed call while `doing`: damage for a file
@@ -125,6 +143,7 @@ class Prefs {
   void step(sqlite3_stmt* statement);
   sqlite3_stmt* prepare(const char* sql);
   void close() noexcept;
+  void closeClean() noexcept;
   [[noreturn]] void fail(const std::string& what) const;
 
   std::string path_;
@@ -134,6 +153,13 @@ class Prefs {
   std::vector<Node*> pending_;
   bool wipe_ = false;  // deleteAll() since the last flush
   std::optional<Recovery> recovery_;
+  // The check row as on disk: rows and the sum of their hashes.
+  std::int64_t rows_ = 0;
+  std::uint64_t sum_ = 0;
+  int walPages_ = 0;  // pages in the -wal after the last commit
+  bool checkpointDue_ = false;
+  bool salvaging_ = false;
+  std::vector<std::string> checkpointKeys_;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
@@ -142,6 +168,7 @@ class Prefs {
   sqlite3_stmt* put_ = nullptr;
   sqlite3_stmt* erase_ = nullptr;
   sqlite3_stmt* clear_ = nullptr;
+  sqlite3_stmt* check_ = nullptr;
 };
 
 }  // namespace engine

@@ -152,4 +152,90 @@ TEST(PrefsFaults, TheEngineReportsAFailingStoreOnceAndRetriesEveryFrame) {
   });
 }
 
+// A damaged store on a disk with little room: the fresh store is made whole
+// before anything moves, so either the start recovers every key, or it fails
+// naming the full disk, and a start with room recovers every key then (or
+// finds them recovered, and says so). The damaged store is kept byte for byte
+// in the end, and never is an empty store taken for the player's.
+TEST(PrefsFaults, ADamagedStoreOnANearlyFullDiskIsRecoveredWholeOrLeftForAStartWithRoom) {
+  inChild([] {
+    const std::string disk = privateDisk("2m");
+    if (disk.empty()) return std::string(kSkip) + "no private mount here";
+    Checks c;
+    constexpr int kKeys = 300;
+    for (const std::uintmax_t room : {4u << 10, 16u << 10, 32u << 10, 48u << 10, 64u << 10, 128u << 10}) {
+      const std::string at = std::to_string(room >> 10) + " KiB free: ";
+      for (const auto& f : fs::directory_iterator(disk)) fs::remove_all(f.path());
+      const std::string path = disk + "/prefs.db";
+      {
+        Prefs p(path);
+        for (int i = 0; i < kKeys; ++i) p.setString("key" + std::to_string(i), std::string(60, 'a' + i % 26));
+      }
+      std::string bytes = readBytes(path);
+      bytes[19] = 3;  // damaged in its header; every row still reads
+      std::ofstream(path, std::ios::binary) << bytes;
+      const std::string filler = disk + "/filler";
+      {
+        const std::uintmax_t avail = fs::space(disk).available;
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(4096, 'f');
+        for (std::uintmax_t n = 0; avail > room && n + block.size() <= avail - room; n += block.size()) out << block;
+      }
+      std::size_t opened = 0;
+      bool told = false;
+      const std::string message = errorOf([&] {
+        Prefs p(path);
+        opened = p.entries().size();
+        told = p.recovery().has_value();
+      });
+      if (message.empty()) {
+        c.expect(told && opened == kKeys, at + "opened with " + std::to_string(opened) + " keys" + (told ? "" : ", untold"));
+      } else {
+        c.expect(contains(message, path) && contains(message, "the disk is full"), at + message);
+        fs::remove(filler);
+        Prefs p(path);
+        c.expect(p.recovery().has_value() && p.entries().size() == kKeys,
+                 at + "a start with room recovers " + std::to_string(p.entries().size()) + " keys");
+      }
+      fs::remove(filler);
+      int kept = 0;
+      for (const auto& f : fs::directory_iterator(disk)) {
+        const std::string name = f.path().filename().string();
+        if (name == "prefs.db" || name == "prefs.db-wal" || name == "prefs.db-shm") continue;
+        c.expect(name.rfind("prefs-damaged-", 0) == 0, at + name + " left behind");
+        if (f.path().extension() == ".db") {
+          ++kept;
+          c.expect(readBytes(f.path().string()) == bytes, at + "the damaged store is kept byte for byte");
+        }
+      }
+      c.expect(kept == 1, at + "the damaged store is kept once, not " + std::to_string(kept) + " times");
+    }
+    return c.text();
+  });
+}
+
+// Every scene load checkpoints the store at the flush that ends its frame, so
+// the progress of the scene before lives in the store itself.
+TEST(PrefsCheckpoints, EachSceneLoadEmptiesTheWal) {
+  char tmpl[] = "/tmp/prefs_ckpt_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string path = std::string(tmpl) + "/prefs.db";
+  {
+    engine::Engine e;
+    e.setPrefs(std::make_unique<Prefs>(path));
+    e.registerScene({0, "a", [](engine::Engine& en) { en.createObject("A"); }});
+    e.registerScene({1, "b", [](engine::Engine& en) { en.createObject("B"); }});
+    for (int scene : {0, 1, 0}) {
+      e.prefs().setInt("coins", scene + 10);
+      e.runFrames(1, 16667);
+      EXPECT_GT(fs::file_size(path + "-wal"), 0u);
+      e.loadScene(scene);
+      e.runFrames(2, 16667);
+      EXPECT_EQ(fs::file_size(path + "-wal"), 0u) << "after loading scene " << scene;
+    }
+  }
+  fs::remove_all(tmpl);
+}
+
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -597,14 +599,43 @@ TEST_F(PrefsCorrupt, DamagedStoreIsMovedAsideAndEveryReadableKeyIsKept) {
       RawDb(path).exec(sql);
     };
   };
-  // A good store with one byte of its header changed.
-  const auto headerByte = [](int at, char value) {
-    return [at, value](const std::string& path) {
+  // A good store with one byte of its header changed (or two, to one value).
+  const auto headerByte = [](int at, char value, int also = -1) {
+    return [at, value, also](const std::string& path) {
       writeStoredKeys(path);
       std::string bytes = readBytes(path);
       bytes[static_cast<std::size_t>(at)] = value;
+      if (also >= 0) bytes[static_cast<std::size_t>(also)] = value;
       writeBytes(path, bytes);
     };
+  };
+  const auto cutBy = [](std::size_t n) {
+    return [n](const std::string& path) {
+      writeStoredKeys(path);
+      std::string bytes = readBytes(path);
+      bytes.resize(bytes.size() - n);
+      writeBytes(path, bytes);
+    };
+  };
+  // A good store with some bytes of a row changed behind its back.
+  const auto replaced = [](std::string from, std::string to) {
+    return [from, to](const std::string& path) {
+      writeStoredKeys(path);
+      std::string bytes = readBytes(path);
+      const auto at = bytes.find(from);
+      ASSERT_NE(at, std::string::npos);
+      bytes.replace(at, from.size(), to);
+      writeBytes(path, bytes);
+    };
+  };
+  const auto twoRowsForCoins = [](const std::string& path) {
+    writeStoredKeys(path);
+    Prefs(path).setInt("coinz", 20);
+    std::string bytes = readBytes(path);
+    const auto at = bytes.find("coinz");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 4] = 's';
+    writeBytes(path, bytes);
   };
   const auto all = storedKeys();
   const std::vector<Typed> allButCoins(all.begin() + 1, all.end());
@@ -613,7 +644,8 @@ TEST_F(PrefsCorrupt, DamagedStoreIsMovedAsideAndEveryReadableKeyIsKept) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> make;
-    std::vector<Typed> kept;
+    std::vector<Typed> kept;  // keys back with their values
+    int salvaged = -1;        // keys back in all, when some cannot be told right (-1: the kept ones)
   };
   const std::vector<Case> cases = {
       {"random bytes", randomBytes, {}},
@@ -629,6 +661,16 @@ TEST_F(PrefsCorrupt, DamagedStoreIsMovedAsideAndEveryReadableKeyIsKept) {
       {"string missing", tampered("UPDATE prefs SET sval = NULL WHERE key = 'name'"), allButName},
       {"header says read-only", headerByte(18, 3), all},
       {"header says unreadable", headerByte(19, 3), all},
+      {"first page lists no table", headerByte(103, 0, 104), all},
+      {"cut by one byte", cutBy(1), all},
+      {"schema format above 4", headerByte(47, 5), all},
+      {"magic string", headerByte(0, 'X'), all},
+      {"page size doubled", headerByte(16, 0x20), all},
+      {"page size zero", headerByte(16, 0, 17), all},
+      {"text encoding UTF-16", headerByte(59, 2), all},
+      {"reserved page space", headerByte(20, 8), all},
+      {"a value changed behind the store's back", replaced("Ann", "Anm"), allButName, 3},
+      {"two rows for one key", twoRowsForCoins, all},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -643,11 +685,12 @@ TEST_F(PrefsCorrupt, DamagedStoreIsMovedAsideAndEveryReadableKeyIsKept) {
       Prefs p(path);
       ASSERT_TRUE(p.recovery().has_value());
       EXPECT_FALSE(p.recovery()->damage.empty());
-      EXPECT_EQ(p.recovery()->salvaged, static_cast<int>(c.kept.size()));
+      const int salvaged = c.salvaged >= 0 ? c.salvaged : static_cast<int>(c.kept.size());
+      EXPECT_EQ(p.recovery()->salvaged, salvaged);
       EXPECT_EQ(readBytes(p.recovery()->movedTo), before) << "the damaged file is kept as it was";
       EXPECT_EQ(fs::path(p.recovery()->movedTo).parent_path(), folder);
       EXPECT_NE(p.recovery()->movedTo.find("prefs-damaged-"), std::string::npos) << p.recovery()->movedTo;
-      EXPECT_EQ(p.entries().size(), c.kept.size());
+      EXPECT_EQ(static_cast<int>(p.entries().size()), salvaged);
       for (const Typed& t : c.kept) expectHolds(p, t);
       p.setInt("after", 1);
     }
@@ -717,6 +760,153 @@ TEST_F(PrefsCorrupt, EachDamagedStoreGetsItsOwnName) {
     aside.push_back(Prefs(file()).recovery().value().movedTo);
   }
   for (int i = 0; i < 3; ++i) EXPECT_EQ(readBytes(aside[static_cast<std::size_t>(i)]), "not a store " + std::to_string(i));
+}
+
+// Rows stand on the inner pages of the key table as well as on its leaves, and
+// the page size can be found from the pages: a store whose header or whole
+// first page is lost still gives back every key.
+TEST_F(PrefsCorrupt, EveryKeyComesBackFromThePagesWhenTheHeaderOrFirstPageIsLost) {
+  constexpr int kKeys = 480;
+  const std::vector<std::pair<const char*, std::function<void(std::string&)>>> cases = {
+      {"magic string", [](std::string& b) { b[3] = 'x'; }},
+      {"page size", [](std::string& b) { b[16] = b[17] = 0; }},
+      {"first 18 bytes", [](std::string& b) { std::fill(b.begin(), b.begin() + 18, '\x55'); }},
+      {"first page", [](std::string& b) { std::fill(b.begin(), b.begin() + 4096, '\0'); }},
+  };
+  int n = 0;
+  for (const auto& [name, damage] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path folder = dir_ / ("case" + std::to_string(n++));
+    fs::create_directories(folder);
+    const std::string path = (folder / "prefs.db").string();
+    writeManyKeys(path, kKeys);
+    std::string bytes = readBytes(path);
+    damage(bytes);
+    writeBytes(path, bytes);
+    Prefs p(path);
+    ASSERT_TRUE(p.recovery().has_value());
+    EXPECT_EQ(readBytes(p.recovery()->movedTo), bytes);
+    const auto entries = p.entries();
+    EXPECT_EQ(static_cast<int>(entries.size()), kKeys);
+    for (const auto& e : entries) {
+      const int i = std::stoi(e.key.substr(3)) - 100000;
+      EXPECT_EQ(e.s, std::string(200, 'a' + i % 26)) << e.key;
+    }
+  }
+}
+
+// Runs `write` on a store in a child that then dies without closing it, so
+// what it saved lives in the -wal.
+void writeThenDie(const std::string& path, const std::function<void(Prefs&)>& write) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    try {
+      Prefs p(path);
+      write(p);
+      p.flush();
+      _exit(0);  // before the store closes
+    } catch (...) {
+    }
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0) << "the -wal holds the writes";
+}
+
+// A damaged store with a -wal: both are kept as they were (the failed open
+// neither checkpoints the -wal into the store nor deletes it).
+TEST_F(PrefsCorrupt, TheDamagedStoreAndItsWalAreKeptByteForByte) {
+  const std::string path = file();
+  writeThenDie(path, [](Prefs& p) {
+    for (const Typed& t : storedKeys()) put(p, t);
+    p.flush();
+    // A row changed by another program, which dies as well.
+    sqlite3* db = nullptr;
+    sqlite3_open(p.path().c_str(), &db);
+    sqlite3_exec(db, "UPDATE prefs SET type = 9 WHERE key = 'coins'", nullptr, nullptr, nullptr);
+  });
+  const std::string store = readBytes(path), wal = readBytes(path + "-wal");
+  Prefs p(path);
+  ASSERT_TRUE(p.recovery().has_value());
+  EXPECT_EQ(readBytes(p.recovery()->movedTo), store);
+  EXPECT_EQ(readBytes(p.recovery()->movedTo + "-wal"), wal);
+  EXPECT_EQ(p.entries().size(), 2u);
+  for (const Typed& t : {storedKeys()[1], storedKeys()[2]}) expectHolds(p, t);
+}
+
+// One flipped byte in the -wal is damage, not the end of the log: the player is
+// told, and what the frames around it hold comes back, each key with a value
+// it was given.
+TEST_F(PrefsCorrupt, AFlippedByteInTheWalIsDamageAndItsOtherFramesAreRead) {
+  constexpr int kKeys = 100, kLate = 8;
+  const auto value = [](int i) { return "value " + std::to_string(i) + std::string(100, 'v'); };
+  for (const int flipped : {0, 1, 2}) {  // the frame damaged, counted from the end
+    SCOPED_TRACE("frame " + std::to_string(flipped) + " from the end");
+    const fs::path folder = dir_ / ("flip" + std::to_string(flipped));
+    fs::create_directories(folder);
+    const std::string path = (folder / "prefs.db").string();
+    writeThenDie(path, [&](Prefs& p) {
+      for (int i = 0; i < kKeys; ++i) p.setString("key" + std::to_string(100 + i), value(i));
+      p.flush();
+      for (int i = 0; i < kLate; ++i) {
+        p.setInt("late" + std::to_string(i), i);
+        p.flush();
+      }
+    });
+    std::string wal = readBytes(path + "-wal");
+    const std::size_t frameSize = 24 + 4096, frames = (wal.size() - 32) / frameSize;
+    ASSERT_GT(frames, 3u);
+    wal[32 + (frames - 1 - static_cast<std::size_t>(flipped)) * frameSize + 24 + 2000] ^= 0x10;
+    writeBytes(path + "-wal", wal);
+    const std::string store = readBytes(path);
+
+    Prefs p(path);
+    ASSERT_TRUE(p.recovery().has_value()) << "the damage is told";
+    EXPECT_NE(p.recovery()->damage.find("-wal"), std::string::npos) << p.recovery()->damage;
+    EXPECT_EQ(readBytes(p.recovery()->movedTo), store);
+    EXPECT_EQ(readBytes(p.recovery()->movedTo + "-wal"), wal);
+    EXPECT_GT(p.entries().size(), 0u);
+    for (const auto& e : p.entries()) {
+      if (e.key.rfind("late", 0) == 0) {
+        EXPECT_EQ(e.i, std::stoi(e.key.substr(4))) << e.key;
+      } else {
+        EXPECT_EQ(e.s, value(std::stoi(e.key.substr(3)) - 100)) << e.key;
+      }
+    }
+  }
+}
+
+// The -wal does not grow without bound, and a checkpoint asked for empties it
+// at the next flush, as does a flush that writes a key marked for it.
+TEST_F(PrefsFlush, TheWalStaysSmallAndIsEmptiedWhenAsked) {
+  const std::string path = file();
+  Prefs p(path);
+  std::uintmax_t largest = 0;
+  for (int i = 0; i < 3000; ++i) {
+    p.setString("key" + std::to_string(i % 40), std::to_string(i) + std::string(1000, 'x'));
+    p.flush();
+    largest = std::max(largest, fs::file_size(path + "-wal"));
+  }
+  EXPECT_LT(largest, 1u << 20) << "the -wal grew to " << largest << " bytes";
+  p.setInt("coins", 1);
+  p.flush();
+  ASSERT_GT(fs::file_size(path + "-wal"), 0u);
+  p.checkpointSoon();
+  p.flush();
+  EXPECT_EQ(fs::file_size(path + "-wal"), 0u) << "asked for";
+  p.checkpointWith("Money");
+  p.setInt("coins", 2);
+  p.flush();
+  EXPECT_GT(fs::file_size(path + "-wal"), 0u);
+  p.setInt("Money", 100);
+  p.flush();
+  EXPECT_EQ(fs::file_size(path + "-wal"), 0u) << "a write of the key marked for it";
+  p.checkpointSoon();
+  p.flush();
+  EXPECT_EQ(fs::file_size(path + "-wal"), 0u) << "with nothing changed";
 }
 
 TEST_F(PrefsCorrupt, UnopenablePathThrows) {
@@ -820,6 +1010,67 @@ TEST_F(PrefsKill, KilledWriterLeavesOneWholeGeneration) {
     EXPECT_GE(generation, reported);
     EXPECT_EQ(keysNotFrom(p, generation), 0) << "generation " << generation;
     EXPECT_EQ(p.entries().size(), static_cast<std::size_t>(kKillKeys + 1));
+  }
+}
+
+// A start killed while it recovers a damaged store leaves the damaged store in
+// place or a recovery the next start finishes: every key comes back, the
+// damaged file is kept once and byte for byte, and nothing half-made stays.
+TEST_F(PrefsKill, ARecoveryCutShortIsFinishedAtTheNextStart) {
+  constexpr int kKeys = 1500;
+  const std::string master = file("master.db");
+  writeManyKeys(master, kKeys);
+  std::string damaged = readBytes(master);
+  damaged[19] = 3;  // the header makes it unreadable; every row is whole
+  const auto timed = [&] {
+    const fs::path folder = dir_ / "timed";
+    fs::create_directories(folder);
+    writeBytes((folder / "prefs.db").string(), damaged);
+    const auto start = std::chrono::steady_clock::now();
+    Prefs p((folder / "prefs.db").string());
+    EXPECT_EQ(static_cast<int>(p.entries().size()), kKeys);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  };
+  const auto took = static_cast<useconds_t>(timed());
+  for (int seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const fs::path folder = dir_ / ("kill" + std::to_string(seed));
+    fs::create_directories(folder);
+    const std::string path = (folder / "prefs.db").string();
+    writeBytes(path, damaged);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      try {
+        Prefs p(path);
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    std::mt19937 rng(seed);
+    usleep(std::uniform_int_distribution<useconds_t>(0, took + took / 2)(rng));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+
+    {
+      Prefs p(path);
+      const auto entries = p.entries();
+      EXPECT_EQ(static_cast<int>(entries.size()), kKeys);
+      for (const auto& e : entries) {
+        const int i = std::stoi(e.key.substr(3)) - 100000;
+        EXPECT_EQ(e.s, std::string(200, 'a' + i % 26)) << e.key;
+      }
+    }
+    int kept = 0;
+    for (const std::string& name : filesIn(folder)) {
+      if (name == "prefs.db") continue;
+      EXPECT_EQ(name.rfind("prefs-damaged-", 0), 0u) << name << ": left behind";
+      if (name.size() > 3 && name.substr(name.size() - 3) == ".db") {
+        ++kept;
+        EXPECT_EQ(readBytes((folder / name).string()), damaged) << name;
+      }
+    }
+    EXPECT_EQ(kept, 1) << "the damaged store is kept once";
   }
 }
 
