@@ -227,6 +227,12 @@ std::string headerDamage(const unsigned char* h) {
   return "";
 }
 
+// What is wrong with the free list a header gives for a store of `pages`.
+std::string freeListDamage(const unsigned char* h, std::size_t pages) {
+  if (be32(h + 32) > pages || be32(h + 36) >= pages) return "the header's free list lies outside the file";
+  return "";
+}
+
 // ---- the write-ahead log (the "-wal" file) ----------------------------------
 //
 // A 32-byte header, then frames of a 24-byte header and one page. Each frame's
@@ -255,6 +261,36 @@ void walChecksum(const unsigned char* p, std::size_t n, bool bigEndian, std::uin
     s1 += (bigEndian ? be32(p + i) : le32(p + i)) + s2;
     s2 += (bigEndian ? be32(p + i + 4) : le32(p + i + 4)) + s1;
   }
+}
+
+Wal readWal(const std::string& bytes);
+
+// A log whose header is damaged, read with a header made again: the page size
+// of the store, the salts of the first frame, and each way the checksums may
+// run; the way that verifies the most frames.
+Wal readWalBehindADamagedHeader(const std::string& bytes, std::size_t pageSize) {
+  Wal best;
+  if (bytes.size() < 32 + 24 + pageSize) return best;
+  for (const std::uint32_t magic : {0x377f0682u, 0x377f0683u}) {
+    for (const bool storedSums : {true, false}) {
+      std::string fixed = bytes;
+      auto* h = reinterpret_cast<unsigned char*>(fixed.data());
+      putBe32(h, magic);
+      putBe32(h + 4, 3007000);
+      putBe32(h + 8, static_cast<std::uint32_t>(pageSize));
+      std::memcpy(h + 16, h + 32 + 8, 8);  // the salts, as the first frame has them
+      if (!storedSums) {
+        std::uint32_t s1 = 0, s2 = 0;
+        walChecksum(h, 24, magic & 1, s1, s2);
+        putBe32(h + 24, s1);
+        putBe32(h + 28, s2);
+      }
+      Wal w = readWal(fixed);
+      if (w.pageSize && w.committed.size() + w.beyond.size() > best.committed.size() + best.beyond.size())
+        best = std::move(w);
+    }
+  }
+  return best;
 }
 
 Wal readWal(const std::string& bytes) {
@@ -317,6 +353,8 @@ std::string storeDamage(const std::string& db, const Wal& wal, const std::string
     if (std::string damage = headerDamage(bytesOf(db)); !damage.empty()) return damage;
     const std::size_t pageSize = headerPageSize(bytesOf(db));
     if (db.size() % pageSize) return "the file is cut short: its size is not a whole number of pages";
+    if (wal.committed.empty())
+      if (std::string damage = freeListDamage(bytesOf(db), db.size() / pageSize); !damage.empty()) return damage;
     if (!wal.committed.empty() && wal.pageSize != pageSize) return "the -wal's page size is not the store's";
   }
   for (auto f = wal.committed.rbegin(); f != wal.committed.rend(); ++f) {
@@ -520,8 +558,9 @@ sqlite3* openImage(const std::string& image) {
 // log past a damaged one that verify on their own are newer than all that, and
 // their rows take the place of what was read.
 std::vector<Prefs::Entry> readWhatRemains(const std::string& db, const std::string& walBytes) {
-  const Wal wal = readWal(walBytes);
+  Wal wal = readWal(walBytes);
   const std::size_t pageSize = findPageSize(db, wal.pageSize);
+  if (!wal.pageSize && !wal.damage.empty()) wal = readWalBehindADamagedHeader(walBytes, pageSize);
   // A page cut short is left out: what it still holds could read as rows with
   // their ends missing.
   std::string image = db.substr(0, db.size() / pageSize * pageSize);
@@ -910,8 +949,12 @@ bool readRecovery(const std::string& path, Prefs::Recovery& out) {
     if (sqlite3_prepare_v2(db, "SELECT damage, moved_to, salvaged FROM prefs_recovery", -1, &st.p, nullptr) ==
             SQLITE_OK &&
         sqlite3_step(st.p) == SQLITE_ROW) {
-      out.damage = reinterpret_cast<const char*>(sqlite3_column_text(st.p, 0));
-      out.movedTo = reinterpret_cast<const char*>(sqlite3_column_text(st.p, 1));
+      const auto text = [&st](int column) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.p, column));
+        return std::string(t ? t : "");
+      };
+      out.damage = text(0);
+      out.movedTo = text(1);
       out.salvaged = sqlite3_column_int(st.p, 2);
       found = !out.movedTo.empty();
     }
@@ -1037,6 +1080,15 @@ void Prefs::open() {
   if (id != 0 && id != kStoreId) throw Damaged(path_, "the header's application id is not this store's");
   const bool checked = id == kStoreId;
   load(checked);
+  // The tree and the free list as a whole: a later write into a broken free
+  // list could overwrite a page that holds rows.
+  {
+    Statement quick{prepare("PRAGMA quick_check(1)")};
+    const int rc = sqlite3_step(quick.p);
+    if (rc != SQLITE_ROW) failSql("cannot read");
+    const std::string result = reinterpret_cast<const char*>(sqlite3_column_text(quick.p, 0));
+    if (result != "ok") throw Damaged(path_, "the store's structure is damaged: " + result);
+  }
 
   {
     Statement mode{prepare("PRAGMA journal_mode=WAL")};
@@ -1075,8 +1127,11 @@ void Prefs::open() {
     if (sqlite3_prepare_v2(db_, "SELECT damage, moved_to, salvaged FROM prefs_recovery", -1, &st, nullptr) ==
             SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW) {
-      recovery_ = Recovery{reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                           reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_int(st, 2)};
+      const auto text = [st](int column) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        return std::string(t ? t : "");
+      };
+      recovery_ = Recovery{text(0), text(1), sqlite3_column_int(st, 2)};
       recorded = true;
     }
     sqlite3_finalize(st);

@@ -669,6 +669,7 @@ TEST_F(PrefsCorrupt, DamagedStoreIsMovedAsideAndEveryReadableKeyIsKept) {
       {"page size zero", headerByte(16, 0, 17), all},
       {"text encoding UTF-16", headerByte(59, 2), all},
       {"reserved page space", headerByte(20, 8), all},
+      {"free list outside the file", headerByte(35, 0x7f), all},
       {"a value changed behind the store's back", replaced("Ann", "Anm"), allButName, 3},
       {"two rows for one key", twoRowsForCoins, all},
   };
@@ -814,6 +815,31 @@ void writeThenDie(const std::string& path, const std::function<void(Prefs&)>& wr
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_TRUE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0) << "the -wal holds the writes";
+}
+
+// A damaged -wal header hides no frame: the header is made again from the store
+// and the frames, and every key comes back.
+TEST_F(PrefsCorrupt, ADamagedWalHeaderIsToldAndEveryKeyComesBack) {
+  for (const int at : {0, 3, 9, 17, 21, 26}) {
+    SCOPED_TRACE("-wal header byte " + std::to_string(at));
+    const fs::path folder = dir_ / ("header" + std::to_string(at));
+    fs::create_directories(folder);
+    const std::string path = (folder / "prefs.db").string();
+    writeThenDie(path, [](Prefs& p) {
+      for (int i = 0; i < 60; ++i) {
+        p.setInt("key" + std::to_string(i), i);
+        if (i % 20 == 19) p.flush();
+      }
+    });
+    std::string wal = readBytes(path + "-wal");
+    wal[static_cast<std::size_t>(at)] ^= 0x04;
+    writeBytes(path + "-wal", wal);
+    Prefs p(path);
+    ASSERT_TRUE(p.recovery().has_value());
+    EXPECT_EQ(readBytes(p.recovery()->movedTo + "-wal"), wal);
+    EXPECT_EQ(p.entries().size(), 60u);
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(p.getInt("key" + std::to_string(i), -1), i);
+  }
 }
 
 // A damaged store with a -wal: both are kept as they were (the failed open
