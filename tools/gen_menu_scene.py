@@ -255,8 +255,11 @@ def build():
     # while it shows and come back with the car's state when it closes.
     livery_pid = sc._by_id[painter]["parent"]
     garage_own = [o for o in sc.objects if o.get("parent") == gar and o["id"] != livery_pid]
-    ui.wire(entries["Livery"], show(menu, False), *[show(o["id"], False) for o in garage_own])
-    ui.wire(painter_back, show(menu), *[show(o["id"]) for o in garage_own if o.get("active", True)])
+    # The stand holds still while the player paints.
+    ui.wire(entries["Livery"], show(menu, False), on(turntable, "GRCamRotate", "setEnabled", False),
+            *[show(o["id"], False) for o in garage_own])
+    ui.wire(painter_back, show(menu), on(turntable, "GRCamRotate", "setEnabled", True),
+            *[show(o["id"]) for o in garage_own if o.get("active", True)])
 
     # ---- the level lists
     selection = ui.widget("LevelSelection", canvas, [0, 0, *SCREEN], raycast=False)

@@ -301,7 +301,7 @@ void registerGarageTypes(engine::Registry& r) {
       .method("BackFunc", &CarSelector::BackFunc)
       .method("NotMoneyBack", &CarSelector::NotMoneyBack);
   r.add<DetailsLoader>("DetailsLoader").field("CarName", &DetailsLoader::CarName);
-  r.add<GRCamRotate>("GRCamRotate");
+  r.add<GRCamRotate>("GRCamRotate").method("setEnabled", &engine::Component::setEnabled);  // the painter holds the stand
   r.add<showcasecam>("showcasecam").field("rotationPoint", &showcasecam::rotationPoint);
 }
 

@@ -99,13 +99,13 @@ class LiveryScene : public ::testing::Test {
   std::vector<Vec2> pointsOnTheCar(size_t n) {
     std::vector<Vec2> found;
     std::vector<Vec3> places;
-    for (float y = 380; y <= 660 && found.size() < n; y += 20)
-      for (float x = 640; x <= 1280 && found.size() < n; x += 40) {
+    for (float y = 200; y <= 800 && found.size() < n; y += 15)
+      for (float x = 400; x <= 1500 && found.size() < n; x += 30) {
         Vec3 place;
         if (!painter->HitTestUVPosition({x, y}, place)) continue;
         if (std::abs(place.x) > 0.4f || std::abs(place.y) > 0.4f) continue;
         bool apart = true;
-        for (const Vec3& p : places) apart = apart && glm::length(p - place) > 0.25f;
+        for (const Vec3& p : places) apart = apart && glm::length(p - place) > 0.12f;
         if (!apart) continue;
         found.push_back({x, y});
         places.push_back(place);
