@@ -24,9 +24,9 @@ What the player meets, by object path:
     `Canvas/PrivacyPolicy` (the first-run privacy step), `Canvas/QuitDialog`,
     `Canvas/NoVideo` (the no-video panel), `Canvas/LoadingScreen` last.
 
-The level buttons are as before: element k of a list is level k, each with
-its lock image first; lesson 0 and elements 0 and 1 of the parking lists are
-open, the code opens the rest by progress.
+The garage's look screens are tools/garage_screens.py, the livery painter
+tools/livery_screen.py, and the level lists, the control screen, the options,
+the daily reward and the dialogs tools/menu_screens.py.
 
 The scene of each lesson (`Levelselection`'s `lessonscenes`) and free
 driving's scene (`MenuManager`'s `freedrivingscene`) come from the scene map,
@@ -42,10 +42,11 @@ import sys
 
 import garage_screens
 import livery_screen
+import menu_screens
 import parkingtable
 import scenemap
 from scenegen import ROOT, Scene, recipes, ref, scenes_dir, write
-from scenegen.ui import SCREEN, Ui, grid, on, show
+from scenegen.ui import SCREEN, Ui, on, show
 
 CARS = os.path.join(ROOT, "content", "garage", "cars.json")
 LOOKS = os.path.join(ROOT, "content", "garage", "looks.json")
@@ -56,26 +57,6 @@ PARKING = parkingtable.load(ROOT)  # content/parking/levels.json: the parking le
 CLASSIC = PARKING.classic_count
 ONE_TAP = PARKING.onetap_count
 SCENE_MAP = scenemap.load(ROOT, LESSONS)
-
-
-def level_button(ui, parent, name, rect, level, selection, is_open, active=True):
-    """A level button: its lock image first, then its label."""
-    button = {"type": "Button"}
-    if not is_open:
-        button["interactable"] = False
-    if level is not None:
-        button["onClick"] = [
-            {"target": selection, "component": "Levelselection", "method": "levelselected", "arg": level}]
-    bid = ui.widget(name, parent, rect, [{"type": "Image", "sprite": "level_button"}, button], active=active)
-    # The lock is a badge in the top right corner: the number stays readable under it.
-    badge = max(24, rect[2] // 3)
-    ui.widget("Lock", bid, [rect[0] + rect[2] - badge, rect[1] + rect[3] - badge, badge, badge],
-          [{"type": "Image", "sprite": "lock"}], active=not is_open, raycast=False)
-    # Players count lessons from 1; the parking lists already start at level 1.
-    shown = level + 1 if name.startswith("Lesson") else level
-    label = "" if level is None else ("How to drive" if name == "HowToDrive" else str(shown))
-    ui.widget("Label", bid, rect, [{"type": "Text", "text": label}], raycast=False)
-    return bid
 
 
 def build_car(sc, parent, car):
@@ -261,158 +242,23 @@ def build():
     ui.wire(painter_back, show(menu), on(turntable, "GRCamRotate", "setEnabled", True),
             *[show(o["id"]) for o in garage_own if o.get("active", True)])
 
-    # ---- the level lists
-    selection = ui.widget("LevelSelection", canvas, [0, 0, *SCREEN], raycast=False)
-    lessons_panel = [40, 60, 600, 760]
-    lessons = ui.panel("Lessons", selection, [0, 0, *SCREEN], "panel_background", active=False)
-    array = [level_button(ui, lessons, "Lesson%d" % k, grid(lessons_panel, k, 5, 120, 100), k, selection,
-                          is_open=k == 0)
-             for k in range(LESSONS)]
-    classic_panel = [680, 60, 600, 760]
-    classic = ui.panel("Classic", selection, [0, 0, *SCREEN], "panel_background", active=False)
-    parking = [level_button(ui, classic, "Placeholder", grid(classic_panel, 0, 6, 100, 80), None, selection,
-                            is_open=True, active=False)]
-    parking += [level_button(ui, classic, "Level%d" % k, grid(classic_panel, k, 6, 100, 80), k, selection,
-                             is_open=k == 1)
-                for k in range(1, CLASSIC + 1)]
-    one_tap_panel = [1320, 60, 560, 760]
-    one_tap = ui.panel("OneTap", selection, [0, 0, *SCREEN], "panel_background", active=False)
-    steering = [level_button(ui, one_tap, "HowToDrive", grid(one_tap_panel, 0, 5, 110, 90), 0, selection,
-                             is_open=True)]
-    steering += [level_button(ui, one_tap, "Level%d" % k, grid(one_tap_panel, k, 5, 110, 90), k, selection,
-                              is_open=k == 1)
-                 for k in range(1, ONE_TAP + 1)]
-    for lst, title in ((lessons, "Driving lessons"), (classic, "Classic parking"), (one_tap, "One-tap parking")):
-        ui.text("Title", lst, [660, 980, 600, 80], title)
-    list_backs = [ui.button("Back", lst, [40, 960, 200, 70], "Back") for lst in (lessons, classic, one_tap)]
-
-    # ---- the control screen
-    controls = ui.panel("Controls", canvas, [0, 0, *SCREEN], "panel_background", active=False)
-    ui.text("Title", controls, [660, 980, 600, 80], "Controls")
-    layouts = {}
-    for i, (name, label) in enumerate((("LeftHandDrive", "Left-hand drive, right-hand traffic"),
-                                       ("RightHandDrive", "Right-hand drive, left-hand traffic"))):
-        x = 160 + 880 * i
-        layouts[name] = ui.widget(name, controls, [x, 820, 720, 90], [{"type": "Image", "sprite": "toggle"}])
-        ui.text("Label", layouts[name], [x, 820, 720, 90], label)
-    style_panels = {}
-    for i, name in enumerate(("LeftHandDriveStyles", "RightHandDriveStyles")):
-        x = 160 + 880 * i
-        pid = ui.panel(name, controls, [x, 300, 720, 480], None, active=False)
-        style_panels[name] = pid
-        for k, (style, label) in enumerate((("Tilt", "Tilt"), ("Wheel", "Steering wheel"),
-                                            ("Buttons", "Buttons"))):
-            rect = [x + 240 * k, 420, 220, 220]
-            bid = ui.button(style, pid, rect, None)
-            ui.widget("Tick", bid, [rect[0] + 160, rect[1] + 160, 50, 50],
-                  [{"type": "Image", "sprite": "tick"}, {"type": "Toggle"}], raycast=False)
-            ui.text("Label", bid, rect, label)
-            ui.wire(bid, on(camera, "MenuManager", ("tilcontrol", "steeringcontrol", "buttoncontrol")[k]))
-    controls_back = ui.button("Back", controls, [40, 40, 200, 70], "Back", [show(controls, False)])
-    for name, method in (("LeftHandDrive", "left"), ("RightHandDrive", "right")):
-        sc.component(layouts[name], {"type": "Toggle", "onValueChanged": [on(camera, "MenuManager", method)]})
-
-    # ---- the options
-    opts = ui.panel("Options", canvas, [0, 0, *SCREEN], "panel_background", active=False)
-    ui.text("Title", opts, [660, 980, 600, 80], "Options")
-    ui.text("NameLabel", opts, [160, 840, 300, 70], "Your name")
-    name_input = ui.widget("NameInput", opts, [480, 840, 600, 70], [{"type": "Image", "sprite": "input"},
-                                                                {"type": "InputField"}])
-    driver = ui.text("DriverName", opts, [1120, 840, 600, 70], "")
-    ui.text("AvatarLabel", opts, [160, 720, 300, 70], "Avatar")
-    pictures = [ui.widget("Avatar%d" % i, opts, [1500, 560, 240, 240], [{"type": "Image", "sprite": "avatar%d" % i}],
-                      active=False, raycast=False) for i in range(4)]
-    avatar_buttons = []
-    for i in range(4):
-        bid = ui.button("Choose%d" % i, opts, [480 + 160 * i, 700, 140, 140], None, sprite="avatar%d" % i)
-        avatar_buttons.append(bid)
-    ui.text("VolumeLabel", opts, [160, 560, 300, 70], "Music")
-    volume = ui.widget("Volume", opts, [480, 560, 600, 70],
-                   [{"type": "Image", "sprite": "slider"}, {"type": "Slider", "min": 0, "max": 1, "value": 0.17}])
-    ui.text("QualityLabel", opts, [160, 420, 300, 70], "Graphics")
-    quality = []
-    for i, label in enumerate(("Low", "Medium", "High")):
-        rect = [480 + 220 * i, 400, 200, 90]
-        bid = ui.button(label, opts, rect, None, sprite="quality_button")
-        frame = ui.widget("Frame", bid, rect, [{"type": "Image", "sprite": "quality_deselected"}], raycast=False)
-        ui.widget("Tick", frame, [rect[0] + 150, rect[1] + 40, 40, 40], [{"type": "Image", "sprite": "tick"}],
-              active=False, raycast=False)
-        ui.text("Label", bid, rect, label)
-        quality.append(bid)
-    privacy_ok = ui.button("PrivacyAccepted", opts, [480, 260, 400, 80], "I accept the privacy policy")
-    tutorial_off = ui.button("TutorialOff", opts, [920, 260, 400, 80], "Game tutorial off")
-    options_back = ui.button("Back", opts, [40, 40, 200, 70], "Back", [show(opts, False)])
-    # The options' component stands outside its panel: its per-frame step applies
-    # the stored graphics quality from the menu's first frame, shown or not.
-    opt_screen = sc.add("OptionsScreen")
-    sc.component(opt_screen, {"type": "AudioSource"})
-    sc.component(opt_screen, {"type": "options", "PlayerNameInput": ref(name_input), "drivername": ref(driver),
-                        "VolumeSlider": ref(volume), "avators": [ref(p) for p in pictures],
-                        "low": ref(quality[0]), "med": ref(quality[1]), "high": ref(quality[2])})
-    for i, bid in enumerate(avatar_buttons):
-        ui.wire(bid, *[show(p, False) for p in pictures], on(opt_screen, "options", "setavator", i),
-                on(opt_screen, "options", "display"))
-    for i, bid in enumerate(quality):
-        ui.wire(bid, on(opt_screen, "options", "setquality_game", i))
-    ui.wire(privacy_ok, on(opt_screen, "options", "ok"))
-    ui.wire(tutorial_off, on(opt_screen, "options", "tutorialoff"))
-
-    # ---- the daily reward: always there, its panel shown from the menu
-    daily = ui.widget("DailyReward", canvas, [0, 0, *SCREEN], raycast=False)
-    daily_panel = ui.panel("Panel", daily, [360, 240, 1200, 600], "panel_background", active=False)
-    ui.text("Title", daily_panel, [360, 760, 1200, 70], "Daily reward")
-    daily_score = ui.text("Coins", daily_panel, [1260, 760, 280, 70], "0")
-    blinks, days = [], []
-    for d in range(7):
-        rect = [400 + 160 * d, 460, 140, 200]
-        bid = ui.button("Day%d" % (d + 1), daily_panel, rect, None, interactable=False, sprite="day")
-        blinks.append(ui.widget("Blink", bid, rect, [{"type": "Image", "sprite": "day_highlight"}], active=False,
-                            raycast=False))
-        ui.text("Label", bid, rect, "Day %d\n%d" % (d + 1, 100 * (d + 1)))
-        days.append(bid)
-    claim = ui.button("Claim", daily_panel, [660, 300, 280, 90], "Claim")
-    cancel = ui.button("Close", daily_panel, [980, 300, 280, 90], "Close")
-    reward = {"type": "DailyRewardCheck", "DailyRewradPanel": ref(daily_panel), "ScoreText": ref(daily_score)}
-    for d in range(7):
-        reward["Blink_img%d" % (d + 1)] = ref(blinks[d])
-        reward["day%d" % (d + 1)] = ref(days[d])
-    sc.component(daily, reward)
-    ui.wire(claim, on(daily, "DailyRewardCheck", "DailyReward_Claim_Btn_Click"))
-    ui.wire(cancel, on(daily, "DailyRewardCheck", "DailyReward_Cancel_Btn_Click"))
-
-    # ---- dialogs over everything but the loading screen
-    game_tutorial = ui.panel("GameTutorial", canvas, [460, 290, 1000, 500], "panel_background", active=False)
-    ui.text("Text", game_tutorial, [460, 560, 1000, 160], "Drive carefully, keep the rules and earn coins.")
-    ui.button("Ok", game_tutorial, [860, 330, 200, 80], "OK", [show(game_tutorial, False)])
-    privacy = ui.panel("PrivacyPolicy", canvas, [360, 240, 1200, 600], "panel_background", active=False)
-    ui.text("Text", privacy, [360, 560, 1200, 200], "Please read and accept our privacy policy.")
-    privacy_read = ui.button("Read", privacy, [520, 300, 380, 90], "Read it")
-    privacy_accept = ui.button("Accept", privacy, [1020, 300, 380, 90], "Accept",
-                               [on(opt_screen, "options", "ok"), show(privacy, False)])
-    permission = ui.panel("GalleryPermission", canvas, [560, 340, 800, 400], "panel_background", active=False)
-    ui.text("Text", permission, [560, 560, 800, 100], "Allow saving liveries to the gallery")
-    permission_ok = ui.button("Ok", permission, [640, 380, 280, 80], "Allow", [show(permission, False)])
-    ui.button("NotNow", permission, [1000, 380, 280, 80], "Not now", [show(permission, False)])
-    quit_dialog = ui.panel("QuitDialog", canvas, [560, 340, 800, 400], "panel_background", active=False)
-    ui.text("Question", quit_dialog, [560, 580, 800, 100], "Quit the game?")
-    quit_yes = ui.button("Yes", quit_dialog, [640, 400, 280, 90], "Yes")
-    ui.button("No", quit_dialog, [1000, 400, 280, 90], "No", [show(quit_dialog, False)])
-    no_video = ui.panel("NoVideo", canvas, [560, 340, 800, 400], "panel_background", active=False)
-    ui.text("Message", no_video, [560, 560, 800, 100], "No video available: check your connection")
-    ui.button("Ok", no_video, [860, 380, 200, 80], "OK", [show(no_video, False)])
-
-    # Last on the canvas: drawn over everything else.
-    loading = ui.widget("LoadingScreen", canvas, [0, 0, *SCREEN], [{"type": "Image", "sprite": "loading_background"}],
-                    active=False)
-    ui.widget("LoadingText", loading, [760, 500, 400, 80], [{"type": "Text", "text": "Loading..."}], raycast=False)
+    # ---- the level lists, the control screen, the options, the daily reward and the dialogs
+    levels = menu_screens.level_lists(ui, canvas, LESSONS, CLASSIC, ONE_TAP)
+    selection, lessons, classic, one_tap = levels["selection"], levels["lessons"], levels["classic"], levels["one_tap"]
+    controls = menu_screens.controls_screen(sc, ui, canvas, camera)
+    layouts, style_panels = controls["layouts"], controls["styles"]
+    opt = menu_screens.options_screen(sc, ui, canvas)
+    opt_screen = opt["screen"]
+    daily_panel = menu_screens.daily_reward(sc, ui, canvas)
+    dlg = menu_screens.dialogs(sc, ui, canvas, opt_screen)
 
     # ---- the components and the flows between the panels
     sc.component(selection, {
         "type": "Levelselection",
-        "array": [ref(i) for i in array],
-        "parkinglevels": [ref(i) for i in parking],
-        "parkinglevels_steering": [ref(i) for i in steering],
-        "loadingscreen": ref(loading),
+        "array": [ref(i) for i in levels["array"]],
+        "parkinglevels": [ref(i) for i in levels["parking"]],
+        "parkinglevels_steering": [ref(i) for i in levels["steering"]],
+        "loadingscreen": ref(dlg["loading"]),
         "lessonscenes": SCENE_MAP.scene_of,
     })
     sc.component(camera, {
@@ -424,7 +270,7 @@ def build():
         "parkinglevelsteeringnumber_text": ref(prog["OneTapText"]),
         "levels": ref(prog["LessonsBar"]), "parkinglevels_progress": ref(prog["ClassicBar"]),
         "parkinglevels_steeringProgess": ref(prog["OneTapBar"]), "scoretext": ref(score),
-        "menuobj": ref(menu_buttons), "quitdialog": ref(quit_dialog), "VideoAdNotAvailbleMsg": ref(no_video),
+        "menuobj": ref(menu_buttons), "quitdialog": ref(dlg["quit"]), "VideoAdNotAvailbleMsg": ref(dlg["no_video"]),
         "rewardbtn": [ref(video)], "buybtn": [ref(buy)], "pricetag": [ref(price_panel)],
     })
     sc.component(car_screen, {
@@ -437,8 +283,8 @@ def build():
         "CarPrice": ref(price_text), "carpriceObj": ref(price_panel), "Buy": ref(buy), "Select": ref(select),
         "rewadedvideobtn": ref(video), "Locked": ref(locked), "NotMoney": ref(not_money), "MoneyText": ref(coins),
         "stats": ref(stats), "stats_cars": ref(stats_cars), "slidersusp": ref(sliders["Suspension"]),
-        "permissiondailog": ref(permission), "Privacypolicepanel": ref(privacy),
-        "gametutorialpanel": ref(game_tutorial), "menu": ref(menu), "levelselection": ref(lessons),
+        "permissiondailog": ref(dlg["permission"]), "Privacypolicepanel": ref(dlg["privacy"]),
+        "gametutorialpanel": ref(dlg["game_tutorial"]), "menu": ref(menu), "levelselection": ref(lessons),
         "mesh_for_sticker": [ref(s) for s in stickers],
         "carcolormanage": {"ref": looks_built["paint"], "component": "paintcontroller"},
         "painter": {"ref": painter, "component": "TexturePainter"},
@@ -452,7 +298,7 @@ def build():
         for comp in sc.components(sliders[name]):
             if comp["type"] == "Slider":
                 comp["onValueChanged"] = [on(car_screen, "carselection", method, dynamic=True)]
-    for comp in sc.components(volume):
+    for comp in sc.components(opt["volume"]):
         if comp["type"] == "Slider":
             comp["onValueChanged"] = [on(opt_screen, "options", "ChangeVolume", dynamic=True)]
 
@@ -463,13 +309,13 @@ def build():
     ui.wire(play, cs("garagebtn", False), show(menu_buttons, False), show(modes))
     ui.wire(garage_btn, cs("garagebtn", True), *choose_select("ForGarage"), show(menu_buttons, False), show(gar),
             *refresh)
-    ui.wire(options_btn, show(opts), on(opt_screen, "options", "display"))
-    ui.wire(controls_btn, show(controls))
+    ui.wire(options_btn, show(opt["panel"]), on(opt_screen, "options", "display"))
+    ui.wire(controls_btn, show(controls["panel"]))
     ui.wire(daily_btn, show(daily_panel))
     ui.wire(privacy_btn, mm("privacypolicey"))
-    ui.wire(privacy_read, mm("privacypolicey"))
-    ui.wire(quit_btn, mm("next", ref(quit_dialog)))
-    ui.wire(quit_yes, mm("Quit_YesBtn"))
+    ui.wire(dlg["privacy_read"], mm("privacypolicey"))
+    ui.wire(quit_btn, mm("next", ref(dlg["quit"])))
+    ui.wire(dlg["quit_yes"], mm("Quit_YesBtn"))
 
     # Modes: each sets the mode flags, then the car is chosen in the garage.
     for bid, method, which in ((lessons_mode, "driving", "ForLessons"), (classic_mode, "parking", "ForClassic"),
@@ -494,11 +340,11 @@ def build():
     # The livery painter's way in readies the chosen car for its ray, the way out undoes it.
     ui.wire(entries["Livery"], cs("meshcolliderforstrickerdetection"), cs("showpermissionpanel"))
     ui.wire(later_backs["Livery"], cs("meshcolliderforstrickerback"))
-    ui.wire(permission_ok, cs("show"))
+    ui.wire(dlg["permission_ok"], cs("show"))
     ui.wire(tuning_back, cs("backupgrade"), show(tune, False), show(looks_built["offer"], False), *refresh)
     ui.wire(later_backs["Livery"], *refresh)
     ui.wire(garage_back, cs("BackFunc"), cs("menu_home"), mm("back"), show(gar, False), show(menu_buttons))
-    for lst, back in zip((lessons, classic, one_tap), list_backs):
+    for lst, back in zip((lessons, classic, one_tap), levels["backs"]):
         ui.wire(back, cs("menu_home"), show(lst, False), show(menu_buttons))
 
     ui.finish()
