@@ -103,36 +103,82 @@ TEST_F(GarageRun, ThePaintSkinFlagPlateAndHornBoughtAreWhatTheNextLessonShows) {
                  "sound: horn_7"});
 }
 
-TEST_F(GarageRun, AFlagAndAPlateTextChosenShowInAParkingLevel) {
-  ASSERT_EQ(run(std::string(kGarageOnCar2) +
-                "set int level 4\n"  // classic parking is open
-                "tap Canvas/Garage/SkinsButton\n"
-                "tap Canvas/Garage/Skins/FlagsTab\n"
-                "tap Canvas/Garage/Skins/FlagList/Flag3\n"
-                "tap Canvas/Garage/Skins/Buy\n"
-                "tap Canvas/Garage/Skins/Back\n"
-                "tap Canvas/Garage/PlatesButton\n"
-                "tap Canvas/Garage/Plates/PlateText\n"
-                "type Canvas/Garage/Plates/PlateText PARK 7\n"
-                "tap Canvas/Garage/Plates/Done\n"
-                "tap Canvas/Garage/Plates/Back\n"
-                "tap Canvas/Garage/Back\n"
-                "tap Canvas/Menu/Buttons/Play\n"
-                "wait 0.1\n"
-                "tap Canvas/Modes/ClassicParking\n"
-                "tap Canvas/Garage/Select/ForClassic\n"
-                "tap Canvas/LevelSelection/Classic/Level1\n"
-                "wait 1\n"
-                "object Cars/Car02\n"
-                "get Cars/Car02/Flag MeshRenderer.material\n"
-                "get material Flag/Car02 mainTexture\n"
-                "get Cars/Car02/PlateRear/Text TextMesh.text\n"
-                "get Cars/Car02/PlateFront/Text TextMesh.text\n"),
-            0)
-      << out.str();
-  expectInOrder({"scene loaded: 7", "object Cars/Car02: active", "get Cars/Car02/Flag MeshRenderer.material = Flag/Car02",
-                 "get material Flag/Car02 mainTexture = flag03", "get Cars/Car02/PlateRear/Text TextMesh.text = PARK 7",
-                 "get Cars/Car02/PlateFront/Text TextMesh.text = PARK 7"});
+// Each parking mode's car wears the whole look: body colour or skin, flag,
+// plate design and plate text, through the materials the garage dresses (the
+// body wears "Car/" and the object's name, so the parking car is named Car02).
+TEST_F(GarageRun, TheLookChosenShowsOnTheCarInEachParkingMode) {
+  struct Case {
+    std::string mode, select, list;  // the mode button, the Select child, the level list
+    std::string look;                // what dresses the body, bought in the garage
+    std::string scene;
+    std::vector<std::string> bodyShows;
+  };
+  const std::vector<Case> cases = {
+      {"ClassicParking", "ForClassic", "Classic",
+       "tap Canvas/Garage/PaintButton\n"
+       "tap Canvas/Garage/Paint/Palette/Colour5\n"
+       "tap Canvas/Garage/Paint/Buy\n"
+       "tap Canvas/Garage/Paint/Back\n",
+       "scene loaded: 7",
+       {"get material Car/Car02 color = 0.902 0.455 0.133 1", "get material Car/Car02 mainTexture = none"}},
+      {"OneTapParking", "ForOneTap", "OneTap",
+       "tap Canvas/Garage/SkinsButton\n"
+       "tap Canvas/Garage/Skins/SkinList/Skin7\n"
+       "tap Canvas/Garage/Skins/Buy\n"
+       "tap Canvas/Garage/Skins/Back\n",
+       "scene loaded: 8",
+       {"get material Car/Car02 mainTexture = skin07"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    options.dataDir = (dir / ("data_" + c.mode)).string();
+    ASSERT_EQ(run(std::string(kGarageOnCar2) +
+                  "set int level 4\n" +  // both parking modes are open
+                  c.look +
+                  "tap Canvas/Garage/SkinsButton\n"
+                  "tap Canvas/Garage/Skins/FlagsTab\n"
+                  "tap Canvas/Garage/Skins/FlagList/Flag3\n"
+                  "tap Canvas/Garage/Skins/Buy\n"
+                  "tap Canvas/Garage/Skins/Back\n"
+                  "tap Canvas/Garage/PlatesButton\n"
+                  "tap Canvas/Garage/Plates/Designs/Plate5\n"
+                  "tap Canvas/Garage/Plates/Buy\n"
+                  "tap Canvas/Garage/Plates/PlateText\n"
+                  "type Canvas/Garage/Plates/PlateText PARK 7\n"
+                  "tap Canvas/Garage/Plates/Done\n"
+                  "tap Canvas/Garage/Plates/Back\n"
+                  "tap Canvas/Garage/Back\n"
+                  "tap Canvas/Menu/Buttons/Play\n"
+                  "wait 0.1\n"
+                  "tap Canvas/Modes/" + c.mode + "\n"
+                  "tap Canvas/Garage/Select/" + c.select + "\n"
+                  "tap Canvas/LevelSelection/" + c.list + "/Level1\n"
+                  "wait 1\n"
+                  "object Cars/Car02\n"
+                  "get material Car/Car02 color\n"
+                  "get material Car/Car02 mainTexture\n"
+                  "get Cars/Car02/Flag MeshRenderer.material\n"
+                  "get material Flag/Car02 mainTexture\n"
+                  "get Cars/Car02/PlateRear/Plate MeshRenderer.material\n"
+                  "get Cars/Car02/PlateFront/Plate MeshRenderer.material\n"
+                  "get material Plate/Car02 mainTexture\n"
+                  "get Cars/Car02/PlateRear/Text TextMesh.text\n"
+                  "get Cars/Car02/PlateFront/Text TextMesh.text\n"
+                  "get Cars/Car02/PlateRear/Text TextMesh.color\n"),
+              0)
+        << out.str();
+    std::vector<std::string> lines = {c.scene, "object Cars/Car02: active"};
+    lines.insert(lines.end(), c.bodyShows.begin(), c.bodyShows.end());
+    lines.insert(lines.end(), {"get Cars/Car02/Flag MeshRenderer.material = Flag/Car02",
+                               "get material Flag/Car02 mainTexture = flag03",
+                               "get Cars/Car02/PlateRear/Plate MeshRenderer.material = Plate/Car02",
+                               "get Cars/Car02/PlateFront/Plate MeshRenderer.material = Plate/Car02",
+                               "get material Plate/Car02 mainTexture = plate05",
+                               "get Cars/Car02/PlateRear/Text TextMesh.text = PARK 7",
+                               "get Cars/Car02/PlateFront/Text TextMesh.text = PARK 7",
+                               "get Cars/Car02/PlateRear/Text TextMesh.color = 1 1 1 1"});
+    expectInOrder(lines);
+  }
 }
 
 TEST_F(GarageRun, APaintedCarKeepsItsColourInTheLessonAndLeavingOnAPreviewRestoresIt) {
