@@ -79,6 +79,40 @@ CastHit hitOf(ColliderSlot& s, const Result& r, const btCollisionObject* co, boo
   return h;
 }
 
+// Whether `from` lies inside the shape a ray result reports (for a child of a
+// body, the child the result names): Bullet reports the way out of a sphere, a
+// capsule or a body's box the ray starts in, and a ray does not hit what it
+// starts in.
+bool startsInside(const btCollisionObject* co, const btCollisionWorld::LocalShapeInfo* info, const btVector3& from) {
+  const btCollisionShape* shape = co->getCollisionShape();
+  btTransform t = co->getWorldTransform();
+  if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    const int i = info ? info->m_triangleIndex : -1;
+    if (i < 0 || i >= compound->getNumChildShapes()) return false;
+    t = t * compound->getChildTransform(i);
+    shape = compound->getChildShape(i);
+  }
+  const btVector3 p = t.invXform(from);
+  switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+      return p.length() < static_cast<const btSphereShape*>(shape)->getRadius();
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto* c = static_cast<const btCapsuleShape*>(shape);
+      const int up = c->getUpAxis();
+      btVector3 axis(0, 0, 0);  // the nearest point of the capsule's axis
+      axis[up] = std::clamp(p[up], -c->getHalfHeight(), c->getHalfHeight());
+      return (p - axis).length() < c->getRadius();
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+      const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      return std::fabs(p.x()) < half.x() && std::fabs(p.y()) < half.y() && std::fabs(p.z()) < half.z();
+    }
+    default:
+      return false;
+  }
+}
+
 struct RayCallback final : btCollisionWorld::RayResultCallback {
   RayCallback(const PhysicsWorld::Impl& w, CastFilter f, bool all) : world(w), filter(f) {
     collector.all = all;
@@ -136,6 +170,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     ColliderSlot* s = slotHit(world, r, r.m_collisionObject);
     if (!s || !filter.accepts(*s)) return m_closestHitFraction;
+    if (startsInside(r.m_collisionObject, r.m_localShapeInfo, from)) return m_closestHitFraction;
     collector.add(hitOf(*s, r, r.m_collisionObject, normalInWorldSpace));
     if (!collector.all) {
       m_collisionObject = r.m_collisionObject;

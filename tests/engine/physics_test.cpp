@@ -512,6 +512,46 @@ TEST_F(PhysicsCasts, HitsChildColliderOfBody) {
   EXPECT_EQ(hit->gameObject->name(), "Cabin");
 }
 
+TEST_F(PhysicsCasts, ARayDoesNotHitWhatItStartsIn) {
+  // A sphere, a capsule and a box, on their own and as children of a body;
+  // a ray from inside each meets only the wall behind it.
+  struct Case {
+    const char* shape;
+    bool child;
+  };
+  for (const Case c : {Case{"sphere", false}, Case{"capsule", false}, Case{"sphere", true}, Case{"capsule", true},
+                       Case{"box", true}}) {
+    SCOPED_TRACE(std::string(c.shape) + (c.child ? " of a body" : ""));
+    Engine e;
+    registerPhysicsTypes(e.registry());
+    PhysicsWorld& world = PhysicsWorld::install(e);
+    GameObject* holder = e.createObject("Holder");
+    if (c.child) kinematic(holder);
+    GameObject* o = c.child ? e.createObject("Shape", holder) : holder;
+    if (std::string(c.shape) == "sphere") {
+      o->addComponent<SphereCollider>()->setRadius(1);
+    } else if (std::string(c.shape) == "capsule") {
+      auto* cap = o->addComponent<CapsuleCollider>();
+      cap->setRadius(0.5f);
+      cap->setHeight(2);
+    } else {
+      o->addComponent<BoxCollider>()->setSize(Vec3(2));
+    }
+    GameObject* wall = boxObject(e, "Wall", {0, 0, 10}, {40, 40, 1});
+    for (const Vec3 from : {Vec3(0), Vec3(0.2f, 0.3f, 0.1f), Vec3(0.1f, -0.4f, 0.1f), Vec3(-0.3f, 0.2f, -0.2f)}) {
+      for (const Vec3 dir : {Vec3(0, 0, 1), glm::normalize(Vec3(0.3f, 0, 1)), glm::normalize(Vec3(-0.5f, 0.1f, 1))}) {
+        auto hit = world.raycast(from, dir, 30);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->gameObject, wall) << from.x << " " << from.y << " " << from.z << " along " << dir.x;
+        EXPECT_EQ(world.raycastAll(from, dir, 30).size(), 1u);
+      }
+    }
+    auto outside = world.raycast({0, 0, -5}, {0, 0, 1}, 20);  // from outside it is met
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(outside->gameObject, o);
+  }
+}
+
 TEST_F(PhysicsCasts, SphereCast) {
   Engine e;
   registerPhysicsTypes(e.registry());
