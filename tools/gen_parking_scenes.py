@@ -128,7 +128,7 @@ def build_scene(one_tap):
     sc.add("LoadingHandOver", components=[{"type": "disableLaodingScreen"}])
     sc.add("ResultBanner", components=[{"type": "RectangleBannerAd_aa"}])
     complete_sound = sc.add("LevelCompleteSound", active=False,
-                            components=[{"type": "AudioSource", "playOnAwake": True}])
+                            components=[{"type": "AudioSource", "clip": "fanfare_level_complete", "playOnAwake": True}])
     # What the result screen's camera shows on layer 31.
     sc.add("ResultBackdrop", layer=31, position=[0, -50, 0], scale=[2000, 1, 2000],
            components=[{"type": "MeshRenderer", "mesh": "Cube", "material": "SkyboxOther"}])

@@ -6,6 +6,7 @@ catalogue says, by the kind its name starts with:
   music_*  a calm loop of chords and a melody over them (each name its own key)
   horn_N   a car horn: two detuned tones, higher and brighter as N grows
   engine*  an idling engine's low rumble, seamless when looped
+  fanfare* a short rising fanfare: three notes up, then their chord held (a level won)
   others   a short soft click (buttons)
 
 Files are made again only when the catalogue or this tool is newer.
@@ -89,6 +90,17 @@ def engine(seconds):
     return out
 
 
+def fanfare(seconds):
+    out = [0.0] * int(seconds * RATE)
+    step = min(0.15, seconds / 6)
+    for k, note in enumerate((0, 4, 7)):  # C5 E5 G5, then the three together with the octave
+        mix_into(out, tone(523.25 * 2 ** (note / 12), step * 1.2, 0.3, (1, 0.4, 0.2), 0.01, 0.05), int(k * step * RATE))
+    held = seconds - 3 * step
+    for note in (0, 4, 7, 12):
+        mix_into(out, tone(523.25 * 2 ** (note / 12), held, 0.18, (1, 0.4, 0.2), 0.02, held * 0.7), int(3 * step * RATE))
+    return out
+
+
 def click(seconds):
     n = max(1, int(min(seconds, 0.2) * RATE))
     return [0.4 * math.sin(2 * math.pi * 1200 * i / RATE) * math.exp(-i / (RATE * 0.01)) for i in range(n)]
@@ -101,6 +113,8 @@ def synthesise(name, seconds):
         return horn(int(name[5:]) if name[5:].isdigit() else 0, seconds)
     if name.startswith("engine"):
         return engine(seconds)
+    if name.startswith("fanfare"):
+        return fanfare(seconds)
     return click(seconds)
 
 

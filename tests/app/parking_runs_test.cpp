@@ -42,7 +42,7 @@ class ParkingRun : public SessionTest {
 };
 
 // Every level's route, for each start it has, ends in a win without touching
-// an obstacle: the proof that every level can be parked.
+// an obstacle, and the win sounds: the proof that every level can be parked.
 TEST_F(ParkingRun, TheAutopilotWinsEveryLevel) {
   struct Run {
     std::string mode;
@@ -63,6 +63,7 @@ TEST_F(ParkingRun, TheAutopilotWinsEveryLevel) {
     EXPECT_TRUE(printed("Analytics: " + prefix + "clear_" + std::to_string(r.level))) << out.str();
     EXPECT_FALSE(printed("_fail_")) << out.str();
     EXPECT_FALSE(printed("HitAlarm")) << "touched an obstacle";
+    EXPECT_TRUE(printed("sound: fanfare_level_complete")) << "the win plays its fanfare";
   }
 }
 
