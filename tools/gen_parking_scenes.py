@@ -32,9 +32,11 @@ materials carry over; in scene 8 they creep while the wheel is held and carry
 the rewind recorder (`TimeBody`).
 
 Interface: the lesson HUD (content/templates/LessonHUD.json) as `Canvas`, with
-what content/parking/hud.json wires; the scene adds the hit counters, the
-alarm, the hold bar, the sensor view, the style name and, in scene 8, the
-walkthrough prompts and the rewind button.
+what content/parking/hud.json wires (the manager's buttons and, through
+`EventCaller`'s `eventcaller`, the analytics calls of Next, Restart and
+Retry); the scene adds the hit counters, the alarm, the hold bar, the sensor
+view, the style name and, in scene 8, the walkthrough prompts and the rewind
+button.
 
 It also writes the autopilot's routes (content/routes/parking.json): per
 level and traffic side, from the spawn point along the guide path into the bay.
@@ -83,6 +85,10 @@ def build_hud(sc, manager, one_tap):
                 canvas.add_bindings(picker + "/" + style, "Button", "onClick", [manager_binding(manager, method)])
     for path, method in HUD["toggles"].items():
         canvas.add_bindings(path, "Toggle", "onValueChanged", [manager_binding(manager, method)])
+    # The scene-bound calls: a level started by Next, restarted by Restart or Retry.
+    caller = sc.add("EventCaller", components=[{"type": "eventcaller"}])
+    for path, methods in HUD["eventcaller"].items():
+        canvas.add_bindings(path, "Button", "onClick", [on(caller, "eventcaller", m) for m in methods])
     hud = canvas.at("HUD")
     layouts = [canvas.at(p) for p in HUD["layouts"]]
     # Hit counters, one per layout, and the alarm of a counted contact.

@@ -185,6 +185,7 @@ TEST_F(ParkingRun, TheResultPanelsButtonsWork) {
       << out.str();
   EXPECT_FALSE(printed("not clickable")) << out.str();
   EXPECT_EQ(count("Analytics: classic_parking_level_restart_40"), 2) << out.str();
+  EXPECT_EQ(count("Analytics: level_restart0"), 2) << "Retry and Restart also send the scene's own event";
   EXPECT_EQ(count("Analytics: classic_parking_level_start_40"), 4) << "the start, its scene command and two restarts";
   EXPECT_TRUE(printed("Analytics: classic_parking_level_menu_40")) << out.str();
   EXPECT_TRUE(printed("session ended in scene 1")) << out.str();
@@ -198,6 +199,7 @@ TEST_F(ParkingRun, TheResultPanelsButtonsWork) {
       << out.str();
   EXPECT_TRUE(printed("gamemangerparking.levelnum = 20")) << out.str();
   EXPECT_TRUE(printed("Analytics: challenging_parking_level_next_19")) << out.str();
+  EXPECT_TRUE(printed("Analytics: level_Start0")) << "Next also sends the scene's own event";
 }
 
 }  // namespace
