@@ -13,16 +13,11 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/services/Localization.h"
 #include "engine/ui/Widgets.h"
+#include "game/Statics.h"
 #include "game/driving/DashboardDisplay.h"
-#include "game/driving/OrbitCamera.h"
-#include "game/driving/gamemanger.h"
-#include "game/driving/lastwaypoint.h"
-#include "game/frontend/Levelselection.h"
-#include "game/parking/ArrowDirection.h"
-#include "game/parking/ParkingGuide.h"
 #include "game/parking/TimeBody.h"
 #include "game/parking/gamemangerparking.h"
 
@@ -53,13 +48,13 @@ using Reader = std::function<std::string(const T&)>;
 // Readable fields by the C++ type they need: each entry casts the component.
 struct Field {
   std::string name;
-  std::function<bool(const Component&)> fits;
+  std::function<bool(const Component*)> fits;
   std::function<std::string(const Component&)> read;
 };
 
 template <class T>
 Field field(std::string name, Reader<T> read) {
-  return {std::move(name), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
+  return {std::move(name), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; },
           [read](const Component& c) { return read(dynamic_cast<const T&>(c)); }};
 }
 
@@ -94,25 +89,14 @@ const std::vector<Field>& fields() {
   return table;
 }
 
-const std::map<std::string, std::function<std::string()>>& statics() {
+// Readings through a manager's static instance, for scripts; the statics
+// themselves are game::gameStatics().
+const std::map<std::string, std::function<std::string()>>& instanceReadings() {
   static const std::map<std::string, std::function<std::string()>> table = {
-      {"Levelselection.levelnum", [] { return std::to_string(game::Levelselection::levelnum); }},
-      {"Levelselection.loadfromlevelselection", [] { return flag(game::Levelselection::loadfromlevelselection); }},
-      {"Levelselection.frommenu", [] { return flag(game::Levelselection::frommenu); }},
-      {"gamemanger.lernova", [] { return flag(game::gamemanger::lernova); }},
-      {"gamemanger.parkingmode", [] { return flag(game::gamemanger::parkingmode); }},
-      {"gamemangerparking.parkingmode", [] { return flag(game::gamemangerparking::parkingmode); }},
-      {"gamemangerparking.parkingmodenew", [] { return flag(game::gamemangerparking::parkingmodenew); }},
-      {"gamemangerparking.lernova", [] { return flag(game::gamemangerparking::lernova); }},
       {"gamemangerparking.levelnum", [] {
          game::gamemangerparking* m = game::gamemangerparking::instance.get();
          return m ? std::to_string(m->levelnum) : std::string("no parking manager");
        }},
-      {"ArrowDirection.totalwaypoint", [] { return std::to_string(game::ArrowDirection::totalwaypoint); }},
-      {"waypointparking.parkingp1", [] { return flag(game::waypointparking::parkingp1); }},
-      {"waypointparking.parkingp2", [] { return flag(game::waypointparking::parkingp2); }},
-      {"waypointparking.parkingp3", [] { return flag(game::waypointparking::parkingp3); }},
-      {"waypointparking.parkingp4", [] { return flag(game::waypointparking::parkingp4); }},
       {"TimeBody.isRewinding", [] {
          game::TimeBody* t = game::TimeBody::instance_.get();
          return t ? flag(t->isRewinding) : std::string("no recorder");
@@ -121,11 +105,6 @@ const std::map<std::string, std::function<std::string()>>& statics() {
          game::TimeBody* t = game::TimeBody::instance_.get();
          return t ? std::to_string(t->pointsInTime.size()) : std::string("no recorder");
        }},
-      {"lastwaypoint.p1", [] { return flag(game::lastwaypoint::p1); }},
-      {"lastwaypoint.p2", [] { return flag(game::lastwaypoint::p2); }},
-      {"lastwaypoint.p3", [] { return flag(game::lastwaypoint::p3); }},
-      {"lastwaypoint.p4", [] { return flag(game::lastwaypoint::p4); }},
-      {"OrbitCamera.camerachangebool", [] { return flag(game::OrbitCamera::camerachangebool); }},
   };
   return table;
 }
@@ -154,7 +133,7 @@ std::string readProperty(const GameObject& o, const std::string& typeDotField) {
   const Component* c = componentOf(o, type);
   std::vector<std::string> readable;
   for (const Field& f : fields())
-    if (f.fits(*c)) {
+    if (f.fits(c)) {
       if (f.name == name) return f.read(*c);
       readable.push_back(f.name);
     }
@@ -163,11 +142,14 @@ std::string readProperty(const GameObject& o, const std::string& typeDotField) {
 
 std::string readStatic(const std::string& classDotField) {
   split(classDotField, "Class.field");
-  const auto& t = statics();
-  if (auto it = t.find(classDotField); it != t.end()) return it->second();
-  std::vector<std::string> names;
-  for (const auto& kv : t) names.push_back(kv.first);
-  throw std::invalid_argument("no static \"" + classDotField + "\"; known: " + listOf(names));
+  if (auto it = instanceReadings().find(classDotField); it != instanceReadings().end()) return it->second();
+  try {
+    return game::readStatic(classDotField);
+  } catch (const std::invalid_argument& e) {
+    std::string more;
+    for (const auto& kv : instanceReadings()) more += ", " + kv.first;
+    throw std::invalid_argument(e.what() + more);
+  }
 }
 
 void callMethod(GameObject& o, const std::string& typeDotMethod, const std::optional<std::string>& given) {

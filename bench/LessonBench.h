@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Content.h"
 #include "engine/Platform.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/scene_io/SceneFile.h"
 
 using namespace engine;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "game/GameTypes.h"
 
 int main() {

@@ -1,6 +1,6 @@
 #include "game/GameTypes.h"
 
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "game/driving/DrivingTypes.h"
 #include "game/frontend/FrontendTypes.h"
 #include "game/garage/GarageTypes.h"

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "engine/prefs/Prefs.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 

@@ -43,8 +43,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
-#include "engine/services/Log.h"
-#include "engine/time/Scheduler.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/time/Time.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 

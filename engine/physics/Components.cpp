@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Meshes.h"
+#include "engine/geometry/Meshes.h"
 
 namespace engine {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 

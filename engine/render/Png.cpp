@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/render/Texture.h"
-#include "engine/services/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 
 namespace engine {
 

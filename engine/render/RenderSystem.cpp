@@ -18,7 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/Material.h"
-#include "engine/render/Meshes.h"
+#include "engine/geometry/Meshes.h"
 #include "engine/render/Png.h"
 #include "engine/render/ProceduralTextures.h"
 #include "engine/render/RenderState.h"
@@ -26,8 +26,6 @@
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/ui/Widgets.h"
-#include "engine/vehicle/VehicleController.h"
-#include "engine/vehicle/VehicleWheel.h"
 
 namespace engine {
 
@@ -316,7 +314,8 @@ struct RenderSystem::Impl {
   std::size_t batchSignature = 0;
   bool batchesBuilt = false;
   std::vector<MeshRenderer*> dynamicRenderers;
-  std::vector<GameObject*> cars;  // cars without a mesh of their own: drawn from their parts
+  std::vector<const MeshAssembly*> assemblies;  // models drawn from the parts they list
+  std::vector<MeshAssembly::Part> parts;
 
   RenderSystem::Stats stats;
 
@@ -563,11 +562,11 @@ struct RenderSystem::Impl {
   std::size_t staticSignature(const Engine& e) {
     std::size_t h = 0;
     dynamicRenderers.clear();
-    cars.clear();
+    assemblies.clear();
     for (GameObject* o : e.objects()) {
       if (!o->activeInHierarchy() || o->destroyed()) continue;
-      if (o->getComponent<VehicleController>() && !o->getComponent<MeshRenderer>()) cars.push_back(o);
       for (const auto& c : o->components()) {
+        if (auto* a = dynamic_cast<const MeshAssembly*>(c.get()); a && !a->destroyed()) assemblies.push_back(a);
         auto* r = dynamic_cast<MeshRenderer*>(c.get());
         if (!r || r->destroyed() || !r->enabled()) continue;
         if (underRigidbody(*o)) {
@@ -809,11 +808,14 @@ struct RenderSystem::Impl {
       else
         draw();
     }
-    for (GameObject* car : cars) {
-      if (!cam.draws(*car)) continue;
-      const Vec3 p = car->transform().position();
+    for (const MeshAssembly* a : assemblies) {
+      const GameObject& o = a->gameObject();
+      if (!cam.draws(o)) continue;
+      const Vec3 p = o.transform().position();
       if (!visible(p - Vec3(3), p + Vec3(3))) continue;
-      drawCar(*car);
+      parts.clear();
+      a->meshParts(parts);
+      for (const MeshAssembly::Part& part : parts) drawMesh(*mesh(part.mesh), part.transform, part.material);
     }
     if (cam.clearFlags == ClearFlags::Skybox) drawSky(cam);
     glUseProgram(meshProgram);
@@ -840,36 +842,6 @@ struct RenderSystem::Impl {
     glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
     stats.triangles += gm.count / 3;
-  }
-
-  // The paint of a car: the material "Car/<object name>", which code may
-  // change; first seen, it takes a colour of its own from a palette.
-  static Material* paint(const GameObject& car) {
-    const std::string name = "Car/" + car.name();
-    if (Material* m = MaterialLibrary::find(name)) return m;
-    static const Color palette[] = {{0.8f, 0.1f, 0.1f, 1},  {0.1f, 0.3f, 0.75f, 1}, {0.95f, 0.95f, 0.95f, 1},
-                                    {0.15f, 0.15f, 0.17f, 1}, {0.95f, 0.75f, 0.1f, 1}, {0.2f, 0.6f, 0.3f, 1},
-                                    {0.6f, 0.62f, 0.66f, 1}, {0.9f, 0.45f, 0.1f, 1}};
-    Material* m = MaterialLibrary::get(name);
-    m->color = palette[std::hash<std::string>()(name) % (sizeof palette / sizeof palette[0])];
-    return m;
-  }
-
-  // A low-poly car from its parts: the body on the car's object, a wheel on
-  // each wheel's object (which the wheel turns and steers).
-  void drawCar(const GameObject& car) {
-    Mat4 body = car.transform().localToWorld();
-    const Vec3 s = car.transform().lossyScale();
-    body = body * glm::scale(Mat4(1), Vec3(1 / std::max(s.x, 1e-3f), 1 / std::max(s.y, 1e-3f), 1 / std::max(s.z, 1e-3f)));
-    drawMesh(*mesh("CarBody"), body, paint(car));
-    Material* tyre = MaterialLibrary::find("Tyre");
-    for (const GameObject* child : car.children()) {
-      if (!child->activeInHierarchy()) continue;
-      const VehicleWheel* w = child->getComponent<VehicleWheel>();
-      if (!w) continue;
-      const float k = w->radius / 0.33f;
-      drawMesh(*mesh("Wheel"), child->transform().localToWorld() * glm::scale(Mat4(1), Vec3(k, k, k)), tyre);
-    }
   }
 
   // Sprites by sorting order, lines, 3D text and particles: unlit, blended.

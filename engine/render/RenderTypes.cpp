@@ -4,7 +4,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/Texture.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 

@@ -30,6 +30,20 @@ class MeshRenderer : public Renderer {
   bool castShadows = true;
 };
 
+// A model put together from meshes each frame by the component itself (a car
+// drawn from its parts). The renderer draws the parts it lists while its object
+// is active, with or without the component enabled, culled near the object.
+class MeshAssembly : public Component {
+ public:
+  struct Part {
+    std::string mesh;  // mesh asset name
+    Mat4 transform;    // world transform
+    Material* material = nullptr;
+  };
+  // Adds this frame's parts to `out`.
+  virtual void meshParts(std::vector<Part>& out) const = 0;
+};
+
 class SpriteRenderer : public Renderer {
  public:
   std::string sprite;  // sprite asset name; "" shows the material's main texture (or plain colour)

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene_io/Value.h"
+#include "engine/core/Value.h"
 
 namespace engine {
 

@@ -1,7 +1,5 @@
 #include "engine/scene_io/SceneFile.h"
 
-#include "engine/render/MaterialCatalogue.h"
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -10,7 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/scene_io/Json.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 
@@ -648,21 +646,8 @@ TemplateLookup templateFolder(const std::string& dir) {
   return [templates](const std::string& name) { return templates->get(name); };
 }
 
-void registerContent(Engine& engine, const std::string& contentDir) {
-  // materials.json, then the generated catalogues materials_*.json in name order.
-  if (const fs::path materials = fs::path(contentDir) / "materials.json"; fs::exists(materials))
-    loadMaterialCatalogue(materials.string());
-  {
-    std::vector<fs::path> more;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(contentDir, ec)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("materials_", 0) == 0 && entry.path().extension() == ".json") more.push_back(entry.path());
-    }
-    std::sort(more.begin(), more.end());
-    for (const fs::path& m : more) loadMaterialCatalogue(m.string());
-  }
-  const fs::path scenesDir = fs::path(contentDir) / "scenes";
+void registerSceneFolder(Engine& engine, const std::string& sceneDir, const std::string& templateDir) {
+  const fs::path scenesDir(sceneDir);
   const std::string listPath = (scenesDir / "scenes.json").string();
   auto fail = [&](const std::string& what) { throw SceneFileError(listPath + ": " + what); };
 
@@ -670,7 +655,7 @@ void registerContent(Engine& engine, const std::string& contentDir) {
   const Value* scenes = list.isObject() ? list.find("scenes") : nullptr;
   if (!scenes || !scenes->isArray()) fail("expected {\"scenes\": [...]}");
 
-  ContentTemplates templates(fs::path(contentDir) / "templates");
+  ContentTemplates templates{fs::path(templateDir)};
   const TemplateLookup lookup = templates.lookup();
   struct Listed {
     int index;

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/scene_io/Value.h"
+#include "engine/core/Value.h"
 
 namespace engine {
 
@@ -143,11 +143,10 @@ void registerTemplateFile(Engine& engine, const std::string& name, const std::st
 // instances of them: registerSceneFile(e, 2, path, templateFolder("content/templates")).
 TemplateLookup templateFolder(const std::string& dir);
 
-// Registers the game's content: every scene listed in
-// <contentDir>/scenes/scenes.json and every <contentDir>/templates/*.json as a
-// template named by its file stem. Scenes and templates may place instances
-// of these templates. Everything is parsed before anything is registered, so
-// a bad file leaves the engine as it was.
-void registerContent(Engine& engine, const std::string& contentDir);
+// Registers every scene listed in <sceneDir>/scenes.json under its build index
+// and every <templateDir>/*.json as a template named by its file stem. Scenes
+// and templates may place instances of these templates. Everything is parsed
+// before anything is registered, so a bad file leaves the engine as it was.
+void registerSceneFolder(Engine& engine, const std::string& sceneDir, const std::string& templateDir);
 
 }  // namespace engine

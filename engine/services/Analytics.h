@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/services/Log.h"
+#include "engine/core/Log.h"
 #include "engine/services/Settings.h"
 
 namespace engine {

@@ -6,9 +6,9 @@
 
 #include "engine/render/Png.h"
 #include "engine/render/Texture.h"
-#include "engine/services/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/services/Device.h"
-#include "engine/services/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 // The localised text component's scene fields and bindable methods.
 
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/services/Localization.h"
 
 namespace engine {

@@ -13,7 +13,7 @@
 //   PedestrianLight       cars may go, people may go
 //   StrideAnimator        legs, arms, pedals and wheels by the distance walked
 
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/traffic/Lights.h"
 #include "engine/traffic/Stride.h"
 #include "engine/traffic/TrafficCar.h"

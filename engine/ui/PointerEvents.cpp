@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/services/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

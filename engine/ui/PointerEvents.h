@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 // The interface components' scene fields and bindable methods.
 
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Widgets.h"
 

@@ -28,7 +28,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 

@@ -16,7 +16,7 @@
 #include <array>
 #include <string>
 
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/vehicle/VehicleCamera.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/VehicleDashboard.h"

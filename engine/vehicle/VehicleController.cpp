@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
 #include "engine/vehicle/LiveList.h"
 #include "engine/vehicle/VehicleOnScreenControl.h"
 #include "engine/vehicle/VehicleSettings.h"
@@ -253,6 +256,38 @@ void VehicleController::fixedUpdate() {
     resist -= transform().forward() * std::copysign(rollingResistance * weight, speed);
   }
   if (v2 > 0) rb->addForce(resist);
+}
+
+namespace {
+
+Material* paintOf(const GameObject& car) {
+  const std::string name = "Car/" + car.name();
+  if (Material* m = MaterialLibrary::find(name)) return m;
+  static const Color palette[] = {{0.8f, 0.1f, 0.1f, 1},  {0.1f, 0.3f, 0.75f, 1}, {0.95f, 0.95f, 0.95f, 1},
+                                  {0.15f, 0.15f, 0.17f, 1}, {0.95f, 0.75f, 0.1f, 1}, {0.2f, 0.6f, 0.3f, 1},
+                                  {0.6f, 0.62f, 0.66f, 1}, {0.9f, 0.45f, 0.1f, 1}};
+  Material* m = MaterialLibrary::get(name);
+  m->color = palette[std::hash<std::string>()(name) % (sizeof palette / sizeof palette[0])];
+  return m;
+}
+
+}  // namespace
+
+void VehicleController::meshParts(std::vector<Part>& out) const {
+  const GameObject& car = gameObject();
+  if (car.getComponent<MeshRenderer>()) return;
+  Mat4 body = car.transform().localToWorld();
+  const Vec3 s = car.transform().lossyScale();
+  body = body * glm::scale(Mat4(1), Vec3(1 / std::max(s.x, 1e-3f), 1 / std::max(s.y, 1e-3f), 1 / std::max(s.z, 1e-3f)));
+  out.push_back({"CarBody", body, paintOf(car)});
+  Material* tyre = MaterialLibrary::find("Tyre");
+  for (const GameObject* child : car.children()) {
+    if (!child->activeInHierarchy()) continue;
+    const VehicleWheel* w = child->getComponent<VehicleWheel>();
+    if (!w) continue;
+    const float k = w->radius / 0.33f;
+    out.push_back({"Wheel", child->transform().localToWorld() * glm::scale(Mat4(1), Vec3(k, k, k)), tyre});
+  }
 }
 
 }  // namespace engine

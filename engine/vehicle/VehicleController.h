@@ -37,6 +37,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/render/Renderers.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -47,7 +48,7 @@ class VehicleWheel;
 
 enum class IndicatorState : int { Off = 0, Right = 1, Left = 2, All = 3 };
 
-class VehicleController : public Component {
+class VehicleController : public MeshAssembly {
  public:
   enum class InputMode : int { Pedals = 0, HoldWheelToCreep = 1 };
   enum class DriveType : int { FrontWheels = 0, RearWheels = 1, AllWheels = 2 };
@@ -117,6 +118,11 @@ class VehicleController : public Component {
   VehicleWheel* wheel(int index) const;
 
   void start() override;
+  // A car without a mesh of its own is drawn as a low-poly stand-in: the body
+  // on the car's object in the paint "Car/<object name>" (which code may change;
+  // first seen, it takes a colour of its own from a palette), a wheel on each
+  // wheel's object, which the wheel turns and steers.
+  void meshParts(std::vector<Part>& out) const override;
   void update() override;
   void fixedUpdate() override;
   void onEnable() override;

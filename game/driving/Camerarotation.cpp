@@ -4,7 +4,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
-#include "game/parking/gamemangerparking.h"
+#include "game/shared/LevelState.h"
 #include "game/shared/MathUtil.h"
 #include "game/shared/PrefKeys.h"
 #include "game/shared/SceneIndex.h"
@@ -29,7 +29,7 @@ void Camerarotation::endintro() {
   anim->gameObject().setActive(false);
   gameObject().setActive(false);
   if (engine().activeSceneBuildIndex() == scenes::kOneTapParking && engine().prefs().getInt(keys::HTD, 0) == 0)
-    if (gamemangerparking* m = gamemangerparking::instance.get()) m->howtodrive->setActive(true);
+    if (shared::ParkingHandover* m = shared::gamemangerparking::instance.handover()) m->showhowtodrive();
 }
 
 void Camerarotation::update() {

@@ -1,6 +1,6 @@
 #include "game/driving/DrivingTypes.h"
 
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/services/Localization.h"
 #include "engine/traffic/Traffic.h"
 #include "engine/vehicle/Vehicle.h"

@@ -4,7 +4,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
 #include "game/driving/TutorialScript.h"
-#include "game/parking/gamemangerparking.h"
+#include "game/shared/LevelState.h"
 #include "game/shared/PrefKeys.h"
 
 namespace game {
@@ -23,17 +23,15 @@ constexpr auto demo = toGuide<&TutorialScript::displayonwaystreet>;
 constexpr auto pedestrianDemo = toGuide<&TutorialScript::displayonwaypedestiran>;
 constexpr auto lookAround = toGuide<&TutorialScript::displaypanelauto>;
 
-gamemangerparking* parkingManager(Followtrafficrules& self) {
-  return self.engine().findObjectOfType<gamemangerparking>();
-}
+shared::ParkingHandover* parkingManager(Followtrafficrules&) { return shared::gamemangerparking::instance.handover(); }
 
 // The one-tap walkthrough: braking asked for, then the rewind.
 void brakeStep(Followtrafficrules& self, engine::Collider&) {
-  if (gamemangerparking* m = parkingManager(self)) m->displaybreak("brake");
+  if (shared::ParkingHandover* m = parkingManager(self)) m->displaybreak("brake");
   self.engine().prefs().setInt(keys::HTD, 2);
 }
 void rewindStep(Followtrafficrules& self, engine::Collider&) {
-  if (gamemangerparking* m = parkingManager(self)) m->displayrewind();
+  if (shared::ParkingHandover* m = parkingManager(self)) m->displayrewind();
   self.engine().prefs().setInt(keys::HTD, 4);
 }
 

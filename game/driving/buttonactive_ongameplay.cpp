@@ -3,7 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
-#include "game/parking/TimeBody.h"
+#include "game/shared/LevelState.h"
 #include "game/shared/PrefKeys.h"
 #include "game/shared/SceneIndex.h"
 
@@ -25,8 +25,8 @@ void buttonactive_ongameplay::update() {
     std::optional<bool> rewinding;
     if (rewindPlaying)
       rewinding = rewindPlaying();
-    else if (TimeBody::instance_.get())
-      rewinding = TimeBody::rewinding();
+    else if (shared::ParkingHandover* m = shared::gamemangerparking::instance.handover())
+      rewinding = m->rewinding();
     if (!rewinding || *rewinding) return;
   }
   group->setAlpha(1);

@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/driving/gamemanger.h"
-#include "game/parking/gamemangerparking.h"
+#include "game/shared/LevelState.h"
 #include "game/shared/SceneIndex.h"
 
 namespace game {
@@ -16,7 +16,7 @@ void disableLaodingScreen::start() { invoke(&disableLaodingScreen::disable, kHan
 void disableLaodingScreen::disable() {
   const int scene = engine().activeSceneBuildIndex();
   if (scene == scenes::kClassicParking || scene == scenes::kOneTapParking) {
-    if (gamemangerparking* m = gamemangerparking::instance.get()) m->enablecam();
+    if (shared::ParkingHandover* m = shared::gamemangerparking::instance.handover()) m->enablecam();
   } else if (gamemanger* m = gamemanger::instance.get()) {
     m->enablecam();
   }

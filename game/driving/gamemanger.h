@@ -35,7 +35,7 @@
 #include "engine/core/Handle.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/services/Localization.h"
 #include "engine/ui/Widgets.h"
 #include "engine/vehicle/VehicleDashboard.h"

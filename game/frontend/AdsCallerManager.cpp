@@ -130,11 +130,6 @@ AdsCallerManager* AdsCallerManager::Instance() {
   return nullptr;
 }
 
-void AdsCallerManager::resetStatics() {
-  _instance = nullptr;
-  BannerAdCounter = 0;
-}
-
 void AdsCallerManager::info(const std::string& line) const { adsLog(AdService::find(), line); }
 
 void AdsCallerManager::awake() {

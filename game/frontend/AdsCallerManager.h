@@ -84,8 +84,6 @@ class AdsCallerManager : public engine::Component {
   // The instance in _instance; when none is held, the first manager found by
   // type, stored there and made persistent. Null when there is none.
   static AdsCallerManager* Instance();
-  // Forgets the statics (a fresh run; tests).
-  static void resetStatics();
 
   std::shared_ptr<engine::BannerView> bannerView;
   std::shared_ptr<engine::InterstitialAd> interstitial;

@@ -1,6 +1,6 @@
 #include "game/frontend/FrontendTypes.h"
 
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/ui/Widgets.h"
 #include "game/frontend/AdsCallerManager.h"
 #include "game/frontend/CustomAnalytics.h"

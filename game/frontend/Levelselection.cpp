@@ -30,13 +30,6 @@ Levelselection* Levelselection::Instance() {
   return l;
 }
 
-void Levelselection::resetStatics() {
-  levelnum = 0;
-  loadfromlevelselection = false;
-  frommenu = false;
-  instance = nullptr;
-}
-
 int Levelselection::lessonScene(int lesson) const {
   if (lessonscenes.empty()) return -1;
   if (lesson < 0) return lessonscenes.front();

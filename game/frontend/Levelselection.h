@@ -45,8 +45,6 @@ class Levelselection : public engine::Component, public shared::Levelselection {
   // The screen: the cached one, else the first found by type (then cached).
   // Null when there is none.
   static Levelselection* Instance();
-  // Every static back to its start value (a fresh run; tests).
-  static void resetStatics();
   // The scene of a lesson's block, from `lessonscenes`: a number below the
   // first lesson takes the first lesson's scene, one past the last the last
   // lesson's. -1 when the list is empty.

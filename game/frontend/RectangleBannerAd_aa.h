@@ -29,7 +29,6 @@ class RectangleBannerAd_aa : public engine::Component {
  public:
   // 0 none loaded or the last load failed, 1 loaded and not yet hidden, 2 loaded and hidden.
   static inline std::atomic<std::int32_t> BannerAdCounter{0};
-  static void resetStatics() { BannerAdCounter = 0; }
 
   std::shared_ptr<engine::BannerView> bannerView;
   // The unit id in use: the platform's setting on Android and iOS, the scene

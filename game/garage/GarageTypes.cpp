@@ -1,6 +1,6 @@
 #include "game/garage/GarageTypes.h"
 
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "game/garage/CarSelector.h"
 #include "game/garage/DetailsLoader.h"
 #include "game/garage/GRCamRotate.h"

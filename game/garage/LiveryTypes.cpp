@@ -1,7 +1,7 @@
 #include "game/garage/LiveryTypes.h"
 
-#include "engine/scene_io/Registry.h"
-#include "engine/ui/ColliderPointer.h"
+#include "engine/core/Registry.h"
+#include "engine/render/ColliderPointer.h"
 #include "game/frontend/MenuManager.h"
 #include "game/garage/PainterHelpers.h"
 #include "game/garage/PaintCamera.h"

@@ -20,7 +20,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
-#include "engine/ui/ColliderPointer.h"
+#include "engine/render/ColliderPointer.h"
 
 namespace game {
 

@@ -19,7 +19,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/services/Device.h"
 #include "engine/services/Gallery.h"
-#include "engine/services/Log.h"
+#include "engine/core/Log.h"
 #include "game/frontend/MenuManager.h"
 #include "game/garage/CarLook.h"
 #include "game/garage/paintcontroller.h"

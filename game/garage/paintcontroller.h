@@ -16,7 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/render/Material.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/ui/Widgets.h"
 #include "game/garage/GarageShop.h"
 

@@ -1,6 +1,6 @@
 #include "game/parking/ParkingTypes.h"
 
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/vehicle/Vehicle.h"
 #include "game/parking/ArrowDirection.h"
 #include "game/parking/Gamemanager_rooftop.h"
@@ -11,13 +11,6 @@
 #include "game/parking/gamemangerparkingsteering.h"
 
 namespace game {
-
-void resetParkingStatics() {
-  TimeBody::instance_ = nullptr;
-  waypointparking::resetStatics();
-  gamemangerparkingsteering::resetStatics();
-  Gamemanager_rooftop::instance = nullptr;
-}
 
 void registerParkingTypes(engine::Registry& r) {
   if (!r.once(registerParkingTypes)) return;

@@ -9,7 +9,5 @@ class Registry;
 namespace game {
 
 void registerParkingTypes(engine::Registry& registry);
-// The parking components' statics back to their start values.
-void resetParkingStatics();
 
 }  // namespace game

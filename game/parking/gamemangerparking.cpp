@@ -10,6 +10,11 @@
 
 namespace game {
 
+std::optional<bool> gamemangerparking::rewinding() const {
+  if (!TimeBody::instance_.get()) return std::nullopt;
+  return TimeBody::rewinding();
+}
+
 void gamemangerparking::editorSwitch() {
   shared::Levelselection::levelnum = levecounter;
   lernova = drive;

@@ -18,6 +18,7 @@
 // chosen only here does not outlast the level. Scene 8 drives on the steering
 // wheel whatever is stored and leaves the stored style keys alone.
 
+#include <optional>
 #include <string>
 
 #include "game/parking/ParkingManagerBase.h"
@@ -26,14 +27,21 @@
 namespace game {
 
 // Its statics (`instance` and the mode flags) are in game/shared/LevelState.h.
-class gamemangerparking : public ParkingManagerBase, public shared::gamemangerparking {
+// Its hand-over to the lesson side is shared::ParkingHandover.
+class gamemangerparking : public ParkingManagerBase,
+                          public shared::gamemangerparking,
+                          public shared::ParkingHandover {
  public:
   gamemangerparking() : ParkingManagerBase(false) {}
 
+  void enablecam() override { ParkingManagerBase::enablecam(); }
+  void showhowtodrive() override { howtodrive->setActive(true); }
+  std::optional<bool> rewinding() const override;
+
   // The walkthrough's zones (the trigger dispatcher on the car calls them):
   // the car braked, with drag 1 ("brake") or 2 (rewind).
-  void displaybreak(const std::string& what);
-  void displayrewind();
+  void displaybreak(const std::string& what) override;
+  void displayrewind() override;
   // The rewind button: the car's recorder plays back, at time scale 1.
   void startrewind();
 

@@ -16,24 +16,18 @@ class gamemangerparkingsteering : public ParkingManagerBase {
  public:
   static inline bool lernova = false;
   static inline bool parkingmodeontap = false;
-  static void resetStatics() {
-    instance = nullptr;
-    lernova = false;
-    parkingmodeontap = false;
-  }
 
   gamemangerparkingsteering() : ParkingManagerBase(true) {}
 
   // The scene's manager: the one found first, or a new object carrying one.
   static gamemangerparkingsteering& Instance();
+  // What Instance() found (game/Statics.cpp resets it).
+  static inline engine::Handle<gamemangerparkingsteering> instance;
 
  protected:
   bool classicMode() const override;
   bool oneTapMode() const override { return false; }
   void editorSwitch() override;
-
- private:
-  static inline engine::Handle<gamemangerparkingsteering> instance;
 };
 
 }  // namespace game

@@ -3,7 +3,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Material.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/traffic/Traffic.h"
 #include "game/rules/CHECKSTOPLINE.h"
 #include "game/rules/Crossings.h"

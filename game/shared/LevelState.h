@@ -9,12 +9,15 @@
 //
 // Each owning component inherits its holder (class Levelselection : ...,
 // public shared::Levelselection), so the component's own name reaches the
-// same field. resetLevelState() puts every one back to its start value.
+// same field. game/Statics.cpp lists them all; its resetStatics() puts each
+// back to the value it is declared with.
 
 #include <cstddef>
+#include <type_traits>
 
 #include "engine/core/Handle.h"
 #include "game/shared/LevelResult.h"
+#include "game/shared/ParkingHandover.h"
 
 namespace game {
 
@@ -26,18 +29,21 @@ namespace shared {
 // The static `instance` of a level manager: a handle to the scene's manager
 // that also gives its result contract (LevelResult) without the manager's
 // class, so a writer in another subsystem needs only this header. Reads as
-// missing once the manager's scene is gone.
-template <class T>
+// missing once the manager's scene is gone. `Handover` is what else the
+// manager offers to other subsystems through it (handover()).
+template <class T, class Handover = void>
 class ManagerHandle {
  public:
   ManagerHandle& operator=(T* manager) {
     handle_ = manager;
     result_ = manager;
+    if constexpr (!std::is_void_v<Handover>) handover_ = manager;
     return *this;
   }
   ManagerHandle& operator=(std::nullptr_t) {
     handle_ = nullptr;
     result_ = nullptr;
+    if constexpr (!std::is_void_v<Handover>) handover_ = nullptr;
     return *this;
   }
 
@@ -49,12 +55,19 @@ class ManagerHandle {
 
   // The manager's result flags; null when there is no manager.
   LevelResult* result() const { return alive() ? result_ : nullptr; }
+  // The manager's hand-over; null when there is no manager.
+  template <class H = Handover>
+    requires(!std::is_void_v<H>)
+  H* handover() const {
+    return alive() ? handover_ : nullptr;
+  }
 
  private:
   bool alive() const { return handle_.lifeBlock() && handle_.lifeBlock()->target; }
 
   engine::Handle<T> handle_;
   LevelResult* result_ = nullptr;
+  [[no_unique_address]] std::conditional_t<std::is_void_v<Handover>, std::nullptr_t, Handover*> handover_ = nullptr;
 };
 
 struct Levelselection {
@@ -79,7 +92,8 @@ struct gamemanger {
 
 struct gamemangerparking {
   // The parking scene's manager; set at its creation.
-  static inline ManagerHandle<game::gamemangerparking> instance;
+  // Its hand-over to the lesson side: instance.handover()->enablecam().
+  static inline ManagerHandle<game::gamemangerparking, ParkingHandover> instance;
   // Mode flags set by the garage's mode buttons: classic and one-tap parking.
   // `lernova` is written by every mode button (always false) and read by no one.
   static inline bool lernova = false;
@@ -99,9 +113,6 @@ struct lastwaypoint {
   static inline bool p1 = false, p2 = false, p3 = false, p4 = false;
   static bool allCornersIn() { return p1 && p2 && p3 && p4; }
 };
-
-// Every field above back to its start value, as on a fresh launch.
-void resetLevelState();
 
 }  // namespace shared
 }  // namespace game

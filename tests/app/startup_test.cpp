@@ -14,12 +14,13 @@
 
 #include "app/Session.h"
 #include "tests/app/SessionFixture.h"
+#include "engine/Content.h"
 #include "engine/Platform.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderState.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/scene_io/SceneFile.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Analytics.h"
@@ -124,7 +125,7 @@ class ShippedContent : public ::testing::Test {
  protected:
   void SetUp() override {
     game::resetStatics();
-    Levelselection::resetStatics();
+    game::resetStatics("Levelselection");
     e = std::make_unique<Engine>();
     Localization::setContentDir(kContent + "/texts");
     AudioLibrary::loadCatalogue(kContent + "/audio/clips.json");
@@ -144,7 +145,7 @@ class ShippedContent : public ::testing::Test {
   void TearDown() override {
     e.reset();
     game::resetStatics();
-    Levelselection::resetStatics();
+    game::resetStatics("Levelselection");
   }
 
   // From scene 0 into the menu, as at launch.

@@ -9,7 +9,7 @@
 #include "engine/animation/AnimationTypes.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 using namespace engine;
 

@@ -11,7 +11,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Engine.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 using namespace engine;
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 using namespace engine;
 

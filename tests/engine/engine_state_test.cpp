@@ -12,7 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderState.h"
 #include "engine/render/Texture.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/services/Localization.h"
 #include "engine/vehicle/Vehicle.h"
 #include "engine/vehicle/VehicleSettings.h"

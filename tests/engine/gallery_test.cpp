@@ -14,7 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Png.h"
 #include "engine/render/Texture.h"
-#include "engine/services/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/services/Device.h"
 #include "engine/services/Gallery.h"
 #include "engine/services/Settings.h"

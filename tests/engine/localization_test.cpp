@@ -9,7 +9,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderers.h"
 #include "engine/scene_io/Json.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/services/Localization.h"
 #include "engine/ui/Widgets.h"
 

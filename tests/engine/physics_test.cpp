@@ -9,7 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "tests/engine/PhysicsHelpers.h"
 
 using namespace engine;

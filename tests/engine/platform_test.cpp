@@ -14,7 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/RenderState.h"
 #include "engine/services/Device.h"
-#include "engine/services/Log.h"
+#include "engine/core/Log.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/Widgets.h"
 

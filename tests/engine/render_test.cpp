@@ -11,7 +11,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/Texture.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 using namespace engine;
 

@@ -11,8 +11,9 @@
 #include <memory>
 
 #include "tests/TempDir.h"
+#include "engine/Content.h"
 #include "engine/core/Engine.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/scene_io/SceneFile.h"
 
 using namespace engine;

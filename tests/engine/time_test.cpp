@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 using namespace engine;
 

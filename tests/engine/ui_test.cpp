@@ -11,7 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 

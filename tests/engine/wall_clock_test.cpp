@@ -35,7 +35,9 @@ TEST(WallClock, TextFormsParseAndPrint) {
   for (const Case& c : cases) {
     const auto t = LocalDateTime::parse(c.text);
     EXPECT_EQ(t.has_value(), c.ok) << c.text;
-    if (t && c.ok) EXPECT_EQ(t->text(), c.printed);
+    if (t && c.ok) {
+      EXPECT_EQ(t->text(), c.printed);
+    }
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/scene_io/SceneFile.h"
 #include "game/driving/gamemanger.h"
 

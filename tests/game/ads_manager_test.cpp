@@ -11,10 +11,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Device.h"
 #include "engine/services/Settings.h"
+#include "game/Statics.h"
 #include "game/frontend/AdsCallerManager.h"
 #include "game/frontend/FrontendTypes.h"
 #include "game/frontend/RectangleBannerAd_aa.h"
@@ -46,8 +47,8 @@ struct Conditions {
 class AdsManager : public ::testing::Test {
  protected:
   void SetUp() override {
-    AdsCallerManager::resetStatics();
-    game::RectangleBannerAd_aa::resetStatics();
+    game::resetStatics("AdsCallerManager");
+    game::resetStatics("RectangleBannerAd_aa");
   }
 
   void start(const Conditions& s = {}) {
@@ -100,7 +101,7 @@ class AdsManager : public ::testing::Test {
 
   void TearDown() override {
     e_.reset();
-    AdsCallerManager::resetStatics();
+    game::resetStatics("AdsCallerManager");
   }
 
   std::unique_ptr<Engine> e_;
@@ -151,7 +152,7 @@ TEST_F(AdsManager, UnitIdsComeFromTestIdsOrThePlatform) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(platformName(c.platform)) + (c.test ? " test" : ""));
-    AdsCallerManager::resetStatics();
+    game::resetStatics("AdsCallerManager");
     start({.platform = c.platform, .enableTestAds = c.test});
     e_->frame();
     const std::string p = c.prefix;
@@ -198,7 +199,7 @@ TEST_F(AdsManager, FirstFrameGates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    AdsCallerManager::resetStatics();
+    game::resetStatics("AdsCallerManager");
     start(c.setup);
     e_->runFrames(2);
     EXPECT_EQ(ads_->count("banner create"), c.banner);
@@ -209,7 +210,7 @@ TEST_F(AdsManager, FirstFrameGates) {
   }
 
   // Offline, the requests fail with a network error, which is only logged.
-  AdsCallerManager::resetStatics();
+  game::resetStatics("AdsCallerManager");
   startLoaded({.reachability = Reachability::None});
   EXPECT_TRUE(e_->log().contains("HandleInterstitialFailedToLoad event received with message: Network error"));
   EXPECT_TRUE(e_->log().contains("HandleRewardBasedVideoFailedToLoad event received with message: Network error"));
@@ -252,7 +253,7 @@ TEST_F(AdsManager, MailboxServesOneInterstitialKeyPerFrameByPriority) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    AdsCallerManager::resetStatics();
+    game::resetStatics("AdsCallerManager");
     startLoaded();
     ads_->setLatency({static_cast<double>(c.latency), false});
     for (const auto& k : c.set) e_->prefs().setInt(k, 1);
@@ -299,7 +300,7 @@ TEST_F(AdsManager, ClosedGatesKeepTheInterstitialKeys) {
                                             keys::LvlFailedAdCallDB};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    AdsCallerManager::resetStatics();
+    game::resetStatics("AdsCallerManager");
     startLoaded(c.setup);
     for (const auto& [k, v] : c.later) e_->prefs().setInt(k, v);
     for (const char* k : mailbox) e_->prefs().setInt(k, 1);
@@ -344,7 +345,7 @@ TEST_F(AdsManager, IntestritialAdCallRequestsAgainOnlyAfterAShow) {
 TEST_F(AdsManager, RewardReachesTheStoreOnlyOnTheMainThreadNextFrame) {
   for (const char* thread : {"caller", "worker"}) {
     SCOPED_TRACE(thread);
-    AdsCallerManager::resetStatics();
+    game::resetStatics("AdsCallerManager");
     start({.ads = {std::string("standIn.eventThread=") + thread, "standIn.rewardAmount=10"}});
     e_->runFrames(2);
     ads_->waitIdle();
@@ -403,7 +404,7 @@ TEST_F(AdsManager, RewardRequestWithoutAVideoIsClearedAndNotRetried) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    AdsCallerManager::resetStatics();
+    game::resetStatics("AdsCallerManager");
     startLoaded({.ads = c.ads});
     e_->prefs().setInt(keys::RewardAdCallDB, 1);
     e_->runFrames(3);
@@ -413,7 +414,7 @@ TEST_F(AdsManager, RewardRequestWithoutAVideoIsClearedAndNotRetried) {
     EXPECT_EQ(pref(keys::RewardWacthed), 0);
     e_.reset();
   }
-  AdsCallerManager::resetStatics();
+  game::resetStatics("AdsCallerManager");
   startLoaded({.ads = {"standIn.fill.rewarded=noFill"}});
   EXPECT_TRUE(e_->log().contains("HandleRewardBasedVideoFailedToLoad event received with message: No fill"));
   manager_->ShowRewardBasedVideo();
@@ -439,7 +440,7 @@ TEST_F(AdsManager, ShowAndHideBannerNeedTheScreenAndServices) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    AdsCallerManager::resetStatics();
+    game::resetStatics("AdsCallerManager");
     startLoaded({.width = c.width, .height = c.height});
     e_->prefs().setInt(keys::PServicesDB, c.pservices);
     ASSERT_FALSE(bannerOnScreen());
@@ -476,7 +477,7 @@ TEST_F(AdsManager, BannerEventsLogAndSetTheCounter) {
   EXPECT_FALSE(bannerOnScreen()) << "nothing loaded, nothing shown";
   EXPECT_EQ(ads_->count("banner create"), 1) << "no retry";
 
-  AdsCallerManager::resetStatics();
+  game::resetStatics("AdsCallerManager");
   e_.reset();
   startLoaded();
   manager_->ShowBanner();
@@ -524,7 +525,7 @@ TEST_F(AdsManager, SurvivesSceneLoadsAsTheOneInstance) {
 TEST_F(AdsManager, InstanceFindsAManagerAndKeepsIt) {
   EXPECT_EQ(AdsCallerManager::Instance(), nullptr) << "no engine";
   startLoaded();
-  AdsCallerManager::resetStatics();  // as if it had never registered itself
+  game::resetStatics("AdsCallerManager");  // as if it had never registered itself
   Handle<AdsCallerManager> found = AdsCallerManager::Instance();
   EXPECT_EQ(found.get(), manager_);
   e_->loadScene(2);

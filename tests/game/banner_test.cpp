@@ -9,11 +9,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Device.h"
 #include "engine/services/Settings.h"
+#include "game/Statics.h"
 #include "game/frontend/AdsCallerManager.h"
 #include "game/frontend/CustomAnalytics.h"
 #include "game/frontend/FrontendTypes.h"
@@ -48,13 +49,13 @@ struct Conditions {
 class World : public ::testing::Test {
  protected:
   void SetUp() override {
-    AdsCallerManager::resetStatics();
-    RectangleBannerAd_aa::resetStatics();
+    game::resetStatics("AdsCallerManager");
+    game::resetStatics("RectangleBannerAd_aa");
   }
   void TearDown() override {
     e_.reset();
-    AdsCallerManager::resetStatics();
-    RectangleBannerAd_aa::resetStatics();
+    game::resetStatics("AdsCallerManager");
+    game::resetStatics("RectangleBannerAd_aa");
   }
 
   void start(const Conditions& s = {}) {
@@ -141,8 +142,8 @@ TEST_F(BannerResult, LoadsOneHiddenMediumRectanglePerScene) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(platformName(c.platform));
-    RectangleBannerAd_aa::resetStatics();
-    AdsCallerManager::resetStatics();
+    game::resetStatics("RectangleBannerAd_aa");
+    game::resetStatics("AdsCallerManager");
     start({.platform = c.platform, .withManager = false});
     enterLevel();
     const auto created = ads_->entries("banner create");
@@ -182,7 +183,7 @@ TEST_F(BannerResult, RequestedOnlyOnlineWithMoreThan1024MB) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    RectangleBannerAd_aa::resetStatics();
+    game::resetStatics("RectangleBannerAd_aa");
     start({.memoryMB = c.memoryMB, .reachability = c.reachability, .withManager = false});
     enterLevel();
     EXPECT_EQ(ads_->count("banner create"), c.requested);
@@ -315,7 +316,7 @@ TEST_F(BannerEventCaller, DoesNothingWithoutAManagerOrAdverts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    AdsCallerManager::resetStatics();
+    game::resetStatics("AdsCallerManager");
     start(c.setup);
     enterLevel();
     e_->frame();

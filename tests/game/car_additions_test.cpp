@@ -12,7 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/services/Device.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Content.h"
 #include "engine/Platform.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"

@@ -20,7 +20,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderState.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Device.h"

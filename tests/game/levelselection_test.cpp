@@ -12,7 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/Widgets.h"
@@ -55,19 +55,19 @@ class LevelSelection : public ::testing::Test {
  protected:
   void SetUp() override {
     game::resetStatics();
-    Levelselection::resetStatics();
+    game::resetStatics("Levelselection");
   }
   void TearDown() override {
     e.reset();
     game::resetStatics();
-    Levelselection::resetStatics();
+    game::resetStatics("Levelselection");
   }
 
   // A fresh engine in the menu scene, after its first frame.
   void start(const MenuSetup& setup = {}) {
     e.reset();
     game::resetStatics();
-    Levelselection::resetStatics();
+    game::resetStatics("Levelselection");
     e = std::make_unique<Engine>();
     game::registerFrontendTypes(e->registry());
     installPlatform(*e, Settings());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Content.h"
 #include "engine/Platform.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"

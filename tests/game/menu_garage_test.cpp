@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Content.h"
 #include "engine/Platform.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -16,7 +17,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderState.h"
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/scene_io/SceneFile.h"
 #include "engine/services/Device.h"
 #include "engine/services/Gallery.h"
@@ -561,8 +562,7 @@ TEST_F(DetailsLoading, EveryLessonCarCarriesItsGarageTuning) {
     EXPECT_FLOAT_EQ(w->camber, w->mountPoint().z > 0 ? 2.5f : 0.0f) << w->gameObject().name();
   }
   for (int n = 0; n < 21; ++n) {
-    char name[8];
-    std::snprintf(name, sizeof name, "Car%02d", n);
+    const std::string name = (n < 10 ? "Car0" : "Car") + std::to_string(n);
     auto* loader = at(std::string("Cars/") + name).getComponent<game::DetailsLoader>();
     ASSERT_NE(loader, nullptr) << name;
     EXPECT_EQ(loader->CarName, name) << "the tuning keys are named after the garage's car";

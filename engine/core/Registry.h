@@ -36,7 +36,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
-#include "engine/scene_io/Value.h"
+#include "engine/core/Value.h"
 
 namespace engine {
 

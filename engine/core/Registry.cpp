@@ -1,4 +1,4 @@
-#include "engine/scene_io/Registry.h"
+#include "engine/core/Registry.h"
 
 #include "engine/core/Engine.h"
 

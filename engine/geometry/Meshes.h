@@ -1,5 +1,5 @@
 #pragma once
-// The meshes renderers name: primitive shapes and a low-poly car, built in
+// The meshes renderers name and mesh colliders hit: primitive shapes and a low-poly car, built in
 // code. Sizes follow the scenes' conventions: "Cube" is 1 m on a side about
 // its centre, "Plane" 10 x 10 m facing up, "Quad" 1 x 1 m facing -z (seen by
 // a camera looking along +z), "Cylinder" 1 m across and 2 m tall, "Sphere"

@@ -1,4 +1,4 @@
-#include "engine/ui/ColliderPointer.h"
+#include "engine/render/ColliderPointer.h"
 
 #include <exception>
 #include <memory>
@@ -11,7 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderState.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/services/Log.h"
+#include "engine/core/Log.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {

@@ -1,10 +1,10 @@
-#include "engine/time/Scheduler.h"
+#include "engine/core/Scheduler.h"
 
 #include <algorithm>
 
 #include "engine/core/Component.h"
-#include "engine/scene_io/Registry.h"
-#include "engine/services/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
