@@ -492,10 +492,11 @@ void readPageRows(const unsigned char* pg, std::size_t pageSize, std::vector<Pre
   const std::size_t maxLocal = (pageSize - 12) * 64 / 255 - 23;
   const std::size_t cells = be16(pg + 3);
   for (std::size_t c = 0; c < cells; ++c) {
-    const std::size_t offset = be16(pg + headerSize + 2 * c);
-    const unsigned char* at = pg + offset + (kind == 0x02 ? 4 : 0);  // an inner cell starts with its child page
+    // An inner cell starts with its child's page number.
+    const std::size_t offset = be16(pg + headerSize + 2 * c) + (kind == 0x02 ? 4 : 0);
+    if (offset >= pageSize) continue;
+    const unsigned char* at = pg + offset;
     const unsigned char* end = pg + pageSize;
-    if (at >= end) continue;
     std::uint64_t payload = 0;
     if (!readVarint(at, end, payload) || payload > maxLocal || payload > static_cast<std::uint64_t>(end - at)) continue;
     RawRow row;
