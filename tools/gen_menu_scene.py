@@ -108,6 +108,8 @@ def build():
     turntable = sc.add("Turntable", showroom, position=[0, 0, 0], components=[{"type": "GRCamRotate"}])
     sc.add("Spotlight", showroom, position=[4, 3, 0], components=[{"type": "showcasecam", "rotationPoint": ref(turntable)}])
     cars_root = sc.add("Cars", turntable)
+    # The stand's floor, which the car's wheels stand on whatever its suspension.
+    sc.add("Floor", showroom, position=[0, -0.05, 0], components=[{"type": "BoxCollider", "size": [8, 0.1, 8]}])
     built = [build_car(sc, cars_root, c) for c in cars_data]
     car_ids = [c[0] for c in built]
     stickers = [c[1] for c in built]

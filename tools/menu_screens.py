@@ -14,11 +14,25 @@ each in turn and wires what they return into the menu's flows):
 """
 
 from scenegen import ref
-from scenegen.ui import SCREEN, grid, on, show
+from scenegen.ui import SCREEN, TEXT_SIZE, on, show
+
+
+LEVEL_AREA = [160, 80, 1600, 800]  # the tiles of a level list fill this, rows from its top
+LEVEL_ROW = 160
+LEVEL_NUMBER_SIZE = 56
+
+
+def level_tile(index, columns):
+    """The rectangle of tile `index` of a level list of `columns` columns."""
+    x, y, w, h = LEVEL_AREA
+    cell = w // columns
+    col, row = index % columns, index // columns
+    return [x + col * cell + 12, y + h - (row + 1) * LEVEL_ROW + 12, cell - 24, LEVEL_ROW - 24]
 
 
 def level_button(ui, parent, name, rect, level, selection, is_open, active=True):
-    """A level button: its lock image first, then its label."""
+    """A level button: its lock first (a grey cover with a padlock, hidden once
+    the level is open), then its number."""
     button = {"type": "Button"}
     if not is_open:
         button["interactable"] = False
@@ -26,41 +40,36 @@ def level_button(ui, parent, name, rect, level, selection, is_open, active=True)
         button["onClick"] = [
             {"target": selection, "component": "Levelselection", "method": "levelselected", "arg": level}]
     bid = ui.widget(name, parent, rect, [{"type": "Image", "sprite": "level_button"}, button], active=active)
-    # The lock is a badge in the top right corner: the number stays readable under it.
-    badge = max(24, rect[2] // 3)
-    ui.widget("Lock", bid, [rect[0] + rect[2] - badge, rect[1] + rect[3] - badge, badge, badge],
-          [{"type": "Image", "sprite": "lock"}], active=not is_open, raycast=False)
+    lock = ui.widget("Lock", bid, rect, [{"type": "Image", "sprite": "level_locked"}], active=not is_open,
+                     raycast=False)
+    badge = min(64, rect[3] // 2)
+    ui.widget("Padlock", lock, [rect[0] + rect[2] - badge - 6, rect[1] + rect[3] - badge - 6, badge, badge],
+              [{"type": "Image", "sprite": "lock"}], raycast=False)
     # Players count lessons from 1; the parking lists already start at level 1.
     shown = level + 1 if name.startswith("Lesson") else level
     label = "" if level is None else ("How to drive" if name == "HowToDrive" else str(shown))
-    ui.widget("Label", bid, rect, [{"type": "Text", "text": label}], raycast=False)
+    size = TEXT_SIZE if name == "HowToDrive" else LEVEL_NUMBER_SIZE
+    ui.widget("Label", bid, rect, [{"type": "Text", "text": label, "fontSize": size}], raycast=False)
     return bid
 
 
 def level_lists(ui, canvas, lessons_count, classic_count, one_tap_count):
     """The three level lists; returns their panels, buttons and ways back."""
     selection = ui.widget("LevelSelection", canvas, [0, 0, *SCREEN], raycast=False)
-    lessons_panel = [40, 60, 600, 760]
     lessons = ui.panel("Lessons", selection, [0, 0, *SCREEN], "panel_background", active=False)
-    array = [level_button(ui, lessons, "Lesson%d" % k, grid(lessons_panel, k, 5, 120, 100), k, selection,
-                          is_open=k == 0)
+    array = [level_button(ui, lessons, "Lesson%d" % k, level_tile(k, 6), k, selection, is_open=k == 0)
              for k in range(lessons_count)]
-    classic_panel = [680, 60, 600, 760]
     classic = ui.panel("Classic", selection, [0, 0, *SCREEN], "panel_background", active=False)
-    parking = [level_button(ui, classic, "Placeholder", grid(classic_panel, 0, 6, 100, 80), None, selection,
-                            is_open=True, active=False)]
-    parking += [level_button(ui, classic, "Level%d" % k, grid(classic_panel, k, 6, 100, 80), k, selection,
-                             is_open=k == 1)
+    parking = [level_button(ui, classic, "Placeholder", level_tile(0, 8), None, selection, is_open=True,
+                            active=False)]
+    parking += [level_button(ui, classic, "Level%d" % k, level_tile(k - 1, 8), k, selection, is_open=k == 1)
                 for k in range(1, classic_count + 1)]
-    one_tap_panel = [1320, 60, 560, 760]
     one_tap = ui.panel("OneTap", selection, [0, 0, *SCREEN], "panel_background", active=False)
-    steering = [level_button(ui, one_tap, "HowToDrive", grid(one_tap_panel, 0, 5, 110, 90), 0, selection,
-                             is_open=True)]
-    steering += [level_button(ui, one_tap, "Level%d" % k, grid(one_tap_panel, k, 5, 110, 90), k, selection,
-                              is_open=k == 1)
+    steering = [level_button(ui, one_tap, "HowToDrive", level_tile(0, 7), 0, selection, is_open=True)]
+    steering += [level_button(ui, one_tap, "Level%d" % k, level_tile(k, 7), k, selection, is_open=k == 1)
                  for k in range(1, one_tap_count + 1)]
     for lst, title in ((lessons, "Driving lessons"), (classic, "Classic parking"), (one_tap, "One-tap parking")):
-        ui.text("Title", lst, [660, 980, 600, 80], title)
+        ui.text("Title", lst, [560, 960, 800, 90], title)
     list_backs = [ui.button("Back", lst, [40, 960, 200, 70], "Back") for lst in (lessons, classic, one_tap)]
 
     return {"selection": selection, "lessons": lessons, "classic": classic, "one_tap": one_tap, "array": array,
@@ -158,7 +167,9 @@ def daily_reward(sc, ui, canvas):
         bid = ui.button("Day%d" % (d + 1), daily_panel, rect, None, interactable=False, sprite="day")
         blinks.append(ui.widget("Blink", bid, rect, [{"type": "Image", "sprite": "day_highlight"}], active=False,
                             raycast=False))
-        ui.text("Label", bid, rect, "Day %d\n%d" % (d + 1, 100 * (d + 1)))
+        # The day and its amount above the tile's coin.
+        ui.text("Label", bid, [rect[0], rect[1] + 70, rect[2], rect[3] - 70], "Day %d\n%d" % (d + 1, 100 * (d + 1)),
+                size=34)
         days.append(bid)
     claim = ui.button("Claim", daily_panel, [660, 300, 280, 90], "Claim")
     cancel = ui.button("Close", daily_panel, [980, 300, 280, 90], "Close")

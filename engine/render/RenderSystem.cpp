@@ -1003,8 +1003,15 @@ struct RenderSystem::Impl {
   void uiText(const UiContext& ui, const std::string& text, int fontSize, Vec4 r, Vec4 colour, bool centred) {
     if (text.empty() || colour.a <= 0.001f) return;
     const Font& f = Font::get();
-    const float px = static_cast<float>(std::max(fontSize, 1));
-    const auto lines = f.layout(text, px, r.z);
+    // A text too long for its rectangle is drawn smaller, down to 60% of its
+    // size, so that it stays inside (wrapped a little in from the sides).
+    const float size = static_cast<float>(std::max(fontSize, 1));
+    float px = size;
+    auto lines = f.layout(text, px, r.z);
+    for (int step = 0; step < 6 && lines.size() > 1 && f.lineHeight(px) * lines.size() > r.w * 0.78f; ++step) {
+      px = size * (0.92f - 0.064f * step);
+      lines = f.layout(text, px, r.z - 2 * px * 0.4f);
+    }
     const float lh = f.lineHeight(px);
     const float total = lh * lines.size();
     // The block is centred vertically; lines centred or from the left edge.

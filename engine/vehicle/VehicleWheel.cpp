@@ -58,7 +58,6 @@ void VehicleWheel::fixedUpdate() {
     clearContact();
     return;
   }
-  if (rb->isKinematic()) return;  // frozen: the wheels stay as they were
   const float dt = engine().time().fixedDeltaTime();
   GameObject& car = rb->gameObject();
   const Transform& ct = car.transform();
@@ -75,7 +74,7 @@ void VehicleWheel::fixedUpdate() {
     break;
   }
   if (!ground) {
-    clearContact();
+    if (!rb->isKinematic()) clearContact();  // a car held still keeps its wheels as they were
     return;
   }
   hit_ = *ground;
@@ -85,6 +84,15 @@ void VehicleWheel::fixedUpdate() {
   // rays: a cast's distance carries a little noise, which a difference
   // quotient would turn into damper force.
   const float compression = std::max(length - hit_.distance, 0.0f);
+  if (rb->isKinematic()) {
+    // A car held still pushes nothing; its wheels still stand on the ground
+    // under them (a car on a stand, whatever its suspension).
+    grounded_ = true;
+    holding_ = false;
+    compression_ = compression;
+    load_ = 0;
+    return;
+  }
   const Vec3 groundV = hit_.rigidbody ? hit_.rigidbody->pointVelocity(hit_.point) : Vec3(0.0f);
   const float rate = -glm::dot(rb->pointVelocity(origin) - groundV, up);
   float force = springStiffness * compression + damperRate * rate;

@@ -12,6 +12,18 @@ the canvas keeps them (`ui_rect`), or laid out from the top (`top_rect`).
 
 SCREEN = (1920, 1080)
 
+# Font sizes in canvas units, shared by every generated screen: a screen's
+# title, a text of its own (labels, messages, amounts) and a button's label.
+# A text never gets larger than its rectangle's height allows (`fit_size`).
+TITLE_SIZE = 64
+TEXT_SIZE = 40
+LABEL_SIZE = 40
+
+
+def fit_size(size, rect):
+    """`size`, or less when the rectangle is too low for one line of it."""
+    return max(12, min(size, int(rect[3] * 0.6)))
+
 
 def ui_rect(rect, raycast=True):
     r = {"type": "UiRect", "rect": list(rect)}
@@ -30,8 +42,11 @@ def full_screen(raycast=False):
     return ui_rect([0, 0, *SCREEN], raycast)
 
 
-def text(value=""):
-    return {"type": "Text", "text": value}
+def text(value="", size=None):
+    t = {"type": "Text", "text": value}
+    if size is not None:
+        t["fontSize"] = size
+    return t
 
 
 def image(sprite=None, **fields):
@@ -87,13 +102,16 @@ class Ui:
         comps = [image(sprite)] if sprite else []
         return self.widget(name, parent, rect, comps, active=active, raycast=raycast and sprite is not None)
 
-    def text(self, name, parent, rect, value="", active=True):
-        return self.widget(name, parent, rect, [text(value)], active=active, raycast=False)
+    def text(self, name, parent, rect, value="", active=True, size=None):
+        """A text; a screen's "Title" at TITLE_SIZE, others at TEXT_SIZE, unless `size` says."""
+        if size is None:
+            size = TITLE_SIZE if name == "Title" else TEXT_SIZE
+        return self.widget(name, parent, rect, [text(value, fit_size(size, rect))], active=active, raycast=False)
 
     def button(self, name, parent, rect, label, clicks=(), active=True, interactable=True, sprite="button"):
         bid = self.widget(name, parent, rect, [image(sprite)], active=active)
         if label is not None:
-            self.text("Label", bid, rect, label)
+            self.text("Label", bid, rect, label, size=LABEL_SIZE)
         self.clicks.append((bid, list(clicks), interactable))
         return bid
 
