@@ -4,7 +4,12 @@
 // the device's memory, and a won pedestrian lesson's unlock key.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/SessionFixture.h"
 
@@ -64,6 +69,73 @@ TEST_F(RoadRun, WaitingForTheWalkersPaysAndDrivingThroughThemFailsTheLessonOnce)
   const size_t fail = log.find("driving_level_fail_14");
   ASSERT_NE(fail, std::string::npos) << log;
   EXPECT_EQ(log.find("driving_level_fail_14", fail + 1), std::string::npos) << "one failure";
+}
+
+// A pose printed by the script's `object` command.
+struct Pose {
+  double t = 0, x = 0, z = 0, heading = 0;
+};
+
+bool poseOf(const std::string& line, const std::string& path, Pose& p) {
+  const size_t at = line.find("object " + path + ": active at (");
+  if (at == std::string::npos || line.size() < 10) return false;
+  p.t = std::stod(line.substr(1, 9));
+  double y = 0;
+  return std::sscanf(line.c_str() + at + path.size() + 20, "%lf, %lf, %lf), heading %lf", &p.x, &y, &p.z, &p.heading) == 4;
+}
+
+TEST_F(RoadRun, TrafficCarsHoldAtTheRedPhaseAndGoOnGreen) {
+  options.level = 3;  // red for the first 8 s, then green
+  options.mode = "lesson";
+  const std::string side = "Lessons/Lesson03/LeftHandTraffic/";
+  const std::vector<std::string> cars = {side + "Traffic/TrafficCar0", side + "Traffic/TrafficCar1",
+                                         side + "Traffic/TrafficCar2"};
+  std::string script = std::string(kSide) + "scene 2\nobject " + side + "StopLineMarker\n";
+  for (int k = 0; k < 48; ++k) {
+    script += "wait 0.25\nget " + side + "RedPhase GameObject.activeSelf\n";
+    for (const std::string& car : cars) script += "object " + car + "\n";
+  }
+  ASSERT_EQ(run(script), 0) << out.str();
+
+  Pose line;
+  bool lineFound = false;
+  std::map<std::string, std::vector<Pose>> poses;
+  std::map<double, bool> red;  // the red phase object's state at each sample
+  std::istringstream lines(out.str());
+  for (std::string l; std::getline(lines, l);) {
+    Pose p;
+    if (poseOf(l, side + "StopLineMarker", p)) lineFound = poseOf(l, side + "StopLineMarker", line);
+    for (const std::string& car : cars)
+      if (poseOf(l, car, p)) poses[car].push_back(p);
+    if (l.find("get " + side + "RedPhase GameObject.activeSelf = ") != std::string::npos)
+      red[std::stod(l.substr(1, 9))] = l.find("= true") != std::string::npos;
+  }
+  ASSERT_TRUE(lineFound) << out.str();
+  const double pi = std::acos(-1.0);
+  const double fx = std::sin(line.heading * pi / 180), fz = std::cos(line.heading * pi / 180);
+  auto ahead = [&](const Pose& p) { return (line.x - p.x) * fx + (line.z - p.z) * fz; };  // metres short of the line
+  auto ownLane = [&](const Pose& p) { return std::fabs(std::remainder(p.heading - line.heading, 360.0)) < 1; };
+
+  int held = 0;
+  for (const std::string& car : cars) {
+    SCOPED_TRACE(car);
+    const std::vector<Pose>& v = poses[car];
+    ASSERT_EQ(v.size(), 48u) << out.str();
+    bool crawled = false;
+    for (size_t k = 1; k < v.size(); ++k) {
+      if (!ownLane(v[k - 1]) || !ownLane(v[k])) continue;
+      const double speed = std::hypot(v[k].x - v[k - 1].x, v[k].z - v[k - 1].z) / (v[k].t - v[k - 1].t);
+      const bool isRed = red.lower_bound(v[k].t - 0.01)->second;
+      // Near the line while red: at a crawl, up to its stop mark.
+      if (isRed && ahead(v[k]) > 0 && ahead(v[k]) < 8 && speed < 2) crawled = true;
+      const bool crossed = ahead(v[k - 1]) > 0 && ahead(v[k]) <= 0;
+      if (crossed) {
+        EXPECT_FALSE(isRed) << "over the stop line at red, " << v[k].t << " s";
+      }
+      if (crossed && crawled) ++held;
+    }
+  }
+  EXPECT_GE(held, 1) << "a car waits at red and goes on green\n" << out.str();
 }
 
 TEST_F(RoadRun, CoinsRaiseTheScoreAndItsHudText) {

@@ -27,6 +27,15 @@ std::string autopilot(int scene, double seconds, const std::string& before = "")
          std::to_string(seconds) + "\nprint TotalScore\n";
 }
 
+// With the gas held: out into the other lane (on the right in left-hand
+// traffic) and back, then on to the goal.
+std::string overtake(int scene) {
+  return std::string(kSide) + "scene " + std::to_string(scene) +
+         "\nwait 0.5\nkey tap E\nkey hold UpArrow\nwait 1.5\n"
+         "key hold RightArrow\nwait 0.6\nkey release RightArrow\n"
+         "key hold LeftArrow\nwait 0.6\nkey release LeftArrow\nwait 5\nprint TotalScore\n";
+}
+
 struct Verdict {
   const char* name;
   int lesson, scene;
@@ -66,6 +75,12 @@ TEST_F(RuleRun, EachZoneKindJudgesGoodAndBadDriving) {
        {texts + "Red: Wrong blinker -30xp!", "Reward=470"}, {texts + "Green: Right Indicator"}},
       {"no indicator before a right turn", 10, 3, floorIt(3, 7, "set int level 1\n"), 0,
        {texts + "Red: TURN ON BLINKER on Turning", "Reward=500"}, {}},
+      // Lesson 11's solid centre line, lesson 25's broken one.
+      {"overtaking over the solid line", 11, 3, overtake(3), -30,
+       {pops + "StopMinus", "driving_level_clear_11", "Reward=470"}, {pops + "StopPlus"}},
+      {"keeping to its lane by the solid line", 11, 3, autopilot(3, 12), 0,
+       {"driving_level_clear_11", "Reward=500"}, {pops + "StopMinus"}},
+      {"overtaking over the broken line", 25, 6, overtake(6), 30, {pops + "StopPlus"}, {pops + "StopMinus"}},
   };
   for (const Verdict& c : cases) {
     SCOPED_TRACE(c.name);
