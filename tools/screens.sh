@@ -35,6 +35,9 @@ shoot free_driving $'set int pakistani_style 1\nset int chooseside 1\nscene 2\nk
 # crossing, the lesson guide's sign panel, the sign preview of a stop sign
 # ahead, coins over the road.
 road=$'set int pakistani_style 1\nset int chooseside 1\nset int engineon 1\nset int blinbker 1\nset int gas 1\nset int seatbelt 1'
+# The change-view button's hood and wheel views.
+shoot view_hood "$road"$'\nscene 2\nwait 2\ntap Canvas/HUD/DashboardButtons/ChangeView\nwait 0.5' --level 1 --mode lesson
+shoot view_wheel "$road"$'\nscene 2\nwait 2\ntap Canvas/HUD/DashboardButtons/ChangeView\ntap Canvas/HUD/DashboardButtons/ChangeView\nwait 0.5' --level 1 --mode lesson
 shoot road_red_light "$road"$'\nscene 2\nautopilot\nwait 6' --level 3 --mode lesson
 shoot road_crossing "$road"$'\nscene 4\nwait 12' --level 14 --mode lesson
 shoot road_guide_panel "$road"$'\nscene 4\nautopilot\nwait 2.5' --level 13 --mode lesson

@@ -35,6 +35,13 @@ void VehicleCamera::orbit(float dx, float dy) {
   orbitResetTimer = 0;
 }
 
+GameObject* VehicleCamera::viewPoint(int view) const {
+  if (view != Hood && view != Wheel) return nullptr;
+  if (GameObject* p = (view == Hood ? hoodCameraPoint : wheelCameraPoint).get()) return p;
+  GameObject* car = followed();
+  return car ? car->findChild(view == Hood ? "HoodCameraPoint" : "WheelCameraPoint") : nullptr;
+}
+
 GameObject* VehicleCamera::followed() const {
   if (GameObject* o = target.get()) return o;
   VehicleController* car = VehicleSceneManager::playerVehicle();
@@ -57,9 +64,8 @@ void VehicleCamera::lateUpdate() {
   GameObject* car = followed();
   if (!car) return;
   const Transform& ct = car->transform();
-  const GameObject* point = cameraMode == Hood && hoodViewAvailable()     ? hoodCameraPoint.get()
-                            : cameraMode == Wheel && wheelViewAvailable() ? wheelCameraPoint.get()
-                                                                          : nullptr;
+  const bool pointView = (cameraMode == Hood && useHoodView) || (cameraMode == Wheel && useWheelView);
+  const GameObject* point = pointView ? viewPoint(cameraMode) : nullptr;
   if (point) {
     transform().setPosition(point->transform().position());
     transform().setRotation(point->transform().rotation() * angleAxis(orbitX, Vec3(0, 1, 0)) *

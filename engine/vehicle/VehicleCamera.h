@@ -4,7 +4,7 @@
 //
 // Three views: third-person (0) behind and above the car, turned about it by
 // the orbit angles; hood (1) and wheel (2) at camera points on the car, each
-// available when its option is on and its point is set. The change-view key
+// available when its option is on and its point is set (or the car has one). The change-view key
 // (C) of the player's camera and the dashboard's change-view button call
 // changeView(), which goes to the next available view.
 //
@@ -44,8 +44,12 @@ class VehicleCamera : public Component {
   Handle<GameObject> wheelCameraPoint;
   int cameraMode = ThirdPerson;
 
-  bool hoodViewAvailable() const { return useHoodView && hoodCameraPoint; }
-  bool wheelViewAvailable() const { return useWheelView && wheelCameraPoint; }
+  // A view's camera point: the one set on the camera, else the followed car's
+  // child named "HoodCameraPoint" or "WheelCameraPoint" (each car of a scene
+  // carries its own); null when neither exists.
+  GameObject* viewPoint(int view) const;
+  bool hoodViewAvailable() const { return useHoodView && viewPoint(Hood); }
+  bool wheelViewAvailable() const { return useWheelView && viewPoint(Wheel); }
   // The view switch: the next available view after this one.
   virtual void changeView();
   // The player's drag: turns the orbit and restarts the reset timer.

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kGoldenDigest = "9635afaf9ce0c087";
+constexpr const char* kGoldenDigest = "847fba5b88d60e8c";
 
 class GoldenRun : public SessionTest {
  protected:

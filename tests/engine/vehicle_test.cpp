@@ -436,19 +436,27 @@ TEST(VehicleCamera, ViewSwitchSkipsUnavailableViews) {
   struct Case {
     bool hood, wheel;
     std::vector<int> views;  // after each switch from third-person
+    bool onCar = false;      // the points are the car's own children, not set on the camera
   };
   const Case cases[] = {
       {true, true, {1, 2, 0}},
       {false, true, {2, 0}},
       {true, false, {1, 0}},
       {false, false, {0, 0}},
+      {true, true, {1, 2, 0}, true},
+      {false, true, {2, 0}, true},
   };
   for (const Case& c : cases) {
     World w;
     GameObject* o = w.e.createObject("Camera");
     auto* cam = o->addComponent<VehicleCamera>();
-    if (c.hood) cam->hoodCameraPoint = w.e.createObject("Hood", &w.car->gameObject());
-    if (c.wheel) cam->wheelCameraPoint = w.e.createObject("WheelView", &w.car->gameObject());
+    if (c.onCar) {
+      if (c.hood) w.e.createObject("HoodCameraPoint", &w.car->gameObject());
+      if (c.wheel) w.e.createObject("WheelCameraPoint", &w.car->gameObject());
+    } else {
+      if (c.hood) cam->hoodCameraPoint = w.e.createObject("Hood", &w.car->gameObject());
+      if (c.wheel) cam->wheelCameraPoint = w.e.createObject("WheelView", &w.car->gameObject());
+    }
     for (int v : c.views) {
       cam->changeView();
       EXPECT_EQ(cam->cameraMode, v);
