@@ -138,6 +138,32 @@ TEST_F(RoadRun, TrafficCarsHoldAtTheRedPhaseAndGoOnGreen) {
   EXPECT_GE(held, 1) << "a car waits at red and goes on green\n" << out.str();
 }
 
+TEST_F(RoadRun, LessonTwentyFivesBusesStandUntilThePlayersCarCrossesTheirLine) {
+  options.level = 25;
+  options.mode = "lesson";
+  const std::string side = "Lessons/Lesson25/LeftHandTraffic/";
+  const std::vector<std::string> buses = {side + "StandingBus0", side + "StandingBus1"};
+  std::string look;
+  for (const std::string& bus : buses) look += "object " + bus + "\n";
+  ASSERT_EQ(run(std::string(kSide) + "scene 6\nwait 0.5\n" + look + "wait 2\n" + look + "autopilot\nwait 10\n" + look +
+                "print TotalScore\n"),
+            0)
+      << out.str();
+  for (const std::string& bus : buses) {
+    SCOPED_TRACE(bus);
+    std::vector<Pose> v;
+    std::istringstream lines(out.str());
+    Pose p;
+    for (std::string l; std::getline(lines, l);)
+      if (poseOf(l, bus, p)) v.push_back(p);
+    ASSERT_EQ(v.size(), 3u) << out.str();
+    EXPECT_LT(std::hypot(v[1].x - v[0].x, v[1].z - v[0].z), 0.05) << "standing while the car stands";
+    EXPECT_GT(std::hypot(v[2].x - v[1].x, v[2].z - v[1].z), 10) << "on its way once the car drove off";
+  }
+  EXPECT_TRUE(printed("driving_level_clear_25")) << out.str();
+  EXPECT_TRUE(printed("TotalScore = 0")) << "kept to its lane as they passed\n" << out.str();
+}
+
 TEST_F(RoadRun, CoinsRaiseTheScoreAndItsHudText) {
   options.level = 23;  // a stop sign paid by the autopilot, and two coins on the way
   options.mode = "lesson";

@@ -89,6 +89,30 @@ def traffic(sc, parent, ap, side, cars=3, speed=9.0, template="TrafficCar", pain
     return []
 
 
+def buses(sc, parent, ap, side, count=2, speed=7.0, gap=16.0, at_m=None, **_):
+    """Buses standing at the far end of the other lane, facing the player's
+    car, with their driving off until the car crosses a line (`at_m` before
+    the goal, by default just past the spawn point); then they come down the
+    other lane and round the loop."""
+    near, far = ap.length + LOOP_BEHIND, -LOOP_PAST
+    pts = _loop(ap, side, near, far)
+    steps = 6  # the own lane and the half circle come first in the loop
+    start = sum(math.dist(pts[i], pts[i + 1]) for i in range(steps + 8))  # to the other lane's start
+    ids = []
+    for k in range(count):
+        s = start + 6.0 + gap * (count - 1 - k)  # on the straight, clear of the turn
+        p, d = _point_at(pts, s)
+        comps = [{"type": "TrafficCarController", "enabled": False, "targetMoveSpeed": speed, "currentMoveSpeed": 0},
+                 {"type": "TrafficCarMover", "enabled": False, "path": [[round(v, 3) for v in q] for q in pts],
+                  "distance": round(s, 3)}]
+        ids.append(sc.instance("Bus", "StandingBus%d" % k, parent, comps, position=p,
+                               rotation=[0, math.degrees(math.atan2(d[0], d[1])), 0]))
+    m = ap.length - 8 if at_m is None else at_m
+    sc.add("MoveBuses", parent, position=at(ap, m, 0, ZONE_Y), rotation=[0, ap.yaw, 0],
+           components=[trigger([ROAD_WIDTH, 4, 2]), {"type": "movebus", "buses": [{"ref": b} for b in ids]}])
+    return []
+
+
 def signal_stop(sc, parent, ap, side, stop_line=40.0, phases=24.0, **_):
     """A stop mark for the traffic at the signal's stop line, in the side's own
     lane: a child of the red phase zone, so it is there exactly while red."""
@@ -227,5 +251,5 @@ def enabler(sc, parent, ap, groups):
                                                                      "tarfficon": [{"ref": g} for g in groups]}])
 
 
-RECIPES = {"traffic": traffic, "signalStop": signal_stop, "crossing": crossing, "cyclists": cyclists,
+RECIPES = {"traffic": traffic, "buses": buses, "signalStop": signal_stop, "crossing": crossing, "cyclists": cyclists,
            "speedLimit": speed_limit, "overtaking": overtaking, "coins": coins, "guide": guide, "signAhead": sign_ahead}
