@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
@@ -89,27 +90,40 @@ const char* kFlatVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aUnit;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
+flat out int vUnit;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vUnit = int(aUnit);
   gl_Position = uViewProj * vec4(aPos, 1.0);
 })";
 
-const char* kFlatFs = R"(#version 300 es
-precision mediump float;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-out vec4 oColor;
-void main() { oColor = texture(uTex, vUv) * vColor; })";
+// Flat quads of several pictures in one draw: each vertex names the texture unit
+// its picture is bound to. A triangle's pixels all take the same branch, so the
+// sampling (and its level of detail) is that of a draw with the one picture.
+// One program per number of units, so a draw samples no more than it binds.
+constexpr int kFlatUnitCounts[] = {1, 2, 4, 8};
+constexpr int kFlatUnits = 8;
+
+std::string flatFragmentShader(int units) {
+  std::string s = "#version 300 es\nprecision mediump float;\nin vec2 vUv;\nin vec4 vColor;\nflat in int vUnit;\n";
+  s += "uniform sampler2D uTex[" + std::to_string(units) + "];\nout vec4 oColor;\nvec4 picture() {\n";
+  for (int i = 0; i + 1 < units; ++i)
+    s += "  if (vUnit == " + std::to_string(i) + ") return texture(uTex[" + std::to_string(i) + "], vUv);\n";
+  s += "  return texture(uTex[" + std::to_string(units - 1) + "], vUv);\n}\n";
+  s += "void main() { oColor = picture() * vColor; }\n";
+  return s;
+}
 
 struct FlatVertex {
   Vec3 pos;
   Vec2 uv;
   Vec4 color;
+  float unit = 0;  // the texture unit of its picture
 };
 
 struct GpuMesh {
@@ -265,16 +279,21 @@ std::size_t hashMix(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f
 
 struct RenderSystem::Impl {
   bool ready = false;
-  GLuint meshProgram = 0, flatProgram = 0;
+  GLuint meshProgram = 0;
+  struct FlatProgram {
+    GLuint id = 0;
+    GLint viewProj = -1;
+  };
+  FlatProgram flatPrograms[std::size(kFlatUnitCounts)];
   struct {
     GLint viewProj, model, normalMat, uvTransform, color, emission, tex, lightDir, lightColor, ambient, camPos,
         fogColor, fog;
   } mu{};
-  GLint flatViewProj = -1, flatTex = -1;
   GLuint white = 0;
   GLuint flatVao = 0, flatVbo = 0;
   std::vector<FlatVertex> flat;
-  GLuint flatTexture = 0;
+  std::vector<GLuint> flatTextures;  // the pictures of the flat vertices not drawn yet, by unit
+  float flatUnit = 0;                // the unit of the vertices added next
   std::map<std::string, GpuMesh> meshes;
   // Textures from the library and built-in ones, per scene; a library texture
   // is uploaded again when it changed (a camera's target shown on a car).
@@ -339,6 +358,7 @@ struct RenderSystem::Impl {
 
   struct Recorded {
     GLuint program = 0, vao = 0, tex = 0, fbo = 0;
+    std::vector<GLuint> units;  // flat draws: the texture on each unit
     bool indexed = false;
     GLsizei count = 0;
     GLint first = 0;  // flat draws: the first vertex in recordedFlat
@@ -353,7 +373,8 @@ struct RenderSystem::Impl {
 
   // The uniforms of a program and their sizes in floats.
   std::vector<std::pair<GLint, int>> uniformsOf(GLuint program) const {
-    if (program == flatProgram) return {{flatViewProj, 16}};
+    for (const FlatProgram& f : flatPrograms)
+      if (program == f.id) return {{f.viewProj, 16}};
     return {{mu.viewProj, 16}, {mu.model, 16}, {mu.normalMat, 9}, {mu.uvTransform, 4}, {mu.color, 4},
             {mu.emission, 3},  {mu.lightDir, 3}, {mu.lightColor, 3}, {mu.ambient, 3}, {mu.camPos, 3},
             {mu.fogColor, 3},  {mu.fog, 2}};
@@ -403,6 +424,8 @@ struct RenderSystem::Impl {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, unit)));
     glFinish();
     const auto started = std::chrono::steady_clock::now();
     for (int t = 0; t < times; ++t) {
@@ -433,7 +456,12 @@ struct RenderSystem::Impl {
             case 2: glUniform2fv(loc, 1, u); break;
           }
         }
-        glBindTexture(GL_TEXTURE_2D, r.tex);
+        for (size_t u = r.units.size(); u-- > 0;) {
+          glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
+          glBindTexture(GL_TEXTURE_2D, r.units[u]);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        if (r.units.empty()) glBindTexture(GL_TEXTURE_2D, r.tex);
         if (r.indexed) {
           glBindVertexArray(r.vao);
           glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, nullptr);
@@ -455,13 +483,21 @@ struct RenderSystem::Impl {
   void init() {
     if (ready) return;
     meshProgram = compileProgram(kMeshVs, kMeshFs);
-    flatProgram = compileProgram(kFlatVs, kFlatFs);
+    for (size_t i = 0; i < std::size(kFlatUnitCounts); ++i) {
+      const int units = kFlatUnitCounts[i];
+      FlatProgram& f = flatPrograms[i];
+      f.id = compileProgram(kFlatVs, flatFragmentShader(units).c_str());
+      f.viewProj = glGetUniformLocation(f.id, "uViewProj");
+      GLint unitsOf[kFlatUnits];
+      for (int u = 0; u < units; ++u) unitsOf[u] = u;
+      glUseProgram(f.id);
+      glUniform1iv(glGetUniformLocation(f.id, "uTex"), units, unitsOf);
+    }
+    glUseProgram(0);
     auto loc = [&](const char* n) { return glGetUniformLocation(meshProgram, n); };
     mu = {loc("uViewProj"), loc("uModel"), loc("uNormalMat"), loc("uUvTransform"), loc("uColor"), loc("uEmission"),
           loc("uTex"), loc("uLightDir"), loc("uLightColor"), loc("uAmbient"), loc("uCamPos"), loc("uFogColor"),
           loc("uFog")};
-    flatViewProj = glGetUniformLocation(flatProgram, "uViewProj");
-    flatTex = glGetUniformLocation(flatProgram, "uTex");
     const std::uint8_t px[4] = {255, 255, 255, 255};
     white = uploadTexture(1, 1, px, true, false);
     glGenVertexArrays(1, &flatVao);
@@ -475,6 +511,8 @@ struct RenderSystem::Impl {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, unit)));
     glBindVertexArray(0);
     ready = true;
   }
@@ -510,7 +548,7 @@ struct RenderSystem::Impl {
     glDeleteBuffers(1, &flatVbo);
     glDeleteVertexArrays(1, &flatVao);
     glDeleteProgram(meshProgram);
-    glDeleteProgram(flatProgram);
+    for (FlatProgram& f : flatPrograms) glDeleteProgram(f.id);
     ready = false;
   }
 
@@ -647,32 +685,56 @@ struct RenderSystem::Impl {
     glBindTexture(GL_TEXTURE_2D, texture(m ? m->mainTexture : std::string()));
   }
 
-  void flushFlat(const Mat4& viewProj, GLuint tex) {
-    if (flat.empty()) return;
-    glUseProgram(flatProgram);
-    glUniformMatrix4fv(flatViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform1i(flatTex, 0);
+  // The flat vertices added next show this picture. The vertices waiting are
+  // drawn first when every unit holds another picture; otherwise they wait, so
+  // quads of a few pictures one after another go in one draw, in their order.
+  void useFlatTexture(const Mat4& viewProj, GLuint tex) {
+    auto it = std::find(flatTextures.begin(), flatTextures.end(), tex);
+    if (it == flatTextures.end()) {
+      if (flatTextures.size() == static_cast<size_t>(kFlatUnits)) flushFlat(viewProj);
+      flatTextures.push_back(tex);
+      it = flatTextures.end() - 1;
+    }
+    flatUnit = static_cast<float>(it - flatTextures.begin());
+  }
+
+  // Draws the flat vertices waiting, under this view.
+  void flushFlat(const Mat4& viewProj) {
+    if (flat.empty()) {
+      flatTextures.clear();
+      return;
+    }
+    size_t p = 0;
+    while (static_cast<size_t>(kFlatUnitCounts[p]) < flatTextures.size()) ++p;
+    const FlatProgram& program = flatPrograms[p];
+    glUseProgram(program.id);
+    glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    for (size_t u = flatTextures.size(); u-- > 0;) {
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
+      glBindTexture(GL_TEXTURE_2D, flatTextures[u]);
+    }
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
     glBindVertexArray(flatVao);
     glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(flat.size() * sizeof(FlatVertex)), flat.data(),
                  GL_STREAM_DRAW);
     if (recording) {
       record(flatVao, static_cast<GLsizei>(flat.size()), false, static_cast<GLint>(recordedFlat.size()));
+      recorded.back().units = flatTextures;
       recordedFlat.insert(recordedFlat.end(), flat.begin(), flat.end());
     }
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(flat.size()));
     ++stats.drawCalls;
     stats.triangles += static_cast<int>(flat.size() / 3);
     flat.clear();
+    flatTextures.clear();
     glBindVertexArray(0);
   }
 
   void flatQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 colour, Vec4 uv = {0, 0, 1, 1}) {
     // a b c d: bottom-left, bottom-right, top-right, top-left
-    const FlatVertex va{a, {uv.x, uv.y}, colour}, vb{b, {uv.z, uv.y}, colour}, vc{c, {uv.z, uv.w}, colour},
-        vd{d, {uv.x, uv.w}, colour};
+    const FlatVertex va{a, {uv.x, uv.y}, colour, flatUnit}, vb{b, {uv.z, uv.y}, colour, flatUnit},
+        vc{c, {uv.z, uv.w}, colour, flatUnit}, vd{d, {uv.x, uv.w}, colour, flatUnit};
     flat.insert(flat.end(), {va, vb, vc, va, vc, vd});
   }
 
@@ -688,12 +750,13 @@ struct RenderSystem::Impl {
     const Vec4 ground{glm::mix(horizon, Vec3(0.55f, 0.6f, 0.5f), 0.5f), 1};
     // Drawn after the opaque world at the far plane, so only the sky's own pixels are shaded.
     glDepthMask(GL_FALSE);
+    useFlatTexture(Mat4(1), white);
     flatQuad({-1, h, 1}, {1, h, 1}, {1, 1, 1}, {-1, 1, 1}, hz);
     // The upper part fades to the top colour.
     flat[flat.size() - 4].color = flat[flat.size() - 2].color = flat[flat.size() - 1].color = t;
     flatQuad({-1, -1, 1}, {1, -1, 1}, {1, h, 1}, {-1, h, 1}, ground);
     flat[flat.size() - 4].color = flat[flat.size() - 2].color = flat[flat.size() - 1].color = hz;
-    flushFlat(Mat4(1), white);
+    flushFlat(Mat4(1));
     glDepthMask(GL_TRUE);
   }
 
@@ -868,11 +931,11 @@ struct RenderSystem::Impl {
                              if (s->sharedMaterial) col *= toVec(s->sharedMaterial->color);
                              const float fx = s->flipX ? -1.f : 1.f, fy = s->flipY ? -1.f : 1.f;
                              auto at = [&](float x, float y) { return Vec3(m * Vec4(x * fx, y * fy, 0, 1)); };
-                             flatQuad(at(-0.5f, -0.5f), at(0.5f, -0.5f), at(0.5f, 0.5f), at(-0.5f, 0.5f), col);
                              // A sprite without a picture of its own shows its material's.
                              const std::string& pic =
                                  s->sprite.empty() && s->sharedMaterial ? s->sharedMaterial->mainTexture : s->sprite;
-                             flushFlat(viewProj, texture(pic));
+                             useFlatTexture(viewProj, texture(pic));
+                             flatQuad(at(-0.5f, -0.5f), at(0.5f, -0.5f), at(0.5f, 0.5f), at(-0.5f, 0.5f), col);
                            }});
         } else if (auto* l = dynamic_cast<LineRenderer*>(c.get())) {
           items.push_back({l->sortingOrder, n, [this, l, m, &viewProj, camPos] { line(*l, m, viewProj, camPos); }});
@@ -887,6 +950,7 @@ struct RenderSystem::Impl {
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
     glDepthMask(GL_FALSE);
     for (Item& i : items) i.draw();
+    flushFlat(viewProj);
     glDepthMask(GL_TRUE);
   }
 
@@ -897,6 +961,7 @@ struct RenderSystem::Impl {
     if (pts.size() < 2) return;
     Vec4 tint{1, 1, 1, 1};
     if (l.sharedMaterial) tint = toVec(l.sharedMaterial->color);
+    useFlatTexture(viewProj, l.sharedMaterial ? texture(l.sharedMaterial->mainTexture) : white);
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
       const float t0 = static_cast<float>(i) / (pts.size() - 1), t1 = static_cast<float>(i + 1) / (pts.size() - 1);
       const Vec3 a = pts[i], b = pts[i + 1];
@@ -910,7 +975,6 @@ struct RenderSystem::Impl {
       flatQuad(a - side * w0, b - side * w1, b + side * w1, a + side * w0, c0);
       flat[flat.size() - 5].color = flat[flat.size() - 4].color = flat[flat.size() - 2].color = c1;
     }
-    flushFlat(viewProj, l.sharedMaterial ? texture(l.sharedMaterial->mainTexture) : white);
   }
 
   void textMesh(const TextMesh& t, const Mat4& m, const Mat4& viewProj) {
@@ -921,6 +985,7 @@ struct RenderSystem::Impl {
     const auto lines = f.layout(t.text, px, 0);
     const float lh = f.lineHeight(px);
     float y = lines.size() * lh * 0.5f - f.ascent(px);
+    useFlatTexture(viewProj, font());
     for (const auto& ln : lines) {
       const float x0 = -ln.width * 0.5f;
       for (const Font::Glyph& g : ln.glyphs) {
@@ -931,7 +996,6 @@ struct RenderSystem::Impl {
       }
       y -= lh;
     }
-    flushFlat(viewProj, font());
   }
 
   void particles(const ParticleSystem& p, const Mat4& m, const Mat4& viewProj, Vec3 right, Vec3 up) {
@@ -939,6 +1003,7 @@ struct RenderSystem::Impl {
     const Vec3 origin(m * Vec4(0, 0, 0, 1));
     constexpr int kCount = 24;
     const float life = 1.5f;
+    useFlatTexture(viewProj, texture("builtin:particle"));
     for (int i = 0; i < kCount; ++i) {
       // Fixed directions per particle, each restarting every `life` seconds.
       const float seed = static_cast<float>(i) * 12.9898f;
@@ -950,7 +1015,6 @@ struct RenderSystem::Impl {
       col.a *= 1 - age;
       flatQuad(c - right * s - up * s, c + right * s - up * s, c + right * s + up * s, c - right * s + up * s, col);
     }
-    flushFlat(viewProj, texture("builtin:particle"));
   }
 
   // ---- the interface
@@ -964,10 +1028,7 @@ struct RenderSystem::Impl {
   // Draws in canvas units; `clip` in canvas units (x, y, w, h), w < 0 for none.
   void uiRect(const UiContext& ui, Vec4 r, Vec4 colour, GLuint tex, Vec4 uv = {0, 0, 1, 1}) {
     if (colour.a <= 0.001f || r.z <= 0 || r.w <= 0) return;
-    if (tex != flatTexture) {
-      flushFlat(ui.proj, flatTexture);
-      flatTexture = tex;
-    }
+    useFlatTexture(ui.proj, tex);
     flatQuad({r.x, r.y, 0}, {r.x + r.z, r.y, 0}, {r.x + r.z, r.y + r.w, 0}, {r.x, r.y + r.w, 0}, colour, uv);
   }
 
@@ -988,7 +1049,7 @@ struct RenderSystem::Impl {
   }
 
   void setClip(const UiContext& ui, Vec4 clip) {
-    flushFlat(ui.proj, flatTexture);
+    flushFlat(ui.proj);
     if (clip.z < 0) {
       glScissor(0, 0, ui.screenW, ui.screenH);
       return;
@@ -1053,10 +1114,9 @@ struct RenderSystem::Impl {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, w, h);
-    flatTexture = white;
     textSlots.clear();
     for (auto& [order, canvas] : canvases) drawUiTree(ui, canvas->gameObject(), 1.0f, {0, 0, -1, -1}, nullptr);
-    flushFlat(ui.proj, flatTexture);
+    flushFlat(ui.proj);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);

@@ -92,6 +92,30 @@ TEST_F(CanvasTextureTest, SpritesLandAtTheirCanvasPlaceInOrderAndHigherOrdersDra
   EXPECT_TRUE(close(target->getPixel(48, 16), {1, 1, 1, 1}));
 }
 
+TEST_F(CanvasTextureTest, SpritesOfManyPicturesDrawInAFewCallsEachWithItsOwnPictureAndInOrder) {
+  auto target = std::make_shared<RenderTexture>(64, 64);
+  canvasCamera(target);
+  // More pictures than one draw binds, in a 4 x 3 grid, each in a colour of its own.
+  constexpr int kPictures = 12;
+  auto colour = [](int i) { return Color{i / 11.0f, 1 - i / 11.0f, (i % 3) / 2.0f, 1}; };
+  auto place = [](int i) { return Vec3(-0.375f + 0.25f * (i % 4), -1 / 3.0f + (i / 4) / 3.0f, 0); };
+  for (int i = 0; i < kPictures; ++i) {
+    plain("pic" + std::to_string(i), colour(i));
+    sprite("pic" + std::to_string(i), place(i), 0.2f, i);
+  }
+  // Over the first cell, last: a half-transparent sprite of a picture drawn before.
+  sprite("pic5", place(0), 0.1f, 100)->color = {1, 1, 1, 0.5f};
+  renderer->drawFrame();
+  EXPECT_LE(renderer->lastFrame().drawCalls, 3) << "a dozen pictures in a few draws";
+  auto pixel = [&](Vec3 at, float dx) {
+    return target->getPixel(static_cast<int>((at.x + 0.5f + dx) * 64), static_cast<int>((at.y + 0.5f) * 64));
+  };
+  for (int i = 0; i < kPictures; ++i) EXPECT_TRUE(close(pixel(place(i), 0.07f), colour(i))) << "picture " << i;
+  const Color a = colour(0), b = colour(5);
+  const Color blend{(a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, 1};
+  EXPECT_TRUE(close(pixel(place(0), 0), blend)) << "the later sprite blends over the earlier one";
+}
+
 TEST_F(CanvasTextureTest, AMeshShowingACamerasTargetFollowsWhatTheCameraSeesFrameByFrame) {
   auto target = std::make_shared<RenderTexture>(32, 32);
   TextureLibrary::add("LiveCanvas", target);
