@@ -6,7 +6,7 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libstb-dev
           fonts-dejavu-core libcli11-dev
           libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev
-          xvfb xauth python3 librsvg2-bin)
+          xvfb xauth python3 librsvg2-bin rapidjson-dev)
 for extra in "$@"; do
   case "$extra" in
     clang) packages+=(clang-14 clang libclang-rt-14-dev) ;;

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-const FieldInfo* TypeInfo::field(const std::string& n) const {
+const FieldInfo* TypeInfo::field(std::string_view n) const {
   for (const auto& f : fields)
     if (f.name == n) return &f;
   return nullptr;

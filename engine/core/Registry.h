@@ -112,7 +112,7 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
 
-  const FieldInfo* field(const std::string& n) const;
+  const FieldInfo* field(std::string_view n) const;
   const MethodInfo* method(const std::string& n) const;
   const MethodInfo* method(const MemberKey& k) const;  // the method registered for this member
   template <class P>

@@ -3,67 +3,76 @@
 // catalogues, texts, settings, routes), as the component registry and the
 // readers of those files see it. engine/scene_io/Json.h reads them.
 //
-// Freeing a value never recurses deeper than two calls, however deep the tree:
-// the containers inside are taken apart one by one.
+// A tree of values lives in one arena: the reader puts a file's text, its
+// decoded strings and every array and object of it there, and the keys and
+// strings are views into that memory. The value at the top owns the arena;
+// the values inside are reached by reference (items(), members(), find()) and
+// live as long as it does. Freeing a tree frees the arena's blocks: no value
+// is freed one by one, so no depth of nesting reaches the stack.
+//
+// Copying a value copies its tree into an arena of its own; moving one that
+// owns its arena hands the arena over. Values made in code (Value::array,
+// Value::object, Value::string) own an arena too, and take over the arenas of
+// the values they are made of.
 
-#include <new>
-#include <stdexcept>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 namespace detail {
 class JsonReader;
-}
+class ValueArena;
+}  // namespace detail
+
+// A key or a string of a value: a view of its characters that also passes
+// where a std::string is wanted (a copy is made then) and joins strings with +.
+class TextView : public std::string_view {
+ public:
+  constexpr TextView() = default;
+  constexpr TextView(std::string_view s) : std::string_view(s) {}
+  constexpr TextView(const char* s) : std::string_view(s) {}
+  TextView(const std::string& s) : std::string_view(s) {}
+  operator std::string() const { return std::string(data(), size()); }
+  std::string str() const { return std::string(data(), size()); }
+};
+inline std::string operator+(std::string a, TextView b) { return a.append(b); }
+inline std::string operator+(TextView a, const std::string& b) { return a.str() + b; }
+inline std::string operator+(const char* a, TextView b) { return std::string(a).append(b); }
+inline std::string operator+(TextView a, const char* b) { return a.str() + b; }
 
 class Value {
  public:
   enum class Kind : unsigned char { Null, Bool, Number, String, Array, Object };
-  using Member = std::pair<std::string, Value>;
+  struct Member;
 
-  Value() noexcept : n_(0) {}
-  Value(const Value& other) : kind_(Kind::Null), n_(0) { copyFrom(other); }
-  Value(Value&& other) noexcept : kind_(Kind::Null), n_(0) { moveFrom(other); }
-  Value& operator=(const Value& other) {
-    if (this != &other) {
-      Value copy(other);
-      *this = std::move(copy);
-    }
-    return *this;
-  }
-  Value& operator=(Value&& other) noexcept {
-    if (this != &other) {
-      Value old(std::move(*this));  // freed after the move, so `other` may live inside it
-      moveFrom(other);
-    }
-    return *this;
-  }
-  ~Value() {
-    if (kind_ >= Kind::String) release();
-  }
+  Value() noexcept = default;
+  Value(const Value& other);
+  Value(Value&& other) noexcept;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value();
 
-  static Value boolean(bool b) { Value v; v.kind_ = Kind::Bool; v.b_ = b; return v; }
-  static Value number(double n) { Value v; v.kind_ = Kind::Number; v.n_ = n; return v; }
-  static Value string(std::string s) {
+  static Value boolean(bool b) {
     Value v;
-    new (&v.s_) std::string(std::move(s));
-    v.kind_ = Kind::String;
+    v.kind_ = Kind::Bool;
+    v.b_ = b;
     return v;
   }
-  static Value array(std::vector<Value> a = {}) {
+  static Value number(double n) {
     Value v;
-    new (&v.arr_) std::vector<Value>(std::move(a));
-    v.kind_ = Kind::Array;
+    v.kind_ = Kind::Number;
+    v.n_ = n;
     return v;
   }
-  static Value object(std::vector<Member> o = {}) {
-    Value v;
-    new (&v.obj_) std::vector<Member>(std::move(o));
-    v.kind_ = Kind::Object;
-    return v;
-  }
+  static Value string(std::string_view s);
+  static Value array(std::vector<Value> items = {});
+  static Value object(std::vector<Member> members = {});
 
   Kind kind() const { return kind_; }
   bool isNull() const { return kind_ == Kind::Null; }
@@ -76,26 +85,18 @@ class Value {
   // Of a value of another kind: false, 0, an empty string, no items, no members.
   bool asBool() const { return kind_ == Kind::Bool && b_; }
   double asNumber() const { return kind_ == Kind::Number ? n_ : 0; }
-  const std::string& asString() const { return kind_ == Kind::String ? s_ : emptyString(); }
-  const std::vector<Value>& items() const { return kind_ == Kind::Array ? arr_ : emptyItems(); }
-  const std::vector<Member>& members() const { return kind_ == Kind::Object ? obj_ : emptyMembers(); }
-  // To change: only of an array, or an object (std::logic_error otherwise).
-  std::vector<Value>& items() {
-    if (kind_ != Kind::Array) throw std::logic_error(std::string("items of ") + kindName(kind_));
-    return arr_;
-  }
-  std::vector<Member>& members() {
-    if (kind_ != Kind::Object) throw std::logic_error(std::string("members of ") + kindName(kind_));
-    return obj_;
-  }
+  TextView asString() const { return kind_ == Kind::String ? TextView(std::string_view(s_, size_)) : TextView(); }
+  inline std::span<const Value> items() const;
+  inline std::span<const Member> members() const;
 
   // The member of an object value, or null when absent.
-  const Value* find(const std::string& key) const {
-    if (kind_ != Kind::Object) return nullptr;
-    for (const auto& [k, v] : obj_)
-      if (k == key) return &v;
-    return nullptr;
-  }
+  inline const Value* find(std::string_view key) const;
+
+  // Keeps the arena of a value that owns one (the top of a parsed file) alive
+  // for as long as the returned handle lives, so that references to values
+  // inside it stay good after the value itself is gone. Null for a value that
+  // owns no arena.
+  std::shared_ptr<const void> keepAlive() const;
 
   static const char* kindName(Kind k) {
     switch (k) {
@@ -110,25 +111,44 @@ class Value {
   }
 
  private:
-  friend class detail::JsonReader;  // builds values in place
-  static const std::string& emptyString();
-  static const std::vector<Value>& emptyItems();
-  static const std::vector<Member>& emptyMembers();
-  void copyFrom(const Value& other);
-  void moveFrom(Value& other) noexcept;  // this is null; other becomes null
-  void release() noexcept;               // frees a string or a container; this becomes null
-  static bool holdsValues(const Value& v) {  // a container that is not empty
-    return (v.kind_ == Kind::Array && !v.arr_.empty()) || (v.kind_ == Kind::Object && !v.obj_.empty());
-  }
+  friend class detail::JsonReader;  // builds trees in its arena
+  friend class detail::ValueArena;
+
+  void release() noexcept;  // drops the arena this value owns; this becomes null
+  void copyTreeFrom(const Value& other);
 
   Kind kind_ = Kind::Null;
+  std::uint32_t size_ = 0;  // characters, items or members
   union {
     bool b_;
-    double n_;
-    std::string s_;
-    std::vector<Value> arr_;
-    std::vector<Member> obj_;
+    double n_ = 0;
+    const char* s_;
+    const Value* items_;
+    const Member* members_;
   };
+  detail::ValueArena* arena_ = nullptr;  // owned (one reference), only by a value at the top of its tree
 };
+
+struct Value::Member {
+  TextView first;  // the key
+  Value second;
+};
+
+inline std::span<const Value> Value::items() const {
+  return kind_ == Kind::Array ? std::span<const Value>(items_, size_) : std::span<const Value>();
+}
+inline std::span<const Value::Member> Value::members() const {
+  return kind_ == Kind::Object ? std::span<const Member>(members_, size_) : std::span<const Member>();
+}
+// Keys mostly differ in length or first letter: those are looked at before the rest.
+inline bool sameKey(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a.compare(b) == 0));
+}
+inline const Value* Value::find(std::string_view key) const {
+  if (kind_ != Kind::Object) return nullptr;
+  for (std::uint32_t i = 0; i < size_; ++i)
+    if (sameKey(members_[i].first, key)) return &members_[i].second;
+  return nullptr;
+}
 
 }  // namespace engine

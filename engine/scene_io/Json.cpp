@@ -1,14 +1,18 @@
 #include "engine/scene_io/Json.h"
 
+#include "engine/core/ValueArena.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -28,17 +32,26 @@ JsonError::JsonError(const std::string& file, int line, int column, const std::s
     : std::runtime_error(errorText(file, line, column, problem)), file_(file), line_(line), column_(column), problem_(problem) {}
 
 // ---------------------------------------------------------------------------
-// The reader: one pass over the text, straight into Values. Lines and columns
+// The reader: one pass over the text, straight into a tree in one arena. The
+// text is kept in the arena, so keys and strings without escapes are views
+// into it; arrays and objects are gathered on two stacks while they are read
+// and put into the arena, each in one piece, when they close. Lines and columns
 // are counted only when there is an error to report.
 
 namespace detail {
 
 class JsonReader {
  public:
-  JsonReader(std::string_view text, const std::string& file)
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), file_(file) {
+  JsonReader(std::string&& text, const std::string& file) : file_(file) {
+    arena_ = ValueArena::make(text.size() / 2 + 1024);
+    const std::string_view kept = arena_->keepText(std::move(text));
+    begin_ = p_ = kept.data();
+    end_ = kept.data() + kept.size();
     open_.reserve(32);
   }
+  ~JsonReader() { ValueArena::unref(arena_); }
+  JsonReader(const JsonReader&) = delete;
+  JsonReader& operator=(const JsonReader&) = delete;
 
   Value document() {
     if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;  // a byte order mark
@@ -47,10 +60,19 @@ class JsonReader {
     value(root);
     skipSpace();
     if (p_ != end_) fail(p_, "expected the end of the file after the value, found " + found(p_));
+    if (root.kind_ == Value::Kind::String || root.kind_ == Value::Kind::Array || root.kind_ == Value::Kind::Object) {
+      arena_->own(root);
+      arena_ = nullptr;
+    }
     return root;
   }
 
  private:
+  struct Open {
+    bool array;
+    size_t start;  // its first item or member on the stacks
+  };
+
   static bool digit(char c) { return c >= '0' && c <= '9'; }
 
   void skipSpace() {
@@ -84,21 +106,28 @@ class JsonReader {
   std::string where() const {
     std::string s;
     for (size_t i = 0; i + 1 < open_.size(); ++i) {
-      const Value& c = *open_[i];
-      if (c.kind_ == Value::Kind::Array) {
-        s += "[" + std::to_string(c.arr_.size() - 1) + "]";
+      const Open& o = open_[i];
+      // Its entries end where the next container of its kind inside it starts.
+      size_t end = o.array ? items_.size() : members_.size();
+      for (size_t j = i + 1; j < open_.size(); ++j)
+        if (open_[j].array == o.array) {
+          end = open_[j].start;
+          break;
+        }
+      if (o.array) {
+        s += "[" + std::to_string(end - o.start - 1) + "]";
       } else {
         if (!s.empty()) s += ".";
-        s += c.obj_.back().first;
+        s += members_[end - 1].key;
       }
     }
     return s.empty() ? s : s + ": ";
   }
 
-  void enter(Value& container) {
+  void enter(bool array) {
     if (open_.size() >= static_cast<size_t>(kJsonMaxDepth))
       fail(p_, "nested too deeply (more than " + std::to_string(kJsonMaxDepth) + " arrays and objects inside each other)");
-    open_.push_back(&container);
+    open_.push_back({array, array ? items_.size() : members_.size()});
   }
 
   void value(Value& out) {
@@ -106,26 +135,22 @@ class JsonReader {
     switch (*p_) {
       case '{': object(out); return;
       case '[': array(out); return;
-      case '"':
-        new (&out.s_) std::string();
-        out.kind_ = Value::Kind::String;
-        string(out.s_);
-        return;
+      case '"': ValueArena::setString(out, string()); return;
       case 't':
         literal("true");
-        out.b_ = true;
         out.kind_ = Value::Kind::Bool;
+        out.b_ = true;
         return;
       case 'f':
         literal("false");
-        out.b_ = false;
         out.kind_ = Value::Kind::Bool;
+        out.b_ = false;
         return;
       case 'n': literal("null"); return;
       default:
         if (*p_ == '-' || digit(*p_)) {
-          out.n_ = number();
           out.kind_ = Value::Kind::Number;
+          out.n_ = number();
           return;
         }
         fail(p_, "expected a value, found " + found(p_));
@@ -156,104 +181,148 @@ class JsonReader {
   }
 
   void array(Value& out) {
-    enter(out);
+    enter(true);
     ++p_;
-    new (&out.arr_) std::vector<Value>();
-    out.kind_ = Value::Kind::Array;
-    out.arr_.reserve(4);  // most arrays are short vectors: one allocation instead of three
     skipSpace();
+    const size_t start = items_.size();
     if (p_ < end_ && *p_ == ']') {
       ++p_;
-      open_.pop_back();
-      return;
+    } else {
+      for (;;) {
+        items_.emplace_back();
+        Value item;  // read aside: the stack may move while nested containers are read
+        value(item);
+        std::memcpy(&items_.back(), static_cast<const void*>(&item), sizeof item);
+        if (!another(']', "an array item")) break;
+      }
     }
-    for (;;) {
-      out.arr_.emplace_back();
-      value(out.arr_.back());
-      if (!another(']', "an array item")) break;
+    const size_t n = items_.size() - start;
+    Value* items = nullptr;
+    if (n) {
+      items = static_cast<Value*>(arena_->allocate(n * sizeof(Value), alignof(Value)));
+      std::memcpy(static_cast<void*>(items), items_.data() + start, n * sizeof(Value));
     }
+    items_.resize(start);
+    ValueArena::setArray(out, items, n);
     open_.pop_back();
   }
 
   void object(Value& out) {
-    enter(out);
+    enter(false);
     ++p_;
-    new (&out.obj_) std::vector<Value::Member>();
-    out.kind_ = Value::Kind::Object;
-    std::vector<Value::Member>& members = out.obj_;
-    members.reserve(4);
     skipSpace();
+    const size_t start = members_.size();
+    std::unique_ptr<std::unordered_set<std::string_view>> seen;  // for objects with many keys
+    constexpr size_t kScanned = 16;
     if (p_ < end_ && *p_ == '}') {
       ++p_;
-      open_.pop_back();
-      return;
-    }
-    std::unique_ptr<std::unordered_set<std::string>> seen;  // for objects with many keys
-    constexpr size_t kScanned = 16;
-    for (;;) {
-      if (p_ == end_ || *p_ != '"') fail(p_, "expected a key in double quotes, found " + found(p_));
-      const char* keyAt = p_;
-      std::string key;
-      string(key);
-      bool twice = false;
-      if (seen) {
-        twice = !seen->insert(key).second;
-      } else {
-        for (const Value::Member& m : members)
-          if (m.first == key) {
-            twice = true;
-            break;
-          }
+    } else {
+      for (;;) {
+        if (p_ == end_ || *p_ != '"') fail(p_, "expected a key in double quotes, found " + found(p_));
+        const char* keyAt = p_;
+        const std::string_view key = string();
+        bool twice = false;
+        if (seen) {
+          twice = !seen->insert(key).second;
+        } else {
+          for (size_t i = start; i < members_.size(); ++i)
+            if (sameKey(members_[i].key, key)) {
+              twice = true;
+              break;
+            }
+        }
+        if (twice) {
+          members_.push_back({key, {}});
+          fail(keyAt, where() + "key \"" + std::string(key) + "\" appears twice");
+        }
+        skipSpace();
+        if (p_ == end_ || *p_ != ':') fail(p_, "expected ':' after the key, found " + found(p_));
+        ++p_;
+        skipSpace();
+        members_.push_back({key, {}});
+        if (!seen && members_.size() - start == kScanned) {
+          seen = std::make_unique<std::unordered_set<std::string_view>>();
+          for (size_t i = start; i < members_.size(); ++i) seen->insert(members_[i].key);
+        }
+        Value v;  // read aside: the stack may move while nested containers are read
+        value(v);
+        std::memcpy(&members_.back().value, static_cast<const void*>(&v), sizeof v);
+        if (!another('}', "an object member")) break;
       }
-      if (twice) fail(keyAt, where() + "key \"" + key + "\" appears twice");
-      skipSpace();
-      if (p_ == end_ || *p_ != ':') fail(p_, "expected ':' after the key, found " + found(p_));
-      ++p_;
-      skipSpace();
-      members.emplace_back(std::move(key), Value());
-      if (!seen && members.size() == kScanned) {
-        seen = std::make_unique<std::unordered_set<std::string>>();
-        for (const Value::Member& m : members) seen->insert(m.first);
-      }
-      value(members.back().second);
-      if (!another('}', "an object member")) break;
     }
+    const size_t n = members_.size() - start;
+    Value::Member* members = nullptr;
+    if (n) {
+      members = static_cast<Value::Member*>(arena_->allocate(n * sizeof(Value::Member), alignof(Value::Member)));
+      std::memcpy(static_cast<void*>(members), members_.data() + start, n * sizeof(Value::Member));
+    }
+    members_.resize(start);
+    ValueArena::setObject(out, members, n);
     open_.pop_back();
   }
 
-  void string(std::string& out) {
+  // A string: a view into the text, or, when it has escapes, its decoded
+  // characters in the arena.
+  std::string_view string() {
     const char* quote = p_++;
+    const char* q = p_;
     for (;;) {
-      const char* q = p_;
       while (q < end_) {
         const unsigned char c = static_cast<unsigned char>(*q);
         if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
         ++q;
       }
-      out.append(p_, static_cast<size_t>(q - p_));
-      p_ = q;
+      if (q == end_) fail(quote, "a string that never ends");
+      const unsigned char c = static_cast<unsigned char>(*q);
+      if (c == '"') {
+        const std::string_view s(p_, static_cast<size_t>(q - p_));
+        p_ = q + 1;
+        return s;
+      }
+      if (c == '\\') break;
+      if (c < 0x20) controlCharacter(q);
+      q += utf8(q);
+    }
+    // Escapes: decoded into a scratch buffer, then into the arena.
+    scratch_.assign(p_, static_cast<size_t>(q - p_));
+    p_ = q;
+    for (;;) {
+      const char* r = p_;
+      while (r < end_) {
+        const unsigned char c = static_cast<unsigned char>(*r);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++r;
+      }
+      scratch_.append(p_, static_cast<size_t>(r - p_));
+      p_ = r;
       if (p_ == end_) fail(quote, "a string that never ends");
       const unsigned char c = static_cast<unsigned char>(*p_);
       if (c == '"') {
         ++p_;
-        return;
+        return arena_->copy(scratch_);
       }
       if (c == '\\') {
-        escape(out);
+        escape(scratch_);
       } else if (c < 0x20) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "control character U+%04X in a string (write it as an escape)", c);
-        fail(p_, buf);
+        controlCharacter(p_);
       } else {
-        utf8(out);
+        const size_t n = utf8(p_);
+        scratch_.append(p_, n);
+        p_ += n;
       }
     }
   }
 
-  // One character of two to four bytes, checked, as it stands.
-  void utf8(std::string& out) {
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(p_);
-    const size_t left = static_cast<size_t>(end_ - p_);
+  [[noreturn]] void controlCharacter(const char* at) const {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "control character U+%04X in a string (write it as an escape)", static_cast<unsigned char>(*at));
+    fail(at, buf);
+  }
+
+  // The length of the character of two to four bytes at `at`, checked.
+  size_t utf8(const char* at) const {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(at);
+    const size_t left = static_cast<size_t>(end_ - at);
     size_t n = 0;
     unsigned char lo = 0x80, hi = 0xbf;  // the range of the second byte
     if (s[0] >= 0xc2 && s[0] <= 0xdf) {
@@ -269,9 +338,8 @@ class JsonReader {
     }
     bool ok = n > 0 && left >= n && s[1] >= lo && s[1] <= hi;
     for (size_t i = 2; ok && i < n; ++i) ok = s[i] >= 0x80 && s[i] <= 0xbf;
-    if (!ok) fail(p_, "text that is not UTF-8 in a string");
-    out.append(p_, n);
-    p_ += n;
+    if (!ok) fail(at, "text that is not UTF-8 in a string");
+    return n;
   }
 
   unsigned hex4(const char* at) {
@@ -379,16 +447,33 @@ class JsonReader {
     fail(start, "a malformed number");
   }
 
-  const char* begin_;
-  const char* p_;
-  const char* end_;
+  // An item or a member being gathered: the bytes of a value that owns nothing.
+  struct alignas(Value) RawValue {
+    unsigned char bytes[sizeof(Value)];
+  };
+  struct RawMember {
+    std::string_view key;
+    RawValue value;
+  };
+  static_assert(sizeof(RawMember) == sizeof(Value::Member) && offsetof(RawMember, value) == offsetof(Value::Member, second));
+
+  const char* begin_ = nullptr;
+  const char* p_ = nullptr;
+  const char* end_ = nullptr;
   const std::string& file_;
-  std::vector<const Value*> open_;  // the arrays and objects being read, innermost last
+  ValueArena* arena_ = nullptr;     // the tree's, until the document hands it to its top value
+  std::vector<Open> open_;          // the arrays and objects being read, innermost last
+  std::vector<RawValue> items_;     // the items of the open arrays
+  std::vector<RawMember> members_;  // the members of the open objects
+  std::string scratch_;             // a string with escapes, while it is decoded
 };
 
 }  // namespace detail
 
-Value parseJson(std::string_view text, const std::string& file) { return detail::JsonReader(text, file).document(); }
+Value parseJson(std::string_view text, const std::string& file) {
+  return detail::JsonReader(std::string(text), file).document();
+}
+
 
 Value readJsonFile(const std::string& path) {
   std::error_code ec;
@@ -406,7 +491,7 @@ Value readJsonFile(const std::string& path) {
   const int err = errno;
   std::fclose(f);
   if (failed) throw JsonError(path, 0, 0, std::string("cannot read the file (") + std::strerror(err) + ")");
-  return parseJson(text, path);
+  return detail::JsonReader(std::move(text), path).document();
 }
 
 std::string jsonQuote(std::string_view text) {

@@ -40,7 +40,8 @@ class JsonError : public std::runtime_error {
   std::string problem_;
 };
 
-// Parses `text`; `file` is the name errors give.
+// Parses `text`; `file` is the name errors give. The tree keeps its own copy
+// of the text, which its keys and strings view.
 Value parseJson(std::string_view text, const std::string& file);
 // Reads and parses the file at `path`.
 Value readJsonFile(const std::string& path);

@@ -52,6 +52,43 @@ std::string objectLabel(const Value& entry, size_t index) {
   return s;
 }
 
+// Where a message points ("object 12 \"Lamp\": component Light"), put into
+// words only when there is a message: reading a file that is right spends
+// nothing on them.
+class Where {
+ public:
+  Where(const char* text) : text_(text) {}
+  Where(std::string text) : text_(std::move(text)) {}
+  Where(const Value& entry, size_t index) : entry_(&entry), index_(index) {}
+  // The outer place, then `join`, `name` and `close`: (object, ": component ", "Light", "").
+  Where(const Where& outer, const char* join, TextView name, const char* close = "")
+      : outer_(&outer), join_(join), close_(close), name_(name) {}
+  // The outer place, then `join`, the number and `close`: (object, ": components[", 2, "]").
+  Where(const Where& outer, const char* join, size_t index, const char* close)
+      : outer_(&outer), join_(join), close_(close), index_(index), numbered_(true) {}
+
+  std::string str() const {
+    if (entry_) return objectLabel(*entry_, index_);
+    if (!outer_) return text_;
+    std::string s = outer_->str() + join_;
+    if (numbered_)
+      s += std::to_string(index_);
+    else
+      s.append(name_);
+    return s + close_;
+  }
+
+ private:
+  std::string text_;
+  const Value* entry_ = nullptr;
+  const Where* outer_ = nullptr;
+  const char* join_ = "";
+  const char* close_ = "";
+  TextView name_;
+  size_t index_ = 0;
+  bool numbered_ = false;
+};
+
 // Resolves the ids of one build of a file to the objects that build made.
 class BuiltObjects final : public RefResolver {
  public:
@@ -88,13 +125,14 @@ struct SceneFile::Parser {
   std::vector<Plan> plan;
   std::unordered_map<const SceneFile*, std::vector<std::string>> pathsOf;
 
-  [[noreturn]] void fail(const std::string& where, const std::string& what) const {
+  [[noreturn]] void fail(const Where& place, const std::string& what) const {
+    const std::string where = place.str();
     throw SceneFileError(file.path_ + ": " + (where.empty() ? what : where + ": " + what));
   }
 
-  void parseRoot(Value& root) {
+  void parseRoot(const Value& root) {
     if (!root.isObject()) fail("", std::string("expected a JSON object at the top level, found ") + Value::kindName(root.kind()));
-    Value* objects = nullptr;
+    const Value* objects = nullptr;
     for (auto& [key, v] : root.members()) {
       if (key == "name") {
         if (!v.isString()) fail("", "\"name\" must be a string");
@@ -109,7 +147,7 @@ struct SceneFile::Parser {
     if (!objects) fail("", "missing \"objects\"");
     if (!objects->isArray()) fail("", std::string("\"objects\" must be an array, found ") + Value::kindName(objects->kind()));
 
-    std::vector<Value>& entries = objects->items();
+    const std::span<const Value> entries = objects->items();
     file.spaces_.push_back({file.path_, {}});
     const size_t total = planEntries(entries);
     file.objects_.reserve(total);
@@ -124,14 +162,14 @@ struct SceneFile::Parser {
 
   // Ids first, so that a parent listed later can be told from one that does
   // not exist. Returns the number of objects the file makes.
-  size_t planEntries(const std::vector<Value>& entries) {
+  size_t planEntries(std::span<const Value> entries) {
     plan.resize(entries.size());
     size_t next = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
       const Value& e = entries[i];
       if (!e.isObject())
         fail("objects[" + std::to_string(i) + "]", std::string("expected an object, found ") + Value::kindName(e.kind()));
-      const std::string where = objectLabel(e, i);
+      const Where where(e, i);
       const Value* id = e.find("id");
       if (!id) fail(where, "missing \"id\"");
       long long n = 0;
@@ -150,7 +188,7 @@ struct SceneFile::Parser {
           const int at = innerIndex(where, p, path);
           const Value* innerId = o.isObject() ? o.find("id") : nullptr;
           if (!innerId) continue;
-          const std::string whereInside = where + ": inside " + inQuotes(path);
+          const Where whereInside(where, ": inside \"", path, "\"");
           long long m = 0;
           if (!wholeNumber(*innerId, m) || m <= 0) fail(whereInside, "\"id\" must be a positive whole number");
           claimId(entries, m, next + static_cast<size_t>(at), whereInside);
@@ -161,7 +199,7 @@ struct SceneFile::Parser {
     return next;
   }
 
-  void lookUp(const std::string& where, const Value& name, Plan& p) {
+  void lookUp(const Where& where, const Value& name, Plan& p) {
     if (!name.isString() || name.asString().empty()) fail(where, "\"template\" must be a template name");
     p.templateName = name.asString();
     try {
@@ -191,7 +229,7 @@ struct SceneFile::Parser {
   }
 
   // The position of the object at `path` among the template's objects.
-  int innerIndex(const std::string& where, const Plan& p, const std::string& path) const {
+  int innerIndex(const Where& where, const Plan& p, const std::string& path) const {
     if (path.empty()) fail(where, "\"objects\": an empty path (the instance's own keys are its root's overrides)");
     int found = -1;
     int count = 0;
@@ -207,13 +245,13 @@ struct SceneFile::Parser {
     return found;
   }
 
-  void claimId(const std::vector<Value>& entries, long long id, size_t at, const std::string& where) {
+  void claimId(std::span<const Value> entries, long long id, size_t at, const Where& where) {
     if (!file.spaces_[0].byId.emplace(id, static_cast<int>(at)).second)
       fail(where, "duplicate id, also used by " + owner(entries, id));
   }
 
   // The first entry (or object inside an instance) that uses `id`; only for messages.
-  static std::string owner(const std::vector<Value>& entries, long long id) {
+  static std::string owner(std::span<const Value> entries, long long id) {
     for (size_t k = 0; k < entries.size(); ++k) {
       const Value& e = entries[k];
       long long n = 0;
@@ -228,7 +266,7 @@ struct SceneFile::Parser {
   }
 
   template <class T>
-  T read(const std::string& where, const std::string& key, const Value& v) const {
+  T read(const Where& where, TextView key, const Value& v) const {
     T out{};
     try {
       FieldTraits<T>::assign(out, v, NoRefs());
@@ -238,7 +276,7 @@ struct SceneFile::Parser {
     return out;
   }
 
-  int parentIndex(const std::string& where, const Value& v, size_t self) const {
+  int parentIndex(const Where& where, const Value& v, size_t self) const {
     long long id = 0;
     if (!wholeNumber(v, id)) fail(where, "\"parent\" must be the id of an earlier object");
     const auto& byId = file.spaces_[0].byId;
@@ -249,7 +287,7 @@ struct SceneFile::Parser {
     return it->second;
   }
 
-  int layerOf(const std::string& where, const Value& v) const {
+  int layerOf(const Where& where, const Value& v) const {
     if (v.isString()) {
       const int layer = Engine::nameToLayer(v.asString());
       if (layer < 0) fail(where, "\"layer\": unknown layer name " + inQuotes(v.asString()));
@@ -261,7 +299,7 @@ struct SceneFile::Parser {
   }
 
   // The keys an object and an override share; false for any other key.
-  bool objectKey(const std::string& where, ObjectDesc& o, const std::string& key, const Value& v) const {
+  bool objectKey(const Where& where, ObjectDesc& o, TextView key, const Value& v) const {
     if (key == "name") {
       o.name = read<std::string>(where, key, v);
     } else if (key == "tag") {
@@ -282,13 +320,13 @@ struct SceneFile::Parser {
     return true;
   }
 
-  std::vector<Value>& arrayOf(const std::string& where, const std::string& key, Value& v) const {
+  std::span<const Value> arrayOf(const Where& where, TextView key, const Value& v) const {
     if (!v.isArray()) fail(where, inQuotes(key) + " must be an array, found " + Value::kindName(v.kind()));
     return v.items();
   }
 
-  ObjectDesc parseObject(Value& entry, size_t index) {
-    const std::string where = objectLabel(entry, index);
+  ObjectDesc parseObject(const Value& entry, size_t index) {
+    const Where where(entry, index);
     ObjectDesc o;
     wholeNumber(*entry.find("id"), o.id);
     bool named = false;
@@ -299,7 +337,7 @@ struct SceneFile::Parser {
       } else if (key == "parent") {
         o.parent = parentIndex(where, v, plan[index].first);
       } else if (key == "components") {
-        std::vector<Value>& list = arrayOf(where, key, v);
+        const std::span<const Value> list = arrayOf(where, key, v);
         for (size_t c = 0; c < list.size(); ++c) o.components.push_back(parseComponent(where, list[c], c));
       } else {
         fail(where, "unknown key " + inQuotes(key));
@@ -309,7 +347,7 @@ struct SceneFile::Parser {
     return o;
   }
 
-  const TypeInfo* componentType(const std::string& slot, const std::string& where, const Value& v) const {
+  const TypeInfo* componentType(const Where& slot, const Where& where, const Value& v) const {
     if (!v.isObject()) fail(slot, std::string("expected an object, found ") + Value::kindName(v.kind()));
     const Value* typeName = v.find("type");
     if (!typeName) fail(slot, "missing \"type\"");
@@ -320,7 +358,7 @@ struct SceneFile::Parser {
   }
 
   // Sets the component's fields from `v`; a field given again replaces the earlier value.
-  void setFields(const std::string& component, ComponentDesc& c, Value& v) const {
+  void setFields(const Where& component, ComponentDesc& c, const Value& v) const {
     for (auto& [key, value] : v.members()) {
       if (key == "type") continue;
       if (key == "enabled") {
@@ -332,17 +370,17 @@ struct SceneFile::Parser {
       if (!field) fail(component, "unknown field " + inQuotes(key));
       auto same = std::find_if(c.fields.begin(), c.fields.end(), [&](const FieldValue& f) { return f.field == field; });
       if (same == c.fields.end()) {
-        c.fields.push_back({field, std::move(value), 0});
+        c.fields.push_back({field, &value, 0});
       } else {
-        same->value = std::move(value);
+        same->value = &value;
         same->space = 0;
       }
     }
   }
 
-  ComponentDesc parseComponent(const std::string& where, Value& v, size_t index) const {
-    const TypeInfo* type = componentType(where + ": components[" + std::to_string(index) + "]", where, v);
-    const std::string component = where + ": component " + type->name;
+  ComponentDesc parseComponent(const Where& where, const Value& v, size_t index) const {
+    const TypeInfo* type = componentType(Where(where, ": components[", index, "]"), where, v);
+    const Where component(where, ": component ", type->name);
     if (!type->create) fail(component, "this type cannot be created");
     ComponentDesc c{type, true, {}};
     setFields(component, c, v);
@@ -350,10 +388,10 @@ struct SceneFile::Parser {
   }
 
   // An instance: a copy of the template's objects, then the entry's overrides.
-  void placeInstance(Value& entry, size_t index) {
+  void placeInstance(const Value& entry, size_t index) {
     const Plan& p = plan[index];
     const SceneFile& t = *p.tmpl;
-    const std::string where = objectLabel(entry, index);
+    const Where where(entry, index);
     const int base = static_cast<int>(file.objects_.size());
     const int spaceBase = static_cast<int>(file.spaces_.size());
     for (const IdSpace& s : t.spaces_) {
@@ -362,6 +400,8 @@ struct SceneFile::Parser {
       for (const auto& [id, at] : s.byId) copy.byId.emplace(id, at + base);
       file.spaces_.push_back(std::move(copy));
     }
+    for (const std::shared_ptr<const void>& tree : t.storage_)
+      if (std::find(file.storage_.begin(), file.storage_.end(), tree) == file.storage_.end()) file.storage_.push_back(tree);
     const int instance = static_cast<int>(file.instances_.size());
     file.instances_.push_back({0, t.objects_.front().name, p.templateName});
     wholeNumber(*entry.find("id"), file.instances_.back().id);
@@ -375,7 +415,7 @@ struct SceneFile::Parser {
       file.objects_.push_back(std::move(d));
     }
 
-    Value* inside = nullptr;
+    const Value* inside = nullptr;
     for (auto& [key, v] : entry.members()) {
       if (key == "id" || key == "template") continue;
       if (key == "objects") {
@@ -389,7 +429,7 @@ struct SceneFile::Parser {
     file.instances_[static_cast<size_t>(instance)].name = file.objects_[static_cast<size_t>(base)].name;
     if (!inside) return;
     for (auto& [path, o] : inside->members()) {
-      const std::string at = where + ": inside " + inQuotes(path);
+      const Where at(where, ": inside \"", path, "\"");
       if (!o.isObject()) fail(at, std::string("expected an object of overrides, found ") + Value::kindName(o.kind()));
       ObjectDesc& d = file.objects_[static_cast<size_t>(base + innerIndex(where, p, path))];
       for (auto& [key, v] : o.members())
@@ -397,19 +437,19 @@ struct SceneFile::Parser {
     }
   }
 
-  bool overrideKey(const std::string& where, ObjectDesc& d, const std::string& key, Value& v) const {
+  bool overrideKey(const Where& where, ObjectDesc& d, TextView key, const Value& v) const {
     if (objectKey(where, d, key, v)) return true;
     if (key == "addComponents") {
-      std::vector<Value>& list = arrayOf(where, key, v);
+      const std::span<const Value> list = arrayOf(where, key, v);
       for (size_t c = 0; c < list.size(); ++c) d.components.push_back(parseComponent(where, list[c], c));
       return true;
     }
     if (key != "components") return false;
     // The n-th entry of a type overrides the n-th component of that type.
-    std::vector<Value>& list = arrayOf(where, key, v);
+    const std::span<const Value> list = arrayOf(where, key, v);
     std::vector<std::pair<const TypeInfo*, int>> seen;
     for (size_t c = 0; c < list.size(); ++c) {
-      const TypeInfo* type = componentType(where + ": components[" + std::to_string(c) + "]", where, list[c]);
+      const TypeInfo* type = componentType(Where(where, ": components[", c, "]"), where, list[c]);
       auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == type; });
       if (it == seen.end()) it = seen.insert(seen.end(), {type, 0});
       const int nth = it->second++;
@@ -420,7 +460,7 @@ struct SceneFile::Parser {
           target = &cd;
           break;
         }
-      const std::string component = where + ": component " + type->name;
+      const Where component(where, ": component ", type->name);
       if (!target)
         fail(component, nth == 0 ? "the template's object has no component of this type (\"addComponents\" adds one)"
                                  : "the template's object has only " + std::to_string(nth) + " of this type");
@@ -448,6 +488,7 @@ SceneFile SceneFile::fromValue(Value root, const std::string& path, const Templa
   SceneFile file;
   file.path_ = path;
   file.registry_ = Engine::get().registry().serial();
+  file.storage_.push_back(root.keepAlive());
   Parser{file, templates, {}, {}}.parseRoot(root);
   return file;
 }
@@ -514,7 +555,7 @@ GameObject* SceneFile::build(Engine& engine) const {
         Component& c = *components[next++];
         for (const FieldValue& f : cd.fields) {
           atField = &f;
-          f.field->assign(c, f.value, resolvers[static_cast<size_t>(f.space)]);
+          f.field->assign(c, *f.value, resolvers[static_cast<size_t>(f.space)]);
         }
         atField = nullptr;
       }
@@ -680,8 +721,8 @@ void registerSceneFolder(Engine& engine, const std::string& sceneDir, const std:
       fail(at + "\"file\" must be a path inside the scenes folder, found " + inQuotes(file->asString()));
     for (const Listed& l : listed)
       if (l.index == n) fail(at + "build index " + std::to_string(n) + " is listed twice");
-    const std::string path = (scenesDir / file->asString()).string();
-    listed.push_back({static_cast<int>(n), name->asString(), std::make_shared<const SceneFile>(SceneFile::parse(path, lookup))});
+    const std::string path = (scenesDir / file->asString().str()).string();
+    listed.push_back({static_cast<int>(n), name->asString().str(), std::make_shared<const SceneFile>(SceneFile::parse(path, lookup))});
   }
   auto all = templates.all();
 

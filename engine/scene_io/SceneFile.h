@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -84,7 +85,7 @@ class SceneFile {
 
   struct FieldValue {
     const FieldInfo* field;
-    Value value;
+    const Value* value;  // in the tree of this file or of a template it places (storage_)
     int space = 0;  // whose ids its references name: 0 the file's, else an instance's template (spaces_)
   };
   struct ComponentDesc {
@@ -125,6 +126,8 @@ class SceneFile {
   std::vector<ObjectDesc> objects_;  // tree order: a parent before its children
   std::vector<IdSpace> spaces_;
   std::vector<Instance> instances_;
+  // The trees the field values live in: the file's own, and its templates'.
+  std::vector<std::shared_ptr<const void>> storage_;
   size_t componentCount_ = 0;
   std::uint64_t registry_ = 0;  // the serial of the registry it was read against
 };

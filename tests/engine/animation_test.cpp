@@ -2,6 +2,8 @@
 // and transitions chosen by parameters.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -38,8 +40,9 @@ Value toValue(const nlohmann::json& j) {
       return Value::array(std::move(items));
     }
     case nlohmann::json::value_t::object: {
-      std::vector<std::pair<std::string, Value>> members;
-      for (const auto& [k, v] : j.items()) members.emplace_back(k, toValue(v));
+      std::deque<std::string> keys;  // the members' keys are views until the object copies them
+      std::vector<Value::Member> members;
+      for (const auto& [k, v] : j.items()) members.push_back({keys.emplace_back(k), toValue(v)});
       return Value::object(std::move(members));
     }
     default: return Value::number(j.get<double>());

@@ -153,17 +153,21 @@ TEST(JsonReader, NestingHasALimitAndDeepTreesAreFreedWithoutRecursion) {
   EXPECT_NE(errorOf(nested(600000)).find("nested too deeply"), std::string::npos);
 
   // A tree far deeper than the stack could take one level per call, built in
-  // code, assigned from inside itself, then freed.
+  // code, copied, assigned from inside itself, then freed.
   Value deep = Value::array();
   for (int i = 0; i < 600000; ++i) {
-    Value outer = Value::object();
-    outer.members().emplace_back("k", std::move(deep));
-    deep = Value::array();
-    deep.items().push_back(std::move(outer));
+    std::vector<Value::Member> members;
+    members.push_back({"k", std::move(deep)});
+    std::vector<Value> items;
+    items.push_back(Value::object(std::move(members)));
+    deep = Value::array(std::move(items));
   }
-  deep = std::move(deep.items()[0]);
+  Value copy = deep;
+  EXPECT_TRUE(copy.isArray());
+  deep = deep.items()[0];
   EXPECT_TRUE(deep.isObject());
   deep = Value();
+  copy = Value();
   EXPECT_TRUE(deep.isNull());
 }
 

@@ -25,7 +25,7 @@ const Value& member(const Value& v, const char* key) {
 }
 std::string text(const Value& v, const char* key, const std::string& otherwise = "") {
   const Value* m = v.find(key);
-  return m ? m->asString() : otherwise;
+  return m ? m->asString().str() : otherwise;
 }
 // The direction (degrees, level frame) of a path's last leg.
 float lastLeg(const std::string& path) {
