@@ -686,12 +686,14 @@ struct RenderSystem::Impl {
   }
 
   // The flat vertices added next show this picture. The vertices waiting are
-  // drawn first when every unit holds another picture; otherwise they wait, so
-  // quads of a few pictures one after another go in one draw, in their order.
-  void useFlatTexture(const Mat4& viewProj, GLuint tex) {
+  // drawn first when `units` units already hold other pictures; otherwise they
+  // wait, so quads of a few pictures one after another go in one draw, in their
+  // order. The software rasteriser samples every unit a program has for each
+  // pixel, so the interface's large rectangles keep to one picture a draw.
+  void useFlatTexture(const Mat4& viewProj, GLuint tex, int units = kFlatUnits) {
     auto it = std::find(flatTextures.begin(), flatTextures.end(), tex);
     if (it == flatTextures.end()) {
-      if (flatTextures.size() == static_cast<size_t>(kFlatUnits)) flushFlat(viewProj);
+      if (flatTextures.size() >= static_cast<size_t>(units)) flushFlat(viewProj);
       flatTextures.push_back(tex);
       it = flatTextures.end() - 1;
     }
@@ -1028,7 +1030,7 @@ struct RenderSystem::Impl {
   // Draws in canvas units; `clip` in canvas units (x, y, w, h), w < 0 for none.
   void uiRect(const UiContext& ui, Vec4 r, Vec4 colour, GLuint tex, Vec4 uv = {0, 0, 1, 1}) {
     if (colour.a <= 0.001f || r.z <= 0 || r.w <= 0) return;
-    useFlatTexture(ui.proj, tex);
+    useFlatTexture(ui.proj, tex, 1);
     flatQuad({r.x, r.y, 0}, {r.x + r.z, r.y, 0}, {r.x + r.z, r.y + r.w, 0}, {r.x, r.y + r.w, 0}, colour, uv);
   }
 

@@ -9,7 +9,8 @@
 // then sprites by sorting order, lines, 3D text and particles; then the
 // interface canvases on top. Flat quads (sprites, lines, text, particles,
 // interface rectangles) wait in one vertex buffer and go in one draw while
-// they share the view and clipping and need at most 8 pictures, in their order. Cameras with a target texture draw into it and
+// they share the view and clipping and need at most 8 pictures (the interface:
+// one), in their order. Cameras with a target texture draw into it and
 // their pixels are read back into the texture.
 //
 // Mesh renderers that no rigid body carries are static: they are merged per
