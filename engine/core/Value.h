@@ -72,7 +72,8 @@ class Value {
   }
   static Value string(std::string_view s);
   static Value array(std::vector<Value> items = {});
-  static Value object(std::vector<Member> members = {});
+  static Value object(std::vector<Member> members);
+  static Value object();  // no members (Member is complete only below)
 
   Kind kind() const { return kind_; }
   bool isNull() const { return kind_ == Kind::Null; }
@@ -133,6 +134,8 @@ struct Value::Member {
   TextView first;  // the key
   Value second;
 };
+
+inline Value Value::object() { return object(std::vector<Member>()); }
 
 inline std::span<const Value> Value::items() const {
   return kind_ == Kind::Array ? std::span<const Value>(items_, size_) : std::span<const Value>();
