@@ -14,7 +14,7 @@ import json
 import os
 import sys
 
-from scenegen import ROOT
+from scenegen import ROOT, write_text
 
 
 def rgba(hex_colour):
@@ -35,9 +35,8 @@ def main(argv):
         materials["Plate/" + car["name"]] = {"color": [1, 1, 1, 1], "mainTexture": "plate_own"}
     out_dir = argv[argv.index("--out") + 1] if "--out" in argv else os.path.join(ROOT, "content")
     out = os.path.join(out_dir, "materials_cars.json")
-    with open(out, "w", encoding="utf-8") as f:
-        f.write('{"materials": {\n' + ",\n".join("  %s: %s" % (json.dumps(k), json.dumps(v))
-                                                for k, v in materials.items()) + "\n}}\n")
+    write_text(out, '{"materials": {\n' + ",\n".join("  %s: %s" % (json.dumps(k), json.dumps(v))
+                                                   for k, v in materials.items()) + "\n}}\n")
     print("wrote", os.path.relpath(out, ROOT), "with", len(materials), "materials")
 
 

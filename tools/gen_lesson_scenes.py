@@ -54,6 +54,7 @@ import sys
 
 import scenemap
 
+import scenegen
 from scenegen import ROOT, Scene, content, lessons, load_json, recipes, ref, refs, roadusers, scenery, scenes_dir, write
 from scenegen.recipes import Approach, point
 from scenegen.ui import Ui, on, top_rect, ui_rect
@@ -423,12 +424,7 @@ def write_routes(path):
     for index in sorted(SCENE_MAP.lessons_of):
         for n, sides in sorted(build_scene(index).routes.items()):
             lessons.append({"lesson": n, "left": sides["left"], "right": sides["right"]})
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write('{ "lessons": [\n')
-        f.write(",\n".join("  " + json.dumps(entry) for entry in lessons))
-        f.write("\n] }\n")
-    return path
+    return scenegen.write_routes(path, "lessons", lessons)
 
 
 def main(argv):

@@ -52,6 +52,7 @@ import sys
 
 import parkingtable
 
+import scenegen
 from scenegen import ROOT, Scene, content, load_json, parking, ref, refs, scenes_dir, write
 from scenegen.recipes import RIDE_HEIGHT
 from scenegen.ui import image, on, text, top_rect
@@ -232,12 +233,7 @@ def write_routes(path, scenes):
     for mode, sc in scenes:
         for n, sides in sorted(sc.routes.items()):
             entries.append({"mode": mode, "level": n, "left": sides["left"], "right": sides["right"]})
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write('{ "parking": [\n')
-        f.write(",\n".join("  " + json.dumps(e) for e in entries))
-        f.write("\n] }\n")
-    return path
+    return scenegen.write_routes(path, "parking", entries)
 
 
 def main(argv):

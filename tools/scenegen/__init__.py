@@ -7,5 +7,5 @@
 See tools/scenegen/README.md.
 """
 
-from .scene import ROOT, Late, Scene, content, dumps, load_json, r3, ref, refs, scenes_dir, write  # noqa: F401
+from .scene import ROOT, Late, Scene, content, dumps, load_json, r3, ref, refs, scenes_dir, write, write_routes, write_text  # noqa: F401
 from . import parking, recipes, scenery, ui  # noqa: F401

@@ -272,11 +272,24 @@ def dumps(sc):
     return '{ "name": %s,\n  "objects": [\n    %s\n  ] }\n' % (json.dumps(data["name"]), ",\n    ".join(lines))
 
 
-def write(sc, path):
+def write_text(path, text):
+    """Writes a generated file whole: into a temporary file beside it, then
+    renamed over it, so a reader never sees half a file."""
     os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(dumps(sc))
+    part = path + ".part"
+    with open(part, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(part, path)
     return path
+
+
+def write(sc, path):
+    return write_text(path, dumps(sc))
+
+
+def write_routes(path, key, entries):
+    """An autopilot route file: {key: [one entry per line]}."""
+    return write_text(path, '{ "%s": [\n%s\n] }\n' % (key, ",\n".join("  " + json.dumps(e) for e in entries)))
 
 
 def scenes_dir(argv):
