@@ -20,7 +20,9 @@ void registerUiTypes(Registry& r) {
   r.add<UiRect>("UiRect")
       .field("rect", &UiRect::rect_)
       .field("raycastTarget", &UiRect::raycastTarget_)
-      .method("setRaycastTarget", &UiRect::setRaycastTarget);
+      .field("rotation", &UiRect::rotation_)
+      .method("setRaycastTarget", &UiRect::setRaycastTarget)
+      .method("setRotation", &UiRect::setRotation);
   r.add<Canvas>("Canvas").field("sortingOrder", &Canvas::sortingOrder_).method("setEnabled", &Component::setEnabled);
   r.add<CanvasGroup>("CanvasGroup")
       .field("alpha", &CanvasGroup::alpha_)

@@ -1,6 +1,7 @@
 #include "engine/ui/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/core/Engine.h"
@@ -51,6 +52,32 @@ std::optional<float> fractionAlong(const Component& control, Vec2 p, bool vertic
 }  // namespace
 
 // ---- widgets
+
+void UiRect::setRotation(float degrees) { rotation_ = std::isfinite(degrees) ? degrees : 0.0f; }
+
+bool UiRect::contains(Vec2 p) const {
+  if (rotation_ != 0.0f) {
+    // Into the unturned rectangle: turn the point back about the centre.
+    const Vec2 c(rect_.x + rect_.z * 0.5f, rect_.y + rect_.w * 0.5f);
+    const float a = glm::radians(-rotation_);
+    const Vec2 d = p - c;
+    p = c + Vec2(d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a));
+  }
+  return p.x >= rect_.x && p.x < rect_.x + rect_.z && p.y >= rect_.y && p.y < rect_.y + rect_.w;
+}
+
+std::array<Vec2, 4> UiRect::corners() const {
+  std::array<Vec2, 4> out{Vec2(rect_.x, rect_.y), Vec2(rect_.x + rect_.z, rect_.y),
+                          Vec2(rect_.x + rect_.z, rect_.y + rect_.w), Vec2(rect_.x, rect_.y + rect_.w)};
+  if (rotation_ == 0.0f) return out;
+  const Vec2 c(rect_.x + rect_.z * 0.5f, rect_.y + rect_.w * 0.5f);
+  const float a = glm::radians(rotation_), cs = std::cos(a), sn = std::sin(a);
+  for (Vec2& q : out) {
+    const Vec2 d = q - c;
+    q = c + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+  }
+  return out;
+}
 
 float CanvasGroup::alpha() const { return clampTo(alpha_, 0, 1); }
 void CanvasGroup::setAlpha(float a) { alpha_ = clampTo(a, 0, 1); }

@@ -22,6 +22,7 @@
 // (a toggle's bool, a slider's number, an input field's text). A binding that
 // fails is logged; the others still run.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -40,22 +41,29 @@ void registerUiTypes(Registry& registry);
 
 // The screen rectangle of an object, which taps hit. Field "rect": [x, y,
 // width, height] in pixels from the bottom-left; "raycastTarget" (default
-// true): whether taps stop here. The left and bottom edges are inside, the
-// right and top ones are not.
+// true): whether taps stop here; "rotation" (default 0): degrees
+// counter-clockwise about the rectangle's centre, which turns what it draws
+// (a gauge's needle) and where taps hit it. The left and bottom edges are
+// inside, the right and top ones are not.
 class UiRect : public Component {
  public:
   const Vec4& rect() const { return rect_; }
   void setRect(const Vec4& r) { rect_ = r; }
   bool raycastTarget() const { return raycastTarget_; }
   void setRaycastTarget(bool on) { raycastTarget_ = on; }
-  bool contains(Vec2 p) const {
-    return p.x >= rect_.x && p.x < rect_.x + rect_.z && p.y >= rect_.y && p.y < rect_.y + rect_.w;
-  }
+  float rotation() const { return rotation_; }
+  void setRotation(float degrees);  // not a number or infinite reads as 0
+  // Whether the turned rectangle holds the screen point.
+  bool contains(Vec2 p) const;
+  // The corners on screen, turned: bottom-left, bottom-right, top-right,
+  // top-left of the unturned rectangle, in that order.
+  std::array<Vec2, 4> corners() const;
 
  private:
   friend void registerUiTypes(Registry&);
   Vec4 rect_{0.0f};
   bool raycastTarget_ = true;
+  float rotation_ = 0;
 };
 
 // The root of a piece of interface. Controls under a canvas with a higher

@@ -1,5 +1,6 @@
 #include "engine/vehicle/VehicleDashboard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -36,8 +37,19 @@ void VehicleDashboard::speedStep() {
   if (!c) return;
   const float kmh = c->speedKmh();
   const bool mph = VehicleSettings::global().units == SpeedUnits::Mph;
-  if (Text* t = speedLabel.get()) t->setText(std::to_string(std::lround(mph ? kmh * kMilesPerKm : kmh)));
+  const float shown = mph ? kmh * kMilesPerKm : kmh;
+  if (Text* t = speedLabel.get()) t->setText(std::to_string(std::lround(shown)));
   gearAndGaugeStep(*c);
+  needleStep(shown);
+}
+
+float VehicleDashboard::needleRotation(float shownSpeed, float topSpeed, float sweep) {
+  if (!(topSpeed > 0) || !(shownSpeed > 0)) return 0;
+  return -std::min(shownSpeed / topSpeed, 1.0f) * sweep;
+}
+
+void VehicleDashboard::needleStep(float shownSpeed) {
+  if (UiRect* n = speedNeedle.get()) n->setRotation(needleRotation(shownSpeed, needleTopSpeed, needleSweep));
 }
 
 void VehicleDashboard::gearAndGaugeStep(const VehicleController& c) {

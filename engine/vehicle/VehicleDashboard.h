@@ -4,7 +4,8 @@
 // The display follows the player's car (VehicleSceneManager). Each frame its
 // layout step shows and hides its groups by the display mode; after every
 // component's per-frame step its speed step writes the speed label (in the
-// units of VehicleSettings), the gear label and the speed gauge. Subclasses
+// units of VehicleSettings), the gear label, the speed gauge and the dial's
+// needle. Subclasses
 // replace either step.
 //
 // A dashboard button is a control: a tap (UiSystem) or a binding to its
@@ -36,6 +37,12 @@ class VehicleDashboard : public Component {
   Handle<Text> speedLabel;
   Handle<Text> gearLabel;
   Handle<Image> speedGauge;  // filled by speed over the car's top speed
+  // The dial's needle, turned about its rectangle's centre by the shown speed
+  // (in the shown unit): drawn at the dial's zero mark, it turns clockwise by
+  // `needleSweep` degrees at `needleTopSpeed` and no further.
+  Handle<UiRect> speedNeedle;
+  float needleTopSpeed = 160;
+  float needleSweep = 240;
 
   // The player's car, or null.
   VehicleController* car() const;
@@ -50,6 +57,11 @@ class VehicleDashboard : public Component {
   // Shows or hides `o` when it exists and is not in that state already.
   static void show(const Handle<GameObject>& o, bool on);
 
+  // The needle's rotation (UiRect, counter-clockwise degrees) for a shown
+  // speed: 0 at rest, -sweep from the top speed on; 0 when the top speed is
+  // not above 0 or the speed is not a number.
+  static float needleRotation(float shownSpeed, float topSpeed, float sweep);
+
  protected:
   virtual void layoutStep();
   virtual void speedStep();
@@ -57,6 +69,8 @@ class VehicleDashboard : public Component {
   // over the car's top speed); part of the speed step, for subclasses that
   // write the speed label their own way.
   void gearAndGaugeStep(const VehicleController& car);
+  // Turns the needle (when there is one) to the speed the labels show.
+  void needleStep(float shownSpeed);
 };
 
 class VehicleDashboardButton : public Selectable {

@@ -92,6 +92,9 @@ void registerVehicleTypes(Registry& r) {
       .field("speedLabel", &D::speedLabel)
       .field("gearLabel", &D::gearLabel)
       .field("speedGauge", &D::speedGauge)
+      .field("speedNeedle", &D::speedNeedle)
+      .field("needleTopSpeed", &D::needleTopSpeed)
+      .field("needleSweep", &D::needleSweep)
       .method("useMph", &D::useMph)
       .method("setEnabled", &Component::setEnabled);
   using B = VehicleDashboardButton;

@@ -45,12 +45,14 @@ void DashboardDisplay::speedStep() {
   const engine::VehicleController* c = car();
   if (!c) return;
   gearAndGaugeStep(*c);
+  const float kmh = c->speedKmh();
+  const bool mph = engine::VehicleSettings::global().units == engine::SpeedUnits::Mph;
+  needleStep(mph ? kmh * 0.62f : kmh * 0.87f);  // the standard label's number
   engine::Text* standard = speedLabel.get();
   engine::Text* mirrored = KMHLabel_america.get();
   if (!standard && !mirrored) return;
-  const float kmh = c->speedKmh();
   const std::string shown = std::to_string(std::lround(kmh * 0.87f));
-  if (engine::VehicleSettings::global().units == engine::SpeedUnits::Mph) {
+  if (mph) {
     if (standard) standard->setText(std::to_string(std::lround(kmh * 0.62f)) + "\nMPH");
   } else if (standard) {
     standard->setText(shown);

@@ -15,7 +15,9 @@
 // mirrored one km/h x 0.87. `speed` = km/h x 0.87 in either unit (the
 // speed-limit zones read it). A missing label is skipped; with neither label
 // `speed` is left as it is. The package's gear label and speed gauge are
-// written as the package writes them, labels or not.
+// written as the package writes them, labels or not, and the dial's needle
+// follows the number the standard label shows (km/h x 0.87, or km/h x 0.62
+// in mph).
 
 #include "engine/core/Handle.h"
 #include "engine/ui/Widgets.h"

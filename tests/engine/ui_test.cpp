@@ -503,6 +503,61 @@ TEST(UiInputField, TypingEndsTheEditAndNotifies) {
   EXPECT_EQ(name->text(), "Joanna");
 }
 
+// ---- turned rectangles
+
+TEST(UiRect, TurnedAboutItsCentreForDrawingAndTaps) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  Stage s;
+  // A needle 20 wide and 100 tall about (200, 140): a quarter turn lays it flat.
+  Button* b = s.button("needle", {190, 90, 20, 100});
+  UiRect* r = b->getComponent<UiRect>();
+  EXPECT_EQ(r->rotation(), 0) << "upright by default";
+  const auto upright = r->corners();
+  EXPECT_EQ(upright[0], Vec2(190, 90));
+  EXPECT_EQ(upright[2], Vec2(210, 190));
+
+  struct Case {
+    float degrees;
+    Vec2 bottomLeft;     // where the unturned bottom-left corner lands
+    Vec2 hit, miss;      // a point inside only when turned, one inside only when upright
+  };
+  const Case cases[] = {
+      {90, {250, 130}, {245, 140}, {200, 185}},     // counter-clockwise: bottom-left goes right
+      {-90, {150, 150}, {155, 140}, {200, 95}},
+      {180, {210, 190}, {200, 185}, {300, 300}},    // a half turn covers the same ground
+      {450, {250, 130}, {245, 140}, {200, 185}},    // whole turns drop out
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    r->setRotation(c.degrees);
+    EXPECT_EQ(r->rotation(), c.degrees);
+    const auto q = r->corners();
+    EXPECT_NEAR(q[0].x, c.bottomLeft.x, 1e-3f);
+    EXPECT_NEAR(q[0].y, c.bottomLeft.y, 1e-3f);
+    // The turned rectangle keeps its centre and its sides' lengths.
+    EXPECT_NEAR(glm::length(q[1] - q[0]), 20, 1e-3f);
+    EXPECT_NEAR(glm::length(q[3] - q[0]), 100, 1e-3f);
+    EXPECT_NEAR((q[0].x + q[2].x) * 0.5f, 200, 1e-3f);
+    EXPECT_NEAR((q[0].y + q[2].y) * 0.5f, 140, 1e-3f);
+    EXPECT_TRUE(r->contains(c.hit));
+    EXPECT_TRUE(r->contains({200, 140}));
+    if (std::fmod(c.degrees, 180.0f) != 0) {
+      EXPECT_FALSE(r->contains(c.miss));
+    }
+  }
+
+  // A finger goes by the turned rectangle too.
+  r->setRotation(90);
+  s.touchTap({245, 140}, {245, 140});
+  s.touchTap({200, 185}, {200, 185});
+  EXPECT_EQ(s.probe->calls, std::vector<std::string>{"text needle"});
+
+  r->setRotation(nan);
+  EXPECT_EQ(r->rotation(), 0) << "not a number reads as upright";
+  r->setRotation(std::numeric_limits<float>::infinity());
+  EXPECT_EQ(r->rotation(), 0);
+}
+
 // ---- image, canvas group
 
 TEST(UiImage, FillAmountClamps) {
@@ -583,6 +638,9 @@ TEST(UiScene, FieldsLoadedFromAFileBehave) {
   UiRect* rect = o->addComponent<UiRect>();
   Toggle* toggle = o->addComponent<Toggle>();
   set(*rect, "rect", nums({10, 20, 30, 40}), refs);
+  set(*rect, "rotation", Value::number(30), refs);
+  EXPECT_EQ(rect->rotation(), 30);
+  set(*rect, "rotation", Value::number(0), refs);
   set(*toggle, "isOn", Value::boolean(true), refs);
   set(*toggle, "onValueChanged", Value::array({binding(0, "UiProbe", "flag", true)}), refs);
   EXPECT_EQ(rect->rect(), Vec4(10, 20, 30, 40));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -580,6 +581,47 @@ TEST(VehicleDashboard, SpeedAndGearLabels) {
   w.e.frame();
   EXPECT_EQ(h.speed->text(), "62");
   EXPECT_EQ(h.gear->text(), "N");
+}
+
+TEST(VehicleDashboard, NeedleTurnsWithTheShownSpeedUpToFullScale) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float speed, top, sweep, rotation;
+  };
+  const Case cases[] = {
+      {0, 160, 240, 0},        // at rest: the zero mark
+      {80, 160, 240, -120},    // half way: half the sweep, clockwise
+      {160, 160, 240, -240},   // full scale at the top speed
+      {250, 160, 240, -240},   // and no further
+      {-5, 160, 240, 0},       // never below the zero mark
+      {nan, 160, 240, 0},
+      {50, 0, 240, 0},         // a dial without a scale stays at zero
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    EXPECT_FLOAT_EQ(VehicleDashboard::needleRotation(c.speed, c.top, c.sweep), c.rotation);
+  }
+
+  // On the dashboard: the needle follows the label's number in either unit.
+  World w;
+  Hud h = buildHud(w.e);
+  auto* needle = w.e.createObject("Needle", h.gauges)->addComponent<UiRect>();
+  needle->setRect({0, 0, 200, 200});
+  h.dash->speedNeedle = needle;
+  h.dash->needleTopSpeed = 200;
+  h.dash->needleSweep = 240;
+  w.e.time().setTimeScale(0);  // no steps: the speed stays as set
+  w.e.frame();
+  EXPECT_FLOAT_EQ(needle->rotation(), 0) << "at rest";
+  w.body().setVelocity(Vec3(0, 0, 100 / 3.6f));
+  w.e.frame();
+  EXPECT_NEAR(needle->rotation(), -120, 0.01f);
+  VehicleSettings::global().units = SpeedUnits::Mph;
+  w.e.frame();
+  EXPECT_NEAR(needle->rotation(), -62.1371f * 240 / 200, 0.01f) << "in mph the dial reads mph";
+  w.body().setVelocity(Vec3(0, 0, 400 / 3.6f));
+  w.e.frame();
+  EXPECT_NEAR(needle->rotation(), -240, 0.01f);
 }
 
 TEST(VehicleDashboard, ButtonsActOnThePlayerCar) {

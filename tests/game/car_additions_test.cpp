@@ -312,6 +312,37 @@ TEST(CarAdditionsDashboard, TheGearLabelAndGaugeKeepThePackagesUpdates) {
   }
 }
 
+TEST(CarAdditionsDashboard, TheNeedleReadsTheStandardLabelsNumber) {
+  struct Case {
+    SpeedUnits units;
+    bool labels;
+    float rotation;  // at 100 km/h on a 0..174 dial sweeping 240 degrees
+  };
+  const Case cases[] = {
+      {SpeedUnits::Kmh, true, -87.0f / 174 * 240},
+      {SpeedUnits::Mph, true, -62.0f / 174 * 240},
+      {SpeedUnits::Kmh, false, -87.0f / 174 * 240},  // labels or not
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units == SpeedUnits::Mph ? "mph" : "km/h");
+    Scene s;
+    Hud h = buildHud(s.e, c.labels, c.labels);
+    auto* needle = s.e.createObject("Needle", h.gauges)->addComponent<engine::UiRect>();
+    h.dash->speedNeedle = needle;
+    h.dash->needleTopSpeed = 174;
+    VehicleSettings::global().units = c.units;
+    s.holdSpeed(0);
+    s.e.frame();
+    EXPECT_FLOAT_EQ(needle->rotation(), 0) << "at rest";
+    s.holdSpeed(100);
+    s.e.frame();
+    EXPECT_NEAR(needle->rotation(), c.rotation, 0.01f);
+    s.holdSpeed(300);
+    s.e.frame();
+    EXPECT_NEAR(needle->rotation(), -240, 0.01f) << "clamped at full scale";
+  }
+}
+
 TEST(CarAdditionsDashboard, SpeedFollowsTheCarEveryFrame) {
   Scene s;
   Hud h = buildHud(s.e);
