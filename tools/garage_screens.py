@@ -22,7 +22,7 @@ whether or not its panel shows):
 """
 
 from scenegen import ref
-from scenegen.ui import SCREEN, grid, on, show
+from scenegen.ui import LABEL_SIZE, SCREEN, grid, on, show
 
 LEFT = [0, 150, 640, 930]
 RIGHT = [1280, 150, 640, 830]  # the coins stay in sight above it
@@ -57,7 +57,8 @@ def offer_widgets(ui, parent, x=1320, with_second_video=False):
     w["price_panel"] = ui.panel("PricePanel", parent, [x, 800, 280, 70], "price_tag", active=False)
     w["price"] = ui.text("Price", w["price_panel"], [x, 800, 280, 70], "")
     w["buy"] = ui.button("Buy", parent, [x, 690, 280, 90], None, active=False)
-    ui.widget("Label", w["buy"], [x, 690, 280, 90], [{"type": "Text", "text": "Buy", "enabled": False}], raycast=False)
+    ui.widget("Label", w["buy"], [x, 690, 280, 90], [{"type": "Text", "text": "Buy", "fontSize": LABEL_SIZE, "enabled": False}],
+              raycast=False)
     w["locked"] = ui.panel("Locked", parent, [x + 300, 800, 200, 70], "lock", raycast=False, active=False)
     ui.text("Label", w["locked"], [x + 300, 800, 200, 70], "Locked")
     w["video"] = ui.button("UnlockByVideo", parent, [x, 580, 560, 90], "Watch a video to unlock", active=False)
@@ -73,6 +74,30 @@ def offer_widgets(ui, parent, x=1320, with_second_video=False):
     w["bought"] = bought
     w["status"] = ui.text("Status", parent, [x, 320, 560, 50], "", active=False)
     return w
+
+
+def child_rect(sc, parent, name):
+    """The rectangle of the child `name` of `parent`."""
+    for o in sc.objects:
+        if o.get("parent") == parent and o["name"] == name:
+            return next(c["rect"] for c in o["components"] if c["type"] == "UiRect")
+    raise KeyError("%s has no child %r" % (sc.obj(parent)["name"], name))
+
+
+def tuning_lock(ui, sc, tuning, name, sliders, margin=8):
+    """A padlock plate over the tuning sliders named, which opens the offer."""
+    rects = [child_rect(sc, tuning, s) for s in sliders]
+    x0 = min(r[0] for r in rects) - margin
+    y0 = min(r[1] for r in rects) - margin
+    x1 = max(r[0] + r[2] for r in rects) + margin
+    y1 = max(r[1] + r[3] for r in rects) + margin
+    rect = [x0, y0, x1 - x0, y1 - y0]
+    bid = ui.button(name, tuning, rect, None, sprite="panel_background", active=False)
+    icon = 56
+    ui.widget("Padlock", bid, [x0 + 16, y0 + (rect[3] - icon) // 2, icon, icon], [{"type": "Image", "sprite": "lock"}],
+              raycast=False)
+    ui.text("Label", bid, [x0 + 24 + icon, y0, rect[2] - 40 - icon, rect[3]], "Unlock in the shop", size=34)
+    return bid
 
 
 def offer_fields(w, price_panel_field="paintpriceObj"):
@@ -225,11 +250,10 @@ def build(sc, ui, gar, looks, cars, car_ids, rear_ids, front_ids, turntable, tun
     offer = ui.widget("UpgradeOffer", gar, [1280, 150, 640, 830], active=False, raycast=False)
     ui.widget("Backing", offer, [1280, 150, 640, 830], [{"type": "Image", "sprite": "panel_background"}])
     uw = offer_widgets(ui, offer)
-    # The tuning panel's sliders stay under a lock until their panel is bought.
-    camber_lock = ui.button("CamberLock", tuning, [560, 392, 800, 196], "Camber: unlock in the shop",
-                            sprite="panel_background", active=False)
-    susp_lock = ui.button("SuspensionLock", tuning, [560, 590, 800, 100], "Suspension: unlock in the shop",
-                          sprite="panel_background", active=False)
+    # The tuning panel's sliders stay under a lock until their panel is bought:
+    # each lock covers its sliders only, the names beside them stay in sight.
+    camber_lock = tuning_lock(ui, sc, tuning, "CamberLock", ("FrontCamber", "BackCamber"))
+    susp_lock = tuning_lock(ui, sc, tuning, "SuspensionLock", ("Suspension",))
     ui.wire(camber_lock, up("openCamberPanel", 0), show(offer))
     ui.wire(susp_lock, up("opensuspenion", 1), show(offer))
     sc.component(up_obj, {

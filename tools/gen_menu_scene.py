@@ -46,7 +46,7 @@ import menu_screens
 import parkingtable
 import scenemap
 from scenegen import ROOT, Scene, recipes, ref, scenes_dir, write
-from scenegen.ui import SCREEN, Ui, on, show
+from scenegen.ui import LABEL_SIZE, SCREEN, Ui, on, show
 
 CARS = os.path.join(ROOT, "content", "garage", "cars.json")
 LOOKS = os.path.join(ROOT, "content", "garage", "looks.json")
@@ -76,16 +76,22 @@ def build_car(sc, parent, car):
     return oid, sticker, rear, front
 
 
+# The tuning panel [x, y, w, h] and the y of its three slider rows.
+TUNING = [470, 290, 790, 500]
+TUNING_ROWS = (600, 490, 380)
+STAT_ROW = 60  # a stat's row: its name at a size read across the room, its bar beside it
+
+
 def stat_panel(ui, name, parent, x, y):
     """Three stat bars; bar k is child k, its frame child 0, the fill its child 0."""
-    pid = ui.panel(name, parent, [x, y, 420, 150], raycast=False)
+    pid = ui.panel(name, parent, [x, y, 420, 3 * STAT_ROW], raycast=False)
     for k, label in enumerate(("Speed", "Handling", "Braking")):
-        row = [x, y + 100 - 50 * k, 420, 40]
+        row = [x, y + (2 - k) * STAT_ROW, 420, STAT_ROW - 6]
         bar = ui.panel(label, pid, row, raycast=False)
-        frame = ui.panel("Frame", bar, [x + 160, row[1], 260, 40], "bar_frame", raycast=False)
-        ui.widget("Fill", frame, [x + 160, row[1], 260, 40], [{"type": "Image", "sprite": "bar_fill", "fillAmount": 0}],
-                 raycast=False)
-        ui.text("Name", bar, [x, row[1], 150, 40], label)
+        frame = ui.panel("Frame", bar, [x + 196, row[1] + 7, 224, 40], "bar_frame", raycast=False)
+        ui.widget("Fill", frame, [x + 196, row[1] + 7, 224, 40],
+                  [{"type": "Image", "sprite": "bar_fill", "fillAmount": 0}], raycast=False)
+        ui.text("Name", bar, [x, row[1], 190, row[3]], label, size=34)
     return pid
 
 
@@ -172,12 +178,13 @@ def build():
     # ---- the garage
     gar = ui.panel("Garage", canvas, [0, 0, *SCREEN], None, active=False)
     ui.text("Title", gar, [660, 980, 600, 80], "Garage")
-    prev_btn = ui.button("Prev", gar, [40, 480, 120, 120], "<")
-    next_btn = ui.button("Next", gar, [1760, 480, 120, 120], ">")
+    prev_btn = ui.button("Prev", gar, [40, 360, 120, 120], "<")
+    next_btn = ui.button("Next", gar, [1760, 360, 120, 120], ">")
     price_panel = ui.panel("PricePanel", gar, [760, 260, 400, 70], "price_tag", active=False)
     price_text = ui.text("Price", price_panel, [760, 260, 400, 70], "")
     buy = ui.button("Buy", gar, [760, 160, 400, 90], None, active=False)
-    ui.widget("Label", buy, [760, 160, 400, 90], [{"type": "Text", "text": "Buy", "enabled": False}], raycast=False)
+    ui.widget("Label", buy, [760, 160, 400, 90], [{"type": "Text", "text": "Buy", "fontSize": LABEL_SIZE, "enabled": False}],
+              raycast=False)
     locked = ui.panel("Locked", gar, [1170, 260, 200, 70], "lock", raycast=False)
     ui.text("Label", locked, [1170, 260, 200, 70], "Locked")
     video = ui.button("UnlockByVideo", gar, [1170, 160, 400, 90], "Watch a video to unlock", active=False)
@@ -186,9 +193,9 @@ def build():
     select_for = {}
     for name in ("ForLessons", "ForClassic", "ForOneTap", "ForFree", "ForGarage"):
         select_for[name] = ui.button(name, select, [760, 160, 400, 90], "Select", active=name == "ForGarage")
-    stats = stat_panel(ui, "Stats", gar, 40, 600)
-    stats_cars = stat_panel(ui, "StatsCars", gar, 1460, 600)
-    tuning_btn = ui.button("TuningButton", gar, [40, 300, 260, 80], "Tuning")
+    stats = stat_panel(ui, "Stats", gar, 40, 530)
+    stats_cars = stat_panel(ui, "StatsCars", gar, 1460, 530)
+    tuning_btn = ui.button("TuningButton", gar, [40, 200, 260, 80], "Tuning")
     entries = {}
     for i, (name, label) in enumerate((("Paint", "Paint"), ("Skins", "Skins"), ("Livery", "Livery"),
                                        ("Plates", "Plates"), ("Engines", "Engines"), ("Horns", "Horns"))):
@@ -196,19 +203,21 @@ def build():
     garage_back = ui.button("Back", gar, [40, 40, 200, 70], "Back")
 
     # The tuning panel: suspension and camber of the car on show.
-    tune = ui.panel("Tuning", gar, [560, 300, 800, 480], "panel_background", active=False)
-    ui.text("Title", tune, [560, 700, 800, 60], "Tuning")
+    # It stands left of the upgrade offer (x from 1280), which shows beside it.
+    tune = ui.panel("Tuning", gar, TUNING[:4], "panel_background", active=False)
+    tx = TUNING[0]
+    ui.text("Title", tune, [tx, 690, TUNING[2], 70], "Tuning")
     susp = tuning["suspension"]
     camber = tuning["camber"]
     sliders = {}
     for i, (name, label, rng) in enumerate((("Suspension", "Suspension", susp), ("FrontCamber", "Front camber", camber),
                                             ("BackCamber", "Rear camber", camber))):
-        y = 600 - 110 * i
-        ui.text(name + "Label", tune, [600, y, 260, 60], label)
-        sliders[name] = ui.widget(name, tune, [880, y, 440, 60],
+        y = TUNING_ROWS[i]
+        ui.text(name + "Label", tune, [tx + 30, y, 300, 60], label)
+        sliders[name] = ui.widget(name, tune, [tx + 350, y, 400, 60],
                               [{"type": "Image", "sprite": "slider"},
                                {"type": "Slider", "min": rng["min"], "max": rng["max"], "value": rng["value"]}])
-    tuning_back = ui.button("Back", tune, [600, 320, 200, 70], "Back")
+    tuning_back = ui.button("Back", tune, [tx + 30, 310, 200, 70], "Back")
 
     # Every way into the garage shows the car on show with its own stat bars and widgets.
     cs_early = lambda method, arg=None: on(car_screen, "carselection", method, arg)
