@@ -11,7 +11,9 @@ What it holds, by path under `Canvas/Garage/Livery`:
   - `Panels/Stickers` (pages of the catalogue, the shop's price, buy, video and
     use buttons), `Panels/Text`, `Panels/Colour`, `Panels/Size`, `Panels/Mirror`;
   - `Sides`: the five body sides (zone, cursor preset and camera view each),
-    the nudge arrows, Apply and Undo;
+    the view's slide along the car (`Nose`, `Mid`, `Tail`: `MoveCameraPivot`
+    on `PaintViews`, the parent of the camera's views), the nudge arrows,
+    Apply and Undo;
   - `SaveSlots`, `LoadSlots` (six slots each), `Processing`, `Message`,
     `NotMoney`, the walkthrough's hands and hints, and `Back`.
 
@@ -147,7 +149,8 @@ def build(sc, ui, panel, cars, camera, menu_manager, paint_screen=None, skin_scr
     price = ui.panel("PriceTag", stickers_panel, [300, 30, 240, 60], "price_tag", active=False, raycast=False)
     price_text = ui.text("Price", price, [300, 30, 240, 60], "")
     buy = ui.button("Buy", stickers_panel, [560, 30, 220, 60], None, [tp("BuyFunc")], active=False)
-    ui.widget("Label", buy, [560, 30, 220, 60], [{"type": "Text", "text": "Buy", "enabled": False}], raycast=False)
+    ui.widget("Label", buy, [560, 30, 220, 60], [{"type": "Text", "text": "Buy", "fontSize": 36, "enabled": False}],
+              raycast=False)
     locked = ui.panel("Locked", stickers_panel, [800, 30, 180, 60], "lock", active=False, raycast=False)
     ui.text("Label", locked, [800, 30, 180, 60], "Locked")
     video = ui.button("UnlockByVideo", stickers_panel, [1000, 30, 300, 60], "Unlock: watch a video",
@@ -203,13 +206,25 @@ def build(sc, ui, panel, cars, camera, menu_manager, paint_screen=None, skin_scr
     sides = ui.panel("Sides", panel, [1600, 240, 300, 700], "panel_background")
     blocker(sc, sides, painter)
     for i, (zone, side, view) in enumerate(looks["sides"]):
-        ui.button(zone, sides, [1620, 860 - 84 * i, 260, 72], zone,
+        ui.button(zone, sides, [1620, 866 - 74 * i, 260, 64], zone,
                   # The camera's preset first, the zone last: the zone's place (our
                   # body's texture layout) decides where the cursor goes.
                   [cam("setEnabled", True), cam("delay1", view), cam("camposition", side), tp("BrushZone", zone)])
+    # The view slides along the car (the pivot that holds the camera's views),
+    # towards its nose or its tail, and back to the middle.
+    slide = looks["slide"]
+    views_pivot = sc.add("PaintViews")
+    pivot = lambda method, arg=None: on(views_pivot, "MoveCameraPivot", method, arg)
+    sc.component(views_pivot, {"type": "MoveCameraPivot", "CameraPivot": ref(views_pivot),
+                               "Positions": [slide["nose"], slide["tail"]], "Smooth": slide["smooth"]})
+    ui.text("SlideLabel", sides, [1610, 512, 280, 50], "Slide the view", size=30)
+    for name, rect, move in (("Nose", [1612, 448, 88, 60], pivot("MoveCamPivot", 0)),
+                             ("Mid", [1706, 448, 88, 60], pivot("MoveCamPivotInizial")),
+                             ("Tail", [1800, 448, 88, 60], pivot("MoveCamPivot", 1))):
+        ui.button(name, sides, rect, name, [cam("setEnabled", True), move])
     step = looks["nudge"]
-    for name, label, rect in (("Up", "^", [1705, 400, 90, 70]), ("Down", "v", [1705, 250, 90, 70]),
-                              ("Left", "<", [1615, 325, 90, 70]), ("Right", ">", [1795, 325, 90, 70])):
+    for name, label, rect in (("Up", "^", [1705, 372, 90, 60]), ("Down", "v", [1705, 252, 90, 60]),
+                              ("Left", "<", [1615, 312, 90, 60]), ("Right", ">", [1795, 312, 90, 60])):
         ui.button(name, sides, rect, label, [tp("MoveBrush" + name, step)])
     ui.button("Apply", sides, [1620, 160, 260, 72], "Apply", [tp("ApplyDecals")])
     ui.button("Undo", sides, [1620, 80, 260, 60], "Undo", [tp("Undo")])
@@ -289,10 +304,10 @@ def build(sc, ui, panel, cars, camera, menu_manager, paint_screen=None, skin_scr
     # The paint camera on the garage camera: off until a side is chosen.
     views = []
     for i, v in enumerate(looks["views"]):
-        views.append(sc.add("PaintView%d" % i, None, position=v["position"], rotation=v["rotation"]))
+        views.append(sc.add("PaintView%d" % i, views_pivot, position=v["position"], rotation=v["rotation"]))
     sc.component(camera, {"type": "CameraController1", "views": [ref(v) for v in views],
                           "transitionSpeed": looks["transitionSpeed"], "pointer": ref(painter), "enabled": False})
     way_in = [tp("CanMoveVoid", True), tp("StartDecal"), cam("setEnabled", True), cam("delay1", 0)]
-    way_out = [tp("back"), tp("CanMoveVoid", False), cam("delaynew")]
+    way_out = [tp("back"), tp("CanMoveVoid", False), cam("delaynew"), pivot("MoveCamPivotInizial")]
     ui.wire(back, *way_out, show(panel, False))
     return painter, way_in, back

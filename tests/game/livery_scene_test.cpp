@@ -221,4 +221,33 @@ TEST_F(LiveryScene, TheWalkthroughStepsOnFirstUseOnly) {
   EXPECT_EQ(e->prefs().getInt("buyonce"), 5);
 }
 
+TEST_F(LiveryScene, TheViewSlidesAlongTheCarAndComesBackToTheMiddle) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(openPainter());
+  GameObject* camera = e->findByPath("Main Camera");
+  ASSERT_NE(camera, nullptr);
+  tap(kLivery + "Sides/Left");
+  seconds(8);
+  const Vec3 side = camera->transform().position();
+  struct Step {
+    const char* button;
+    float along;  // the camera's move along the car (z, towards its nose) from the side view
+  };
+  for (const Step& s : {Step{"Nose", 1.2f}, Step{"Tail", -1.2f}, Step{"Mid", 0.0f}}) {
+    SCOPED_TRACE(s.button);
+    tap(kLivery + "Sides/" + s.button);
+    seconds(8);
+    const Vec3 at = camera->transform().position();
+    EXPECT_NEAR(at.z - side.z, s.along, 0.05f);
+    EXPECT_NEAR(at.x, side.x, 0.05f) << "the view keeps its side";
+  }
+  // Leaving the painter puts the views back, so the next visit starts in the middle.
+  tap(kLivery + "Sides/Tail");
+  tap(kLivery + "Back");
+  seconds(4);
+  GameObject* views = e->findByPath("PaintViews");
+  ASSERT_NE(views, nullptr);
+  EXPECT_NEAR(glm::length(views->transform().localPosition()), 0.0f, 0.02f);
+}
+
 }  // namespace
