@@ -25,7 +25,7 @@ from scenegen import ref
 from scenegen.ui import LABEL_SIZE, SCREEN, grid, on, show
 
 LEFT = [0, 150, 640, 930]
-RIGHT = [1280, 150, 640, 830]  # the coins stay in sight above it
+RIGHT = [1280, 150, 640, 800]  # the coins and the score stay in sight above it
 BOTTOM = [0, 0, SCREEN[0], 150]
 
 
@@ -247,8 +247,8 @@ def build(sc, ui, gar, looks, cars, car_ids, rear_ids, front_ids, turntable, tun
         bid = ui.button("Horn%d" % h, horn_cards, rect, "Horn %d\n%d" % (h, looks["horns"][h]["price"]))
         ui.wire(bid, up("hornnumber", h))
     # Over both panels (and the tuning panel): the price and buttons of the card picked.
-    offer = ui.widget("UpgradeOffer", gar, [1280, 150, 640, 830], active=False, raycast=False)
-    ui.widget("Backing", offer, [1280, 150, 640, 830], [{"type": "Image", "sprite": "panel_background"}])
+    offer = ui.widget("UpgradeOffer", gar, RIGHT, active=False, raycast=False)
+    ui.widget("Backing", offer, RIGHT, [{"type": "Image", "sprite": "panel_background"}])
     uw = offer_widgets(ui, offer)
     # The tuning panel's sliders stay under a lock until their panel is bought:
     # each lock covers its sliders only, the names beside them stay in sight.

@@ -50,6 +50,7 @@ from scenegen.ui import LABEL_SIZE, SCREEN, Ui, on, show
 
 CARS = os.path.join(ROOT, "content", "garage", "cars.json")
 LOOKS = os.path.join(ROOT, "content", "garage", "looks.json")
+LIVERY = os.path.join(ROOT, "content", "garage", "livery.json")
 
 with open(os.path.join(ROOT, "content", "lessons", "lessons.json"), encoding="utf-8") as _f:
     LESSONS = len(json.load(_f)["lessons"])  # one button per lesson of the lesson table
@@ -77,8 +78,8 @@ def build_car(sc, parent, car):
 
 
 # The tuning panel [x, y, w, h] and the y of its three slider rows.
-TUNING = [470, 290, 790, 500]
-TUNING_ROWS = (600, 490, 380)
+TUNING = [470, 270, 790, 530]
+TUNING_ROWS = (610, 510, 410)
 STAT_ROW = 60  # a stat's row: its name at a size read across the room, its bar beside it
 
 
@@ -106,7 +107,13 @@ def build():
 
     sc = Scene("menu")
     ui = Ui(sc)
-    camera = sc.add("Main Camera", tag="MainCamera", position=[0, 2, -7], components=[{"type": "Camera"}])
+    # The camera looks down a little at the stand, so the car on show stands in
+    # the screen's middle above the garage's buttons; the painter's view 1 is
+    # this place (content/garage/livery.json), where the painter hands it back.
+    with open(LIVERY, encoding="utf-8") as f:
+        home = json.load(f)["views"][1]
+    camera = sc.add("Main Camera", tag="MainCamera", position=home["position"], rotation=home["rotation"],
+                    components=[{"type": "Camera"}])
 
     # ---- the showroom
     showroom = sc.add("Showroom")
@@ -206,7 +213,7 @@ def build():
     # It stands left of the upgrade offer (x from 1280), which shows beside it.
     tune = ui.panel("Tuning", gar, TUNING[:4], "panel_background", active=False)
     tx = TUNING[0]
-    ui.text("Title", tune, [tx, 690, TUNING[2], 70], "Tuning")
+    ui.text("Title", tune, [tx, 710, TUNING[2], 70], "Tuning")
     susp = tuning["suspension"]
     camber = tuning["camber"]
     sliders = {}
@@ -217,7 +224,7 @@ def build():
         sliders[name] = ui.widget(name, tune, [tx + 350, y, 400, 60],
                               [{"type": "Image", "sprite": "slider"},
                                {"type": "Slider", "min": rng["min"], "max": rng["max"], "value": rng["value"]}])
-    tuning_back = ui.button("Back", tune, [tx + 30, 310, 200, 70], "Back")
+    tuning_back = ui.button("Back", tune, [tx + 30, 295, 200, 70], "Back")
 
     # Every way into the garage shows the car on show with its own stat bars and widgets.
     cs_early = lambda method, arg=None: on(car_screen, "carselection", method, arg)

@@ -85,7 +85,7 @@ def controls_screen(sc, ui, canvas, camera):
                                        ("RightHandDrive", "Right-hand drive, left-hand traffic"))):
         x = 160 + 880 * i
         layouts[name] = ui.widget(name, controls, [x, 820, 720, 90], [{"type": "Image", "sprite": "toggle"}])
-        ui.text("Label", layouts[name], [x, 820, 720, 90], label)
+        ui.text("Label", layouts[name], [x + 64, 820, 650, 90], label)
     style_panels = {}
     for i, name in enumerate(("LeftHandDriveStyles", "RightHandDriveStyles")):
         x = 160 + 880 * i
@@ -99,6 +99,8 @@ def controls_screen(sc, ui, canvas, camera):
                   [{"type": "Image", "sprite": "tick"}, {"type": "Toggle"}], raycast=False)
             ui.text("Label", bid, rect, label)
             ui.wire(bid, on(camera, "MenuManager", ("tilcontrol", "steeringcontrol", "buttoncontrol")[k]))
+        # After the three styles: the menu finds a style as child k of its panel.
+        ui.text("Heading", pid, [x, 680, 720, 70], "Steer with")
     controls_back = ui.button("Back", controls, [40, 40, 200, 70], "Back", [show(controls, False)])
     for name, method in (("LeftHandDrive", "left"), ("RightHandDrive", "right")):
         sc.component(layouts[name], {"type": "Toggle", "onValueChanged": [on(camera, "MenuManager", method)]})
@@ -114,12 +116,12 @@ def options_screen(sc, ui, canvas):
     name_input = ui.widget("NameInput", opts, [480, 840, 600, 70], [{"type": "Image", "sprite": "input"},
                                                                 {"type": "InputField"}])
     driver = ui.text("DriverName", opts, [1120, 840, 600, 70], "")
-    ui.text("AvatarLabel", opts, [160, 720, 300, 70], "Avatar")
+    ui.text("AvatarLabel", opts, [160, 695, 300, 70], "Avatar")
     pictures = [ui.widget("Avatar%d" % i, opts, [1500, 560, 240, 240], [{"type": "Image", "sprite": "avatar%d" % i}],
                       active=False, raycast=False) for i in range(4)]
     avatar_buttons = []
     for i in range(4):
-        bid = ui.button("Choose%d" % i, opts, [480 + 160 * i, 700, 140, 140], None, sprite="avatar%d" % i)
+        bid = ui.button("Choose%d" % i, opts, [480 + 160 * i, 660, 140, 140], None, sprite="avatar%d" % i)
         avatar_buttons.append(bid)
     ui.text("VolumeLabel", opts, [160, 560, 300, 70], "Music")
     volume = ui.widget("Volume", opts, [480, 560, 600, 70],
@@ -134,8 +136,8 @@ def options_screen(sc, ui, canvas):
               active=False, raycast=False)
         ui.text("Label", bid, rect, label)
         quality.append(bid)
-    privacy_ok = ui.button("PrivacyAccepted", opts, [480, 260, 400, 80], "I accept the privacy policy")
-    tutorial_off = ui.button("TutorialOff", opts, [920, 260, 400, 80], "Game tutorial off")
+    privacy_ok = ui.button("PrivacyAccepted", opts, [480, 260, 580, 80], "I accept the privacy policy")
+    tutorial_off = ui.button("TutorialOff", opts, [1100, 260, 440, 80], "Game tutorial off")
     options_back = ui.button("Back", opts, [40, 40, 200, 70], "Back", [show(opts, False)])
     # The options' component stands outside its panel: its per-frame step applies
     # the stored graphics quality from the menu's first frame, shown or not.
