@@ -243,8 +243,9 @@ def build(sc, ui, gar, looks, cars, car_ids, rear_ids, front_ids, turntable, tun
     horns = frame(ui, "Horns", gar, "Horns")
     horn_cards = ui.widget("HornCards", horns, [40, 420, 560, 480], raycast=False)
     for h in range(1, len(looks["horns"])):
-        rect = grid([40, 440, 560, 440], h - 1, 4, 140, 120)
-        bid = ui.button("Horn%d" % h, horn_cards, rect, "Horn %d\n%d" % (h, looks["horns"][h]["price"]))
+        rect = grid([40, 440, 560, 440], h - 1, 4, 140, 130)
+        bid = ui.button("Horn%d" % h, horn_cards, rect, None)
+        ui.text("Label", bid, rect, "Horn %d\n%d" % (h, looks["horns"][h]["price"]), size=30)
         ui.wire(bid, up("hornnumber", h))
     # Over both panels (and the tuning panel): the price and buttons of the card picked.
     offer = ui.widget("UpgradeOffer", gar, RIGHT, active=False, raycast=False)
