@@ -17,10 +17,15 @@
 //   bare Bullet world with no layer of ours (the movers set Bullet's poses
 //   directly, Bullet steps, nothing reads what it found), taken in turn; the
 //   counter ratio is our step over the bare one. Goal: under 1.5. Second
-//   argument 1: the bare world finds the same pairs as ours (kinematic bodies
-//   meet the road and the zones). 0: Bullet's default filters, under which a
-//   kinematic body never meets a static object, so the bare world does less
-//   than the step needs (no zone would notice the traffic); for comparison.
+//   argument 2: the bare world finds the same pairs as ours (kinematic bodies
+//   meet the road and the zones) and answers the pairs that only raise events
+//   as ours does, with one overlap test a pair and a step (the fair one). 1:
+//   the same pairs, but every one of them gets Bullet's full contact
+//   manifolds, more than the events need. 0: Bullet's default filters, under
+//   which a kinematic body never meets a static object, so the bare world
+//   does less than the step needs (no zone would notice the traffic). 0 and 1
+//   for comparison.
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -156,14 +161,103 @@ class Town {
   std::vector<Mover> movers_;
 };
 
+// Pairs that only raise events (a trigger on either side, or no dynamic body
+// on either side) in a bare world that answers them as ours does: one GJK
+// distance test a step, and one point in the pair's manifold when the shapes
+// touch; no manifold kept from step to step.
+class OverlapTest final : public btCollisionAlgorithm {
+ public:
+  OverlapTest(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObject* a, const btCollisionObject* b)
+      : btCollisionAlgorithm(ci), manifold_(m_dispatcher->getNewManifold(a, b)) {}
+  ~OverlapTest() override { m_dispatcher->releaseManifold(manifold_); }
+  void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1, const btDispatcherInfo&,
+                        btManifoldResult* out) override {
+    out->setPersistentManifold(manifold_);
+    manifold_->clearManifold();
+    const auto* s0 = static_cast<const btConvexShape*>(w0->getCollisionShape());
+    const auto* s1 = static_cast<const btConvexShape*>(w1->getCollisionShape());
+    const btTransform& t0 = w0->getWorldTransform();
+    const btTransform& t1 = w1->getWorldTransform();
+    const btScalar margins = s0->getMargin() + s1->getMargin();
+    btVector3 guess = t0.getOrigin() - t1.getOrigin();
+    if (guess.fuzzyZero()) guess.setValue(0, 1, 0);
+    btGjkEpaSolver2::sResults r;
+    if (!btGjkEpaSolver2::Distance(s0, t0, s1, t1, guess, r)) {
+      out->addContactPoint(btVector3(0, 1, 0), t1.getOrigin(), -margins);
+    } else if (r.distance - margins <= 0) {
+      out->addContactPoint(r.normal, r.witnesses[1] + r.normal * s1->getMargin(), r.distance - margins);
+    }
+  }
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;
+  }
+  void getAllContactManifolds(btManifoldArray& out) override { out.push_back(manifold_); }
+
+ private:
+  btPersistentManifold* manifold_;
+};
+
+struct OverlapTestCreate final : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithmCreateFunc* fallback = nullptr;
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                 const btCollisionObjectWrapper* a,
+                                                 const btCollisionObjectWrapper* b) override {
+    const int fa = a->getCollisionObject()->getCollisionFlags();
+    const int fb = b->getCollisionObject()->getCollisionFlags();
+    constexpr int kNotDynamic = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT;
+    const bool eventsOnly = ((fa | fb) & btCollisionObject::CF_NO_CONTACT_RESPONSE) ||
+                            ((fa & kNotDynamic) && (fb & kNotDynamic));
+    if (!eventsOnly) return fallback->CreateCollisionAlgorithm(ci, a, b);
+    void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(OverlapTest));
+    return new (mem) OverlapTest(ci, a->getCollisionObject(), b->getCollisionObject());
+  }
+};
+
+// The overlap test for the event-only pairs of the convex shapes our colliders use.
+class OverlapTests {
+ public:
+  OverlapTests(btDefaultCollisionConfiguration& config, btCollisionDispatcher& dispatcher) {
+    constexpr int kTypes[] = {BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        OverlapTestCreate& f = create_[i][j];
+        f.fallback = config.getCollisionAlgorithmCreateFunc(kTypes[i], kTypes[j]);
+        dispatcher.registerCollisionCreateFunc(kTypes[i], kTypes[j], &f);
+      }
+  }
+
+ private:
+  OverlapTestCreate create_[3][3];
+};
+
+// The pairs a bare world found touching in its step, read from its manifolds
+// as the events would be.
+int touchingPairs(btCollisionDispatcher& dispatcher) {
+  int n = 0;
+  for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    for (int j = 0; j < m->getNumContacts(); ++j)
+      if (m->getContactPoint(j).getDistance() <= 0.01f) {
+        ++n;
+        break;
+      }
+  }
+  return n;
+}
+
 // The same town in a bare Bullet world: Bullet's defaults, kinematic bodies
 // moved by setting their poses, triggers as objects without contact response.
-// With `samePairs` Bullet finds the same overlapping pairs as ours does and
-// keeps their contacts in its manifolds.
+// With `pairs` Same or Fair Bullet finds the same overlapping pairs as ours
+// does; Same keeps all their contacts in its manifolds, Fair answers the
+// event-only ones with one overlap test, as ours does.
+enum class BarePairs { Default, Same, Fair };
+
 class BareTown {
  public:
-  BareTown(const Layout& l, bool samePairs)
-      : samePairs_(samePairs), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+  BareTown(const Layout& l, BarePairs pairs)
+      : samePairs_(pairs != BarePairs::Default), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    if (pairs == BarePairs::Fair) overlapTests_ = std::make_unique<OverlapTests>(config_, dispatcher_);
     world_.setGravity(btVector3(0, -9.81f, 0));
     addStatic(std::make_unique<btBoxShape>(half(l.roadSize)), l.roadAt, 0);
 
@@ -203,7 +297,10 @@ class BareTown {
       m.body->setWorldTransform(x);
     }
     world_.stepSimulation(kDt, 1, kDt);
+    touching += touchingPairs(dispatcher_);
   }
+
+  long long touching = 0;
 
  private:
   struct Mover {
@@ -244,6 +341,7 @@ class BareTown {
   bool samePairs_;
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_{&config_};
+  std::unique_ptr<OverlapTests> overlapTests_;
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
   btDiscreteDynamicsWorld world_;
@@ -297,7 +395,7 @@ BENCHMARK(BM_PhysicsStepPlusCasts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond
 void BM_PhysicsStepVersusBareBullet(benchmark::State& state) {
   const Layout layout(state.range(0) != 0);
   Town town(layout);
-  BareTown bare(layout, state.range(1) != 0);
+  BareTown bare(layout, static_cast<BarePairs>(state.range(1)));
   double ours = 0, theirs = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -314,50 +412,296 @@ void BM_PhysicsStepVersusBareBullet(benchmark::State& state) {
   state.counters["bare_us"] = theirs / n;
   state.counters["ratio"] = ours / theirs;
 }
-BENCHMARK(BM_PhysicsStepVersusBareBullet)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepVersusBareBullet)->ArgsProduct({{0, 1}, {2, 1, 0}})->Unit(benchmark::kMicrosecond);
 
 // The traffic package's own cars: N traffic cars on looped lanes round a
 // 200 m block (two lanes each way, so cars follow each other), each casting
 // its look-ahead rays and choosing its speed every step, over a road that
-// covers the block. BM_TrafficPackageStep/N: one fixed step (the cars' rays
-// and moves, then the world's step). Goal: under 0.2 ms with 60 cars.
+// covers the block.
+constexpr int kLanes = 8;
+constexpr float kCarHeightOnLane = 0.55f;
+const Vec3 kTrafficBox{1.8f, 0.8f, 4.2f}, kTrafficBoxCenter{0, 0.2f, 0};
+constexpr float kTrafficMass = 1200;
+
+float laneHalfSide(int lane) { return 40.0f + 4.0f * static_cast<float>(lane); }
+std::vector<Vec3> lanePath(int lane) {
+  const float r = laneHalfSide(lane);  // a square loop of half-side r
+  const float y = kCarHeightOnLane;
+  std::vector<Vec3> p{{-r, y, -r}, {r, y, -r}, {r, y, r}, {-r, y, r}};
+  if (lane % 2) std::reverse(p.begin(), p.end());
+  return p;
+}
+float carTargetSpeed(int i) { return 9.0f + static_cast<float>(i % 5); }
+// Where car i starts along its lane: the lane's cars evenly spread.
+float carStartDistance(int i, int n) {
+  const float side = 2 * laneHalfSide(i % kLanes);
+  return static_cast<float>(i / kLanes) * 4 * side / static_cast<float>((n + kLanes - 1) / kLanes);
+}
+constexpr int kTrafficWarmUp = 100;  // steps before timing: under way
+constexpr float kWheelbase = 2.6f;    // a traffic car's default: its heading is taken across it
+
+// Car i's place and heading at its start, as the lesson generator puts a
+// traffic car where its mover starts it. (A car put anywhere else is carried
+// to its place by its first step, and Bullet keeps the bounds it swept.)
+struct StartPose {
+  Vec3 at;
+  engine::Quat rotation;
+};
+Vec3 flatUnit(const Vec3& v) {
+  const Vec3 f(v.x, 0, v.z);
+  const float l = glm::length(f);
+  return l > 1e-6f ? f / l : Vec3(0, 0, 1);
+}
+StartPose startPose(const engine::PathTrack& track, float distance) {
+  const Vec3 heading = flatUnit(track.at(distance + kWheelbase / 2) - track.at(distance - kWheelbase / 2));
+  return {track.at(distance), engine::lookRotation(heading)};
+}
+
+class TrafficTown {
+ public:
+  explicit TrafficTown(int n) {
+    engine::registerTrafficTypes(e_.registry());
+    engine::PhysicsWorld::install(e_);
+    auto* road = e_.createObject("Road");
+    road->transform().setLocalPosition(Vec3(0, -0.5f, 0));
+    road->addComponent<engine::BoxCollider>()->setSize(Vec3(kArea, 1, kArea));
+    for (int i = 0; i < n; ++i) {
+      auto* o = e_.createObject("Traffic");
+      o->setTag("Car");
+      auto* box = o->addComponent<engine::BoxCollider>();
+      box->setSize(kTrafficBox);
+      box->setCenter(kTrafficBoxCenter);
+      o->addComponent<engine::Rigidbody>()->setMass(kTrafficMass);
+      auto* ai = o->addComponent<engine::TrafficCarController>();
+      ai->targetMoveSpeed = carTargetSpeed(i);
+      auto* mover = o->addComponent<engine::TrafficCarMover>();
+      mover->path = lanePath(i % kLanes);
+      mover->placeAtNearest = false;
+      mover->distance = carStartDistance(i, n);
+      engine::PathTrack track;
+      track.set(mover->path, true);
+      const StartPose pose = startPose(track, mover->distance);
+      o->transform().setPosition(pose.at);
+      o->transform().setRotation(pose.rotation);
+      controllers_.push_back(ai);
+    }
+    for (int i = 0; i < kTrafficWarmUp; ++i) step();
+  }
+  void step() { e_.frame(engine::Time::kFixedStep); }  // one fixed step a frame
+  // How many cars are slowing for one ahead: the rays' answers, summed.
+  int braking() const {
+    int b = 0;
+    for (const auto* c : controllers_) b += c->braking;
+    return b;
+  }
+
+ private:
+  engine::Engine e_;
+  std::vector<engine::TrafficCarController*> controllers_;
+};
+
+// The same cars in a bare Bullet world with no layer of ours: each car casts
+// the same rays through Bullet's own ray test, picks its speed by the same
+// model (docs/traffic.md), follows its lane with the same path track and sets
+// its body's velocity and heading; then Bullet steps and the touching pairs
+// are read from its manifolds. Pairs that only raise events get one overlap
+// test, as in ours.
+class BareTraffic {
+ public:
+  explicit BareTraffic(int n) : world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    world_.setGravity(btVector3(0, -9.81f, 0));
+    road_ = std::make_unique<btBoxShape>(btVector3(kArea / 2, 0.5f, kArea / 2));
+    roadObject_.setCollisionShape(road_.get());
+    btTransform x;
+    x.setIdentity();
+    x.setOrigin(btVector3(0, -0.5f, 0));
+    roadObject_.setWorldTransform(x);
+    roadObject_.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    world_.addCollisionObject(&roadObject_, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+
+    box_ = std::make_unique<btBoxShape>(btVector3(kTrafficBox.x / 2, kTrafficBox.y / 2, kTrafficBox.z / 2));
+    btTransform child;
+    child.setIdentity();
+    child.setOrigin(btVector3(kTrafficBoxCenter.x, kTrafficBoxCenter.y, kTrafficBoxCenter.z));
+    carShape_.addChildShape(child, box_.get());
+    btVector3 inertia;
+    carShape_.calculateLocalInertia(kTrafficMass, inertia);
+    cars_.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      Car& c = cars_[static_cast<size_t>(i)];
+      c.track.set(lanePath(i % kLanes), true);
+      c.distance = carStartDistance(i, n);
+      c.target = carTargetSpeed(i);
+      btRigidBody::btRigidBodyConstructionInfo info(kTrafficMass, nullptr, &carShape_, inertia);
+      const StartPose pose = startPose(c.track, c.distance);
+      const engine::Quat& q = pose.rotation;
+      info.m_startWorldTransform = btTransform(btQuaternion(q.x, q.y, q.z, q.w), bt(pose.at));
+      c.heading = flatUnit(q * Vec3(0, 0, 1));
+      c.body = std::make_unique<btRigidBody>(info);
+      c.body->setUserIndex(i);
+      c.body->setFlags(c.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      world_.addRigidBody(c.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+      c.body->setGravity(btVector3(0, 0, 0));
+      c.body->setLinearFactor(btVector3(1, 0, 1));
+      c.body->setAngularFactor(btVector3(0, 0, 0));
+      c.body->forceActivationState(DISABLE_DEACTIVATION);
+    }
+    for (int i = 0; i < kTrafficWarmUp; ++i) step();
+  }
+  ~BareTraffic() {
+    for (Car& c : cars_) world_.removeRigidBody(c.body.get());
+    world_.removeCollisionObject(&roadObject_);
+  }
+
+  void step() {
+    for (Car& c : cars_) {
+      look(c);
+      move(c);
+    }
+    world_.stepSimulation(kDt, 1, kDt);
+    touching += touchingPairs(dispatcher_);
+  }
+  int braking() const {
+    int b = 0;
+    for (const Car& c : cars_) b += c.braking;
+    return b;
+  }
+
+  long long touching = 0;
+
+ private:
+  // The model's figures, as a traffic car's defaults.
+  static constexpr float kAcceleration = 2.0f, kComfortBraking = 3.0f, kMaxBraking = 8.0f, kLookAhead = 20;
+  static constexpr float kFrontOffset = 2.3f, kRayHeight = 0.5f, kStandstillGap = 2.5f, kHeadway = 1.0f;
+
+  struct Car {
+    std::unique_ptr<btRigidBody> body;
+    engine::PathTrack track;
+    float distance = 0, speed = 0, target = 0;
+    Vec3 heading{0, 0, 1};
+    bool braking = false;
+  };
+  struct Hits final : btCollisionWorld::RayResultCallback {
+    btAlignedObjectArray<const btCollisionObject*> objects;
+    btAlignedObjectArray<btScalar> fractions;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool) override {
+      objects.push_back(r.m_collisionObject);
+      fractions.push_back(r.m_hitFraction);
+      return m_closestHitFraction;
+    }
+  };
+
+  static btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+  float allowed(const Car& c, float distance, float aheadSpeed) const {
+    const float room = distance - kStandstillGap - kHeadway * c.speed;
+    const float lead = std::max(0.0f, aheadSpeed);
+    return std::sqrt(std::max(0.0f, lead * lead + 2 * kComfortBraking * room));
+  }
+
+  void look(Car& c) {
+    const btVector3& at = c.body->getWorldTransform().getOrigin();
+    const Vec3 fwd = c.heading;
+    const Vec3 origin = Vec3(at.x(), at.y(), at.z()) + Vec3(0, kRayHeight, 0) + fwd * kFrontOffset;
+    Vec3 dirs[2] = {fwd, fwd};
+    int rays = 1;
+    const Vec3 d = flatUnit(c.track.at(c.distance + kFrontOffset + kLookAhead * 0.6f) + Vec3(0, kRayHeight, 0) - origin);
+    if (glm::dot(d, fwd) < 0.9986f && glm::dot(d, fwd) > 0) dirs[rays++] = d;
+    float allowedSpeed = INFINITY, nearest = -1;
+    for (int r = 0; r < rays; ++r) {
+      Hits hits;
+      const btVector3 from = bt(origin), to = bt(origin + dirs[r] * kLookAhead);
+      world_.rayTest(from, to, hits);
+      for (int h = 0; h < hits.objects.size(); ++h) {
+        const btCollisionObject* o = hits.objects[h];
+        if (o == c.body.get() || o->getUserIndex() < 0) continue;  // itself, the road
+        const float distance = hits.fractions[h] * kLookAhead;
+        const Car& other = cars_[static_cast<size_t>(o->getUserIndex())];
+        if (nearest < 0 || distance < nearest) nearest = distance;
+        allowedSpeed = std::min(allowedSpeed, allowed(c, distance, other.speed));
+      }
+    }
+    c.braking = allowedSpeed < c.target && allowedSpeed <= c.speed;
+    const float wanted = std::max(0.0f, std::min(c.target, allowedSpeed));
+    if (c.speed < wanted) c.speed = std::min(wanted, c.speed + kAcceleration * kDt);
+    else if (allowedSpeed <= 0.01f && nearest >= 0 && nearest <= kStandstillGap) c.speed = 0;
+    else c.speed = std::max(wanted, c.speed - kMaxBraking * kDt);
+  }
+
+  void move(Car& c) {
+    c.distance = c.track.wrap(c.distance + c.speed * kDt);
+    const Vec3 p = c.track.at(c.distance);
+    c.heading = flatUnit(c.track.at(c.distance + kWheelbase / 2) - c.track.at(c.distance - kWheelbase / 2));
+    const engine::Quat q = engine::lookRotation(c.heading);
+    btRigidBody& b = *c.body;
+    const btVector3& at = b.getWorldTransform().getOrigin();
+    b.setLinearVelocity((bt(p) - at) / kDt);
+    b.setAngularVelocity(btVector3(0, 0, 0));
+    btTransform x = b.getWorldTransform();
+    x.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
+    b.setWorldTransform(x);
+    b.setInterpolationWorldTransform(x);
+    world_.updateSingleAabb(&b);
+  }
+
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_{&config_};
+  OverlapTests overlapTests_{config_, dispatcher_};
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_;
+  std::unique_ptr<btBoxShape> road_, box_;
+  btCollisionObject roadObject_;
+  btCompoundShape carShape_;
+  std::vector<Car> cars_;
+};
+
+// BM_TrafficPackageStep/N: one fixed step (the cars' rays and moves, then the
+// world's step). Goal: under 0.2 ms with 60 cars. The counter braking is how
+// many cars slow for one ahead, on average.
 void BM_TrafficPackageStep(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  engine::Engine e;
-  engine::registerTrafficTypes(e.registry());
-  engine::PhysicsWorld::install(e);
-  auto* road = e.createObject("Road");
-  road->transform().setLocalPosition(Vec3(0, -0.5f, 0));
-  road->addComponent<engine::BoxCollider>()->setSize(Vec3(kArea, 1, kArea));
-  const int lanes = 8;
-  std::vector<std::vector<Vec3>> paths;
-  for (int l = 0; l < lanes; ++l) {
-    const float r = 40.0f + 4.0f * static_cast<float>(l);  // a square loop of half-side r
-    std::vector<Vec3> p{{-r, 0.55f, -r}, {r, 0.55f, -r}, {r, 0.55f, r}, {-r, 0.55f, r}};
-    if (l % 2) std::reverse(p.begin(), p.end());
-    paths.push_back(p);
+  TrafficTown town(static_cast<int>(state.range(0)));
+  long long braking = 0;
+  for (auto _ : state) {
+    town.step();
+    braking += town.braking();
   }
-  for (int i = 0; i < n; ++i) {
-    auto* o = e.createObject("Traffic");
-    o->setTag("Car");
-    auto* box = o->addComponent<engine::BoxCollider>();
-    box->setSize(Vec3(1.8f, 0.8f, 4.2f));
-    box->setCenter(Vec3(0, 0.2f, 0));
-    o->addComponent<engine::Rigidbody>()->setMass(1200);
-    auto* ai = o->addComponent<engine::TrafficCarController>();
-    ai->targetMoveSpeed = 9.0f + static_cast<float>(i % 5);
-    auto* mover = o->addComponent<engine::TrafficCarMover>();
-    mover->path = paths[static_cast<size_t>(i % lanes)];
-    mover->placeAtNearest = false;
-    const float side = 2 * (40.0f + 4.0f * static_cast<float>(i % lanes));
-    mover->distance = static_cast<float>(i / lanes) * 4 * side / static_cast<float>((n + lanes - 1) / lanes);
-    o->transform().setPosition(paths[static_cast<size_t>(i % lanes)][0]);
-  }
-  for (int i = 0; i < 100; ++i) e.frame(engine::Time::kFixedStep);  // under way
-  for (auto _ : state) e.frame(engine::Time::kFixedStep);           // one fixed step a frame
-  state.counters["cars"] = n;
+  state.counters["cars"] = static_cast<double>(state.range(0));
+  if (state.iterations() > 0)
+    state.counters["braking"] = static_cast<double>(braking) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TrafficPackageStep)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// BM_TrafficPackageVersusBareBullet/N: the package's step and the same cars
+// in the bare world, taken in turn; the counter ratio is ours over the bare
+// one. Goal: under 1.1 at both sizes. braking_ours and braking_bare show both
+// see the same traffic.
+void BM_TrafficPackageVersusBareBullet(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TrafficTown town(n);
+  BareTraffic bare(n);
+  double ours = 0, theirs = 0;
+  long long brakingOurs = 0, brakingBare = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    town.step();
+    const auto t1 = Clock::now();
+    bare.step();
+    const auto t2 = Clock::now();
+    ours += micros(t1 - t0);
+    theirs += micros(t2 - t1);
+    brakingOurs += town.braking();
+    brakingBare += bare.braking();
+  }
+  if (state.iterations() == 0 || theirs <= 0) return;
+  const double k = static_cast<double>(state.iterations());
+  state.counters["ours_us"] = ours / k;
+  state.counters["bare_us"] = theirs / k;
+  state.counters["ratio"] = ours / theirs;
+  state.counters["braking_ours"] = static_cast<double>(brakingOurs) / k;
+  state.counters["braking_bare"] = static_cast<double>(brakingBare) / k;
+
+}
+BENCHMARK(BM_TrafficPackageVersusBareBullet)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
