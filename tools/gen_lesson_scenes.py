@@ -251,16 +251,16 @@ def build_scene(index):
         left_objs[n] = sc.add("LeftHandTraffic", root, active=False)
         right_objs[n] = sc.add("RightHandTraffic", root, active=False)
         layout = TABLES.layout[n]
-        approach = float(layout["approach"])
-        sl = recipes.spawn_for(centre, yl, approach)
-        sr = recipes.spawn_for(centre, yr, approach)
+        ap_left = Approach.to_goal(centre, yl, path=layout["path_left"])
+        ap_right = Approach.to_goal(centre, yr, path=layout["path_right"])
+        approach = ap_left.length
+        sl, sr = ap_left.spawn, ap_right.spawn
         spawn_left[n] = sc.add("SpawnLeft%02d" % n, position=sl, rotation=[0, yl, 0])
         spawn_right[n] = sc.add("SpawnRight%02d" % n, position=sr, rotation=[0, yr, 0])
         recipes.road(sc, roads, "RoadLeft%02d" % n, sl, yl, approach + ROAD_PAST, approach)
         if yr != yl:
             recipes.road(sc, roads, "RoadRight%02d" % n, sr, yr, approach + ROAD_PAST, approach)
         lesson_path = "Lessons/Lesson%02d/" % n
-        ap_left, ap_right = Approach(sl, yl, approach), Approach(sr, yr, approach)
         rules_left = build_rules(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, "left", ap_left)
         rules_right = build_rules(sc, right_objs[n], lesson_path + "RightHandTraffic", n, "right", ap_right)
         rules_left = build_road_users(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, "left", ap_left, rules_left)

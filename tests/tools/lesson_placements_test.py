@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The lesson scenes place what content/lessons/layout.json says: each rule
 zone, check line and light of every lesson and traffic side stands its
-number of metres before the lesson's goal along that side's heading (the
-light that far and its side distance to the right of the road's centre)."""
+number of metres before the lesson's goal along that side's road (the light
+that far and its side distance to the right of the road's centre), the road
+followed back from the goal along the side's path, turns and all."""
 
 import json
 import math
@@ -10,8 +11,9 @@ import os
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "tools", "scenegen"))
-import flatten  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tools", "scenegen"))  # flatten's own imports
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from scenegen import flatten, lessons, recipes  # noqa: E402
 
 # The objects each zone kind places under the side's object, and the layout key of each.
 PARTS = {
@@ -29,7 +31,7 @@ def read(*parts):
 
 
 def main():
-    layout = {e["lesson"]: e for e in read("lessons", "layout.json")["lessons"]}
+    layout = lessons.load(ROOT).layout
     headings = [e["heading"] for e in read("lessons", "lessons.json")["lessons"]]
     blocks = read("lessons", "scenemap.json")["lessonScenes"]
     failed = checked = 0
@@ -38,15 +40,23 @@ def main():
         for n in range(block["lessons"][0], block["lessons"][1] + 1):
             goal = scene["Lessons/Lesson%02d/Goal" % n]["position"]
             for k, side in enumerate(("left", "right")):
-                yaw = math.radians(headings[n][k])
-                fwd, right = (math.sin(yaw), math.cos(yaw)), (math.cos(yaw), -math.sin(yaw))
                 folder = "Lessons/Lesson%02d/%s" % (n, ("LeftHandTraffic", "RightHandTraffic")[k])
+                spawn = scene["SpawnLeft%02d" % n if k == 0 else "SpawnRight%02d" % n]["position"]
+                ap = recipes.Approach(spawn, headings[n][k], path=layout[n]["path_" + side])
+                end = ap.before(0)
+                if math.hypot(end[0] - goal[0], end[2] - goal[2]) > 0.01:
+                    failed += 1
+                    print("lesson %d %s: the road from the spawn point ends %.2f m from the goal"
+                          % (n, side, math.hypot(end[0] - goal[0], end[2] - goal[2])))
                 for zone in layout[n].get(side, []):
                     (kind, numbers), = zone.items()
                     for name, key in PARTS[kind]:
                         p = scene[folder + "/" + name]["position"]
-                        dx, dz = goal[0] - p[0], goal[2] - p[2]
-                        before = dx * fwd[0] + dz * fwd[1]
+                        want = ap.before(numbers[key])
+                        yaw = math.radians(ap.yaw_before(numbers[key]))
+                        fwd, right = (math.sin(yaw), math.cos(yaw)), (math.cos(yaw), -math.sin(yaw))
+                        dx, dz = want[0] - p[0], want[2] - p[2]
+                        before = numbers[key] + dx * fwd[0] + dz * fwd[1]
                         aside = -(dx * right[0] + dz * right[1])
                         want_aside = numbers.get("lightSide", 8) if name == "TrafficLight" else 0
                         checked += 1

@@ -5,7 +5,8 @@
     t.plans[n]            # lesson n's entry of the manager's `lessontable`, names turned into indices
     t.disable, t.enable   # the switchable objects' names, in the order of the manager's lists
     t.hints               # the hint objects (manager fields) the lessons name, in order
-    t.layout[n]           # {"approach": metres, "left": [...], "right": [...], "bay": {...} or absent}
+    t.layout[n]           # {"approach": metres, "path_left"/"path_right": pieces, "left": [...], "right": [...],
+                          #  "bay": {...} or absent}
     t.hud                 # the lesson HUD's wiring (content/lessons/hud.json)
 
 content/lessons/lessons.json holds the lessons (what the game reads of them),
@@ -56,6 +57,46 @@ def rule_args(kind, params, file, where):
             _fail(file, where, "%s has no %r" % (kind, key))
         args[snake(key)] = value
     return args
+
+
+def _side_path(entry, side):
+    """A lesson side's path: "path" for both sides, or one per side under it;
+    without a path, one straight piece of "approach" metres."""
+    path = entry.get("path")
+    if isinstance(path, dict):
+        path = path.get(side)
+    if path is None:
+        return [{"straight": entry.get("approach", 0)}]
+    return path
+
+
+def check_path(path, file, where):
+    """A road's path as its pieces ({"straight": metres} or {"turn": "left" or
+    "right", "radius": metres, "angle": degrees}); a piece of neither kind
+    stops the generator."""
+    if not isinstance(path, list) or not path:
+        _fail(file, where, "a path is a list of pieces")
+    for k, piece in enumerate(path):
+        here = "%s[%d]" % (where, k)
+        if not isinstance(piece, dict):
+            _fail(file, here, "a piece is {\"straight\": metres} or {\"turn\": \"left\" or \"right\", \"radius\": metres}")
+        if set(piece) == {"straight"}:
+            if not isinstance(piece["straight"], (int, float)) or piece["straight"] <= 0:
+                _fail(file, here, "a straight piece is a length in metres above 0")
+        elif "turn" in piece:
+            if piece["turn"] not in ("left", "right"):
+                _fail(file, here, "a turn goes \"left\" or \"right\", not %r" % (piece["turn"],))
+            unknown = set(piece) - {"turn", "radius", "angle"}
+            if unknown:
+                _fail(file, here, "a turn has no %r" % sorted(unknown)[0])
+            if not isinstance(piece.get("radius"), (int, float)) or piece["radius"] <= 0:
+                _fail(file, here, "a turn needs its \"radius\" in metres above 0")
+            angle = piece.get("angle", 90)
+            if not isinstance(angle, (int, float)) or not 0 < angle <= 360:
+                _fail(file, here, "a turn's \"angle\" is degrees above 0, at most 360")
+        else:
+            _fail(file, here, "no piece %r (\"straight\" or \"turn\")" % sorted(piece)[0])
+    return path
 
 
 class Tables:
@@ -112,6 +153,9 @@ def load(root=ROOT):
                     _fail(layout_file, "lesson %d: %s[%d]" % (n, side, k), "one rule zone, as {\"kind\": {numbers}}")
                 (kind, params), = zone.items()
                 rule_args(kind, params, layout_file, "lesson %d: %s[%d]" % (n, side, k))
+        entry = dict(entry)
+        for side in ("left", "right"):
+            entry["path_" + side] = check_path(_side_path(entry, side), layout_file, "lesson %d: path" % n)
         t.layout[n] = entry
     missing = [n for n in range(t.count) if n not in t.layout]
     if missing:

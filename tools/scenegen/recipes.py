@@ -42,19 +42,128 @@ def trigger(size):
 
 
 class Approach:
-    """The road from a spawn point, heading `yaw`, to the goal `length` metres on."""
+    """The road from a spawn point, heading `yaw`, to the goal: a path of
+    pieces, each {"straight": metres} or {"turn": "left" or "right",
+    "radius": metres, "angle": degrees (90 by default)}, along the road's
+    centre line; by default one straight piece of `length` metres. Places are
+    given in metres before the goal along the path; before the spawn point and
+    past the goal the path runs on straight."""
 
-    def __init__(self, spawn, yaw, length):
-        self.spawn, self.yaw, self.length = spawn, yaw, length
+    def __init__(self, spawn, yaw, length=None, path=None):
+        self.spawn, self.yaw = spawn, yaw
+        self.pieces = _pieces(path if path is not None else [{"straight": length}])
+        self.length = sum(p[1] for p in self.pieces)
+        self.goal_yaw = yaw + sum(p[2] for p in self.pieces if p[0] == "arc")
+
+    def pose(self, s):
+        """(x, z, yaw) `s` metres down the path from the spawn point."""
+        x, z, yaw = self.spawn[0], self.spawn[2], self.yaw
+        if s <= 0 or not self.pieces:
+            f = forward(yaw)
+            return x + f[0] * s, z + f[2] * s, yaw
+        for kind, length, turn, radius in self.pieces:
+            d = min(s, length)
+            if kind == "straight" or s <= 0:
+                f = forward(yaw)
+                x, z = x + f[0] * d, z + f[2] * d
+            else:
+                x, z, yaw = _arc(x, z, yaw, turn * d / length, radius)
+            s -= length
+            if s <= 0:
+                return x, z, yaw
+        f = forward(yaw)
+        return x + f[0] * s, z + f[2] * s, yaw
 
     def before(self, metres, y=ZONE_Y):
         """The point `metres` before the goal, `y` above the road."""
-        p = along(self.spawn, self.yaw, self.length - metres)
-        return [p[0], y, p[2]]
+        x, z, _ = self.pose(self.length - metres)
+        return [x, y, z]
+
+    def yaw_before(self, metres):
+        """The road's heading `metres` before the goal."""
+        return self.pose(self.length - metres)[2]
+
+    def rotation_before(self, metres):
+        return [0, self.yaw_before(metres), 0]
+
+    def at(self, metres, lateral=0.0, y=0.0):
+        """The point `metres` before the goal, `lateral` to the right of the road's centre, `y` up."""
+        x, z, yaw = self.pose(self.length - metres)
+        f = forward(yaw)
+        return [x + f[2] * lateral, y, z - f[0] * lateral]
+
+    def straight_between(self, near, far):
+        """Whether the road runs straight from `near` to `far` metres before the goal."""
+        lo, hi = self.length - max(near, far), self.length - min(near, far)
+        s = 0.0
+        for kind, length, _, _ in self.pieces:
+            if kind == "arc" and s < hi and s + length > lo:
+                return False
+            s += length
+        return True
+
+    def stations(self, near, far, steps=6, spacing=3.0):
+        """Places from `near` to `far` metres before the goal, both included:
+        `steps` even steps where the road runs straight, about `spacing`
+        metres apart where it turns."""
+        if not self.straight_between(near, far):
+            steps = max(steps, int(math.ceil(abs(near - far) / spacing)))
+        return [near - (near - far) * k / steps for k in range(steps + 1)]
+
+    def cover(self, near, far, margin):
+        """The box, square to the spawn heading, over the road from `near` to
+        `far` metres before the goal and `margin` either side: its centre
+        and its size (across, along)."""
+        f = forward(self.yaw)
+        ox, oz = self.spawn[0], self.spawn[2]
+        across, along = [], []
+        for m in self.stations(near, far):
+            p = self.before(m)
+            dx, dz = p[0] - ox, p[2] - oz
+            across.append(dx * f[2] - dz * f[0])
+            along.append(dx * f[0] + dz * f[2])
+        if self.straight_between(near, far):
+            a0, a1 = -margin, margin
+        else:
+            a0, a1 = min(across) - margin, max(across) + margin
+        l0, l1 = min(along), max(along)
+        mid_a, mid_l = (a0 + a1) / 2, (l0 + l1) / 2
+        return ([ox + f[0] * mid_l + f[2] * mid_a, 0.0, oz + f[2] * mid_l - f[0] * mid_a],
+                [round(a1 - a0, 4), round(l1 - l0, 4)])
 
     @property
     def rotation(self):
         return [0, self.yaw, 0]
+
+    @classmethod
+    def to_goal(cls, goal, yaw, length=None, path=None):
+        """The approach that ends at `goal`: its spawn point lies the path back from it."""
+        ap = cls([0.0, RIDE_HEIGHT, 0.0], yaw, length, path)
+        x, z, _ = ap.pose(ap.length)
+        ap.spawn = [goal[0] - x, RIDE_HEIGHT, goal[2] - z]
+        return ap
+
+
+def _pieces(path):
+    """The path's pieces as (kind, arc length, signed turn in degrees, radius)."""
+    out = []
+    for piece in path:
+        if "straight" in piece:
+            out.append(("straight", float(piece["straight"]), 0.0, 0.0))
+        else:
+            sign = {"right": 1.0, "left": -1.0}[piece["turn"]]
+            angle, radius = float(piece.get("angle", 90.0)), float(piece["radius"])
+            out.append(("arc", math.radians(angle) * radius, sign * angle, radius))
+    return out
+
+
+def _arc(x, z, yaw, turn, radius):
+    """The pose after turning `turn` degrees (+ to the right) on a circle of `radius`."""
+    side = 1.0 if turn >= 0 else -1.0
+    f = forward(yaw)
+    cx, cz = x + f[2] * radius * side, z - f[0] * radius * side  # the circle's centre, on the turning side
+    end = forward(yaw + turn)
+    return cx - end[2] * radius * side, cz + end[0] * radius * side, yaw + turn
 
 
 def spawn_for(goal, yaw, length):
@@ -100,7 +209,7 @@ def _mark(sc, parent, name, material, size, at=(0.0, 0.0), parent_y=ZONE_Y):
 def _zone(sc, template, parent, ap, metres, width, line_path, sign_path, fields):
     """A rule zone of a template (the zone with its sign and marks) `metres`
     before the goal, its rule's component given `fields`."""
-    zone = sc.place(template, None, parent, position=ap.before(metres), rotation=ap.rotation)
+    zone = sc.place(template, None, parent, position=ap.before(metres), rotation=ap.rotation_before(metres))
     zone.set("", fields.pop("type"), **fields)
     if width != ROAD_WIDTH:
         depth = Template.get(template).by_path[""]["components"][0]["size"][2]
@@ -115,7 +224,7 @@ def stop(sc, parent, ap, popups, zone=22.0, line=13.0, speed=25.0, width=ROAD_WI
     """A stop sign's zone `zone` metres before the goal (content/templates/StopZone.json:
     the zone with its sign and painted line), judged at its check line `line`
     metres before it; the autopilot halts in the zone."""
-    line_id = sc.add("StopCheckLine", parent, active=False, position=ap.before(line), rotation=ap.rotation,
+    line_id = sc.add("StopCheckLine", parent, active=False, position=ap.before(line), rotation=ap.rotation_before(line),
                      components=[trigger([width, 4, 1]), {"type": "CHECKSTOPLINE"}])
     _zone(sc, "StopZone", parent, ap, zone, width, "StopLine", "StopSign",
           {"type": "Stopsgin", "Stoppointsplus": popups["StopPlus"], "stoppointMins": popups["StopMinus"],
@@ -128,7 +237,7 @@ def giveway(sc, parent, ap, popups, zone=14.0, line=8.0, slow_from=20.0, speed=2
     the zone with its sign and the marks at its check line, 6 m on) with its
     check line `line` metres before the goal; the autopilot slows to `speed`
     from `slow_from` metres before the goal."""
-    line_id = sc.add("GiveWayCheckLine", parent, active=False, position=ap.before(line), rotation=ap.rotation,
+    line_id = sc.add("GiveWayCheckLine", parent, active=False, position=ap.before(line), rotation=ap.rotation_before(line),
                      components=[trigger([width, 4, 1]), {"type": "checkline"}])
     _zone(sc, "GiveWayZone", parent, ap, zone, width, None, "GiveWaySign",
           {"type": "Giveway", "gaveway": popups["GaveWay"], "giveway": popups["TooFast"],
@@ -146,10 +255,10 @@ def signal(sc, parent, path, ap, popups, stop_line=40.0, check_line=33.0, phases
     edge), and the re-arming zone `rearm`. The light starts red; each phase lasts `seconds`. The
     autopilot halts at the stop line until the green phase (`path` is the
     object path of `parent`)."""
-    rot = ap.rotation
-    line_id = sc.add("SignalCheckLine", parent, active=False, position=ap.before(check_line), rotation=rot,
+    line_id = sc.add("SignalCheckLine", parent, active=False, position=ap.before(check_line),
+                     rotation=ap.rotation_before(check_line),
                      components=[trigger([width, 4, 1]), {"type": "CHECKSTOPLINE1"}])
-    stop_id = sc.add("SignalStopLine", parent, position=ap.before(stop_line), rotation=rot,
+    stop_id = sc.add("SignalStopLine", parent, position=ap.before(stop_line), rotation=ap.rotation_before(stop_line),
                      components=[trigger([width, 4, 4]),
                                  {"type": "signalpoints", "Stoppointsplus": popups["SignalPlus"],
                                   "stoppointMins": popups["SignalMinus"], "checkline": {"ref": line_id}}])
@@ -157,7 +266,7 @@ def signal(sc, parent, path, ap, popups, stop_line=40.0, check_line=33.0, phases
     side = width / 2 + 1 if light_side is None else light_side
     phase_ids = {}
     for name, flag, lamp, y in (("RedPhase", "red", "Red", 4.7), ("GreenPhase", "green", "Green", 3.9)):
-        phase_ids[flag] = sc.add(name, parent, position=ap.before(phases), rotation=rot,
+        phase_ids[flag] = sc.add(name, parent, position=ap.before(phases), rotation=ap.rotation_before(phases),
                               components=[trigger([width, 4, 8]),
                                           {"type": "signalpoints", "newgiveway": True, flag: True,
                                            "Stoppointsplus": popups["SignalPlus"],
@@ -166,15 +275,12 @@ def signal(sc, parent, path, ap, popups, stop_line=40.0, check_line=33.0, phases
         sc.add("Signal%sOn" % lamp, phase_ids[flag], position=[side, y - ZONE_Y, phases - light - 0.24],
                scale=[0.34, 0.34, 0.12], components=[{"type": "MeshRenderer", "mesh": "Sphere",
                                                        "material": "Signal%sOn" % lamp}])
-    f = forward(ap.yaw)
-    at = ap.before(light)
-    head = sc.place("TrafficLight", None, parent, position=[at[0] + f[2] * side, 3, at[2] - f[0] * side],
-                    rotation=rot)
+    head = sc.place("TrafficLight", None, parent, position=ap.at(light, side, 3), rotation=ap.rotation_before(light))
     head.set("", "enableTrafficTriggers1", Redlight={"ref": phase_ids["red"]}, GreenLight={"ref": phase_ids["green"]})
     if seconds != SIGNAL_PHASE:
         clips = Template.get("TrafficLight").field("", "Animator", "controller")["clips"]
         head.set("", "Animator", controller={"default": "red", "clips": [dict(c, length=seconds) for c in clips]})
-    sc.add("SignalReArm", parent, position=ap.before(rearm), rotation=rot,
+    sc.add("SignalReArm", parent, position=ap.before(rearm), rotation=ap.rotation_before(rearm),
            components=[trigger([width, 4, 4]), {"type": "enableTrafficTriggers"}])
     return [point(ap.before(stop_line), speed=speed, stop=1, until=path + "/GreenPhase")]
 
@@ -185,9 +291,9 @@ def turn(sc, parent, ap, direction, indicator, zone=10.0, arrows=16.0, tap_from=
     before the goal, with guide arrows `arrows` metres before it that chase
     towards the turn; the autopilot taps `indicator` (an object path)
     `tap_from` metres before the goal."""
-    sc.add("TurnZone", parent, position=ap.before(zone), rotation=ap.rotation,
+    sc.add("TurnZone", parent, position=ap.before(zone), rotation=ap.rotation_before(zone),
            components=[trigger([width, 4, 4]), {"type": "indicatorController", direction: True}])
-    arrows_id = sc.add("GuideArrows", parent, position=ap.before(arrows), rotation=ap.rotation)
+    arrows_id = sc.add("GuideArrows", parent, position=ap.before(arrows), rotation=ap.rotation_before(arrows))
     states = []
     for k in range(5):
         states.append(sc.add("Arrow%dOff" % k, arrows_id, position=[0, 0, k * 1.5 - 3]))

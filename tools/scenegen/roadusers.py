@@ -27,9 +27,7 @@ def right_of(yaw):
 
 def at(ap, metres, lateral=0.0, y=0.0):
     """The point `metres` before the goal, `lateral` to the right, `y` up."""
-    p = ap.before(metres, y)
-    r = right_of(ap.yaw)
-    return [p[0] + r[0] * lateral, y, p[2] + r[2] * lateral]
+    return ap.at(metres, lateral, y)
 
 
 def own_lane(side):
@@ -42,13 +40,13 @@ def _loop(ap, side, near, far, lane=LANE, y=RIDE_HEIGHT, steps=6):
     (metres before the goal, near > far), round, and back in the other lane."""
     own = own_lane(side) * lane / LANE
     pts = []
-    for k in range(steps + 1):  # the own lane, then the half circle past `far`
-        pts.append(at(ap, near - (near - far) * k / steps, own, y))
+    for m in ap.stations(near, far, steps):  # the own lane, then the half circle past `far`
+        pts.append(at(ap, m, own, y))
     for k in range(1, 8):
         a = math.pi * k / 8
         pts.append(at(ap, far - math.sin(a) * lane, own * math.cos(a), y))
-    for k in range(steps + 1):
-        pts.append(at(ap, far + (near - far) * k / steps, -own, y))
+    for m in ap.stations(far, near, steps):
+        pts.append(at(ap, m, -own, y))
     for k in range(1, 8):
         a = math.pi * k / 8
         pts.append(at(ap, near + math.sin(a) * lane, -own * math.cos(a), y))
@@ -96,7 +94,7 @@ def buses(sc, parent, ap, side, count=2, speed=7.0, gap=16.0, at_m=None, **_):
     other lane and round the loop."""
     near, far = ap.length + LOOP_BEHIND, -LOOP_PAST
     pts = _loop(ap, side, near, far)
-    steps = 6  # the own lane and the half circle come first in the loop
+    steps = len(ap.stations(near, far)) - 1  # the own lane and the half circle come first in the loop
     start = sum(math.dist(pts[i], pts[i + 1]) for i in range(steps + 8))  # to the other lane's start
     ids = []
     for k in range(count):
@@ -108,7 +106,7 @@ def buses(sc, parent, ap, side, count=2, speed=7.0, gap=16.0, at_m=None, **_):
         ids.append(sc.instance("Bus", "StandingBus%d" % k, parent, comps, position=p,
                                rotation=[0, math.degrees(math.atan2(d[0], d[1])), 0]))
     m = ap.length - 8 if at_m is None else at_m
-    sc.add("MoveBuses", parent, position=at(ap, m, 0, ZONE_Y), rotation=[0, ap.yaw, 0],
+    sc.add("MoveBuses", parent, position=at(ap, m, 0, ZONE_Y), rotation=ap.rotation_before(m),
            components=[trigger([ROAD_WIDTH, 4, 2]), {"type": "movebus", "buses": [{"ref": b} for b in ids]}])
     return []
 
@@ -120,7 +118,7 @@ def signal_stop(sc, parent, ap, side, stop_line=40.0, phases=24.0, **_):
     sc.add("TrafficStopLine", red, position=[own_lane(side), 0.5, phases - stop_line + 1.5],
            components=[trigger([3.5, 3, 1]), {"type": "TrafficStop"}])
     # The stop line's marker for the scene (it judges nothing).
-    sc.add("StopLineMarker", parent, position=at(ap, stop_line, 0, ZONE_Y), rotation=[0, ap.yaw, 0],
+    sc.add("StopLineMarker", parent, position=at(ap, stop_line, 0, ZONE_Y), rotation=ap.rotation_before(stop_line),
            components=[trigger([ROAD_WIDTH, 4, 0.5]), {"type": "CHECKSTOPLINE2"}])
     return []
 
@@ -130,7 +128,7 @@ def crossing(sc, parent, path, ap, side, popups, at_m=20.0, walkers=3, cars_seco
     pavements (walk and don't walk, on their own cycle), the crossing zone,
     a score line before it and walker groups that cross when they may. The
     autopilot stands before it until the lights give the road to the cars."""
-    rot = [0, ap.yaw, 0]
+    rot = ap.rotation_before(at_m)
     cross = sc.add("Crossing", parent, position=at(ap, at_m, 0, ZONE_Y), rotation=rot,
                    components=[trigger([ROAD_WIDTH, 3, 4]), {"type": "check_crossing",
                                                              "pedpointsplus": popups["SignalPlus"]}])
@@ -144,7 +142,7 @@ def crossing(sc, parent, path, ap, side, popups, at_m=20.0, walkers=3, cars_seco
     sc.add("CrossingScoreLine", parent, position=at(ap, at_m + 7, 0, ZONE_Y), rotation=rot,
            components=[trigger([ROAD_WIDTH, 3, 1]), {"type": "ped_points", "pedpointsplus": popups["SignalPlus"],
                                                     "pedpointMins": popups["SignalMinus"]}])
-    r = right_of(ap.yaw)
+    r = right_of(ap.yaw_before(at_m))
     for k in range(walkers):
         start = -KERBSIDE if k % 2 == 0 else KERBSIDE
         along = at_m - 1.2 + 1.2 * (k % 3)
@@ -192,7 +190,8 @@ def _next_index(pts, s):
 def speed_limit(sc, parent, ap, side, popups, limit=40, start=35.0, end=5.0, kmh=35.0, **_):
     """A speed-limit zone from `start` to `end` metres before the goal, named
     for its limit, and the autopilot's speed through it."""
-    sc.add("Speedlimit%d" % limit, parent, position=at(ap, (start + end) / 2, 0, ZONE_Y), rotation=[0, ap.yaw, 0],
+    sc.add("Speedlimit%d" % limit, parent, position=at(ap, (start + end) / 2, 0, ZONE_Y),
+           rotation=ap.rotation_before((start + end) / 2),
            components=[trigger([ROAD_WIDTH, 4, start - end]),
                        {"type": "speed_limit_check", "overspeed": popups["StopMinus"],
                         "inlimit_speed": popups["StopPlus"]}])
@@ -205,7 +204,7 @@ def overtaking(sc, parent, ap, side, popups, allowed=False, start=35.0, end=10.0
     other = -own_lane(side)
     length = start - end
     zone = sc.add("Overtaking" if allowed else "NoOvertaking", parent, position=at(ap, (start + end) / 2, other, ZONE_Y),
-                  rotation=[0, ap.yaw, 0],
+                  rotation=ap.rotation_before((start + end) / 2),
                   components=[trigger([LANE, 4, length]),
                               {"type": "dont_cross", "pass": allowed, "dontpass": not allowed,
                                "dontpass_negative": popups["StopMinus"], "pass_postive": popups["StopPlus"]}])
@@ -230,7 +229,7 @@ def guide(sc, parent, ap, side, tag="Stoptrigger", at_m=None, **_):
     """A lesson-guide trigger across the road (`at_m` before the goal, by
     default just past the spawn point)."""
     m = ap.length - 6 if at_m is None else at_m
-    sc.add("Guide_" + tag.replace(" ", "_"), parent, tag=tag, position=at(ap, m, 0, ZONE_Y), rotation=[0, ap.yaw, 0],
+    sc.add("Guide_" + tag.replace(" ", "_"), parent, tag=tag, position=at(ap, m, 0, ZONE_Y), rotation=ap.rotation_before(m),
            components=[trigger([ROAD_WIDTH, 4, 2])])
     return []
 
@@ -238,7 +237,7 @@ def guide(sc, parent, ap, side, tag="Stoptrigger", at_m=None, **_):
 def sign_ahead(sc, parent, ap, side, at_m=30.0, name="SignAhead", tag=None, **_):
     """What the sign preview's ray meets first on the way to a rule: a thin
     marker across the road, named or tagged as the sign it stands for."""
-    sc.add(name, parent, tag=tag, position=at(ap, at_m, 0, ZONE_Y), rotation=[0, ap.yaw, 0],
+    sc.add(name, parent, tag=tag, position=at(ap, at_m, 0, ZONE_Y), rotation=ap.rotation_before(at_m),
            components=[trigger([ROAD_WIDTH, 4, 0.2])])
     return []
 
@@ -246,8 +245,9 @@ def sign_ahead(sc, parent, ap, side, at_m=30.0, name="SignAhead", tag=None, **_)
 def enabler(sc, parent, ap, groups):
     """The traffic of a lesson side, on while the player's car is on its road
     and the device has the memory for it."""
-    sc.add("TrafficEnabler", parent, position=at(ap, (ap.length - LOOP_PAST) / 2, 0, ZONE_Y), rotation=[0, ap.yaw, 0],
-           components=[trigger([ROAD_WIDTH, 4, ap.length + 40]), {"type": "TrafficEnabler",
+    centre, size = ap.cover(ap.length + 10, -LOOP_PAST - 10, ROAD_WIDTH / 2)
+    sc.add("TrafficEnabler", parent, position=[centre[0], ZONE_Y, centre[2]], rotation=ap.rotation,
+           components=[trigger([size[0], 4, size[1]]), {"type": "TrafficEnabler",
                                                                      "tarfficon": [{"ref": g} for g in groups]}])
 
 
