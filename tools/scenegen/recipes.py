@@ -42,18 +42,24 @@ def trigger(size):
 
 
 class Approach:
-    """The road from a spawn point, heading `yaw`, to the goal: a path of
-    pieces, each {"straight": metres} or {"turn": "left" or "right",
-    "radius": metres, "angle": degrees (90 by default)}, along the road's
-    centre line; by default one straight piece of `length` metres. Places are
-    given in metres before the goal along the path; before the spawn point and
-    past the goal the path runs on straight."""
+    """The road from a spawn point, heading `yaw`, to the goal: a path along
+    the road's centre line, one straight piece of `length` metres by default.
+    Its pieces (content/lessons/layout.json, docs/roads.md):
+      {"straight": metres}
+      {"turn": "left" or "right", "radius": metres, "angle": degrees (90)}: a bend
+      {"junction": "left" or "right", "radius": metres}: a right-angled turn at a crossroads
+      {"roundabout": "left", "right", "ahead" or "back", "radius": metres}: round a ring
+          (clockwise in left-hand traffic, `side` "left", anticlockwise in right-hand)
+    Places are given in metres before the goal along the path; before the
+    spawn point and past the goal the path runs on straight. The car drives
+    in the lane of its side, `lane` metres to the right of the centre line
+    (negative: to the left)."""
 
-    def __init__(self, spawn, yaw, length=None, path=None):
-        self.spawn, self.yaw = spawn, yaw
-        self.pieces = _pieces(path if path is not None else [{"straight": length}])
+    def __init__(self, spawn, yaw, length=None, path=None, side="left", lane=0.0):
+        self.spawn, self.yaw, self.side, self.lane = spawn, yaw, side, lane
+        self.pieces, self.features = _pieces(path if path is not None else [{"straight": length}], side)
         self.length = sum(p[1] for p in self.pieces)
-        self.goal_yaw = yaw + sum(p[2] for p in self.pieces if p[0] == "arc")
+        self.goal_yaw = yaw + sum(p[2] for p in self.pieces)
 
     def pose(self, s):
         """(x, z, yaw) `s` metres down the path from the spawn point."""
@@ -63,7 +69,7 @@ class Approach:
             return x + f[0] * s, z + f[2] * s, yaw
         for kind, length, turn, radius in self.pieces:
             d = min(s, length)
-            if kind == "straight" or s <= 0:
+            if kind == "straight":
                 f = forward(yaw)
                 x, z = x + f[0] * d, z + f[2] * d
             else:
@@ -92,15 +98,31 @@ class Approach:
         f = forward(yaw)
         return [x + f[2] * lateral, y, z - f[0] * lateral]
 
+    def drive(self, metres, y=0.0):
+        """The point of the car's lane `metres` before the goal."""
+        return self.at(metres, self.lane, y)
+
+    def point(self, metres, **kw):
+        """A route point of the autopilot in the car's lane `metres` before
+        the goal; it keeps its place on the road ("_m") for sorting the
+        route, dropped when the route is written."""
+        p = point(self.drive(metres), **kw)
+        p["_m"] = metres
+        return p
+
+    def arcs(self):
+        """(near, far) in metres before the goal of each piece that turns."""
+        out, s = [], 0.0
+        for kind, length, _, _ in self.pieces:
+            if kind == "arc":
+                out.append((self.length - s, self.length - s - length))
+            s += length
+        return out
+
     def straight_between(self, near, far):
         """Whether the road runs straight from `near` to `far` metres before the goal."""
-        lo, hi = self.length - max(near, far), self.length - min(near, far)
-        s = 0.0
-        for kind, length, _, _ in self.pieces:
-            if kind == "arc" and s < hi and s + length > lo:
-                return False
-            s += length
-        return True
+        lo, hi = min(near, far), max(near, far)
+        return not any(a_far < hi and a_near > lo for a_near, a_far in self.arcs())
 
     def stations(self, near, far, steps=6, spacing=3.0):
         """Places from `near` to `far` metres before the goal, both included:
@@ -136,25 +158,51 @@ class Approach:
         return [0, self.yaw, 0]
 
     @classmethod
-    def to_goal(cls, goal, yaw, length=None, path=None):
+    def to_goal(cls, goal, yaw, length=None, path=None, side="left", lane=0.0):
         """The approach that ends at `goal`: its spawn point lies the path back from it."""
-        ap = cls([0.0, RIDE_HEIGHT, 0.0], yaw, length, path)
+        ap = cls([0.0, RIDE_HEIGHT, 0.0], yaw, length, path, side, lane)
         x, z, _ = ap.pose(ap.length)
         ap.spawn = [goal[0] - x, RIDE_HEIGHT, goal[2] - z]
         return ap
 
 
-def _pieces(path):
-    """The path's pieces as (kind, arc length, signed turn in degrees, radius)."""
-    out = []
+TURN = {"right": 1.0, "left": -1.0}  # the sign of a turn's yaw
+RING_FILLET = 12.0  # the radius of the swing into and out of a roundabout
+RING_EXITS = {"right": 90.0, "left": -90.0, "ahead": 0.0, "back": 180.0}
+
+
+def _pieces(path, side):
+    """The path's pieces as (kind, arc length, signed turn in degrees, radius),
+    and its junctions and roundabouts as (kind, index of their first piece,
+    numbers)."""
+    out, features = [], []
+
+    def arc(angle, radius):
+        out.append(("arc", math.radians(abs(angle)) * radius, angle, radius))
+
     for piece in path:
         if "straight" in piece:
             out.append(("straight", float(piece["straight"]), 0.0, 0.0))
+        elif "turn" in piece:
+            arc(TURN[piece["turn"]] * float(piece.get("angle", 90.0)), float(piece["radius"]))
+        elif "junction" in piece:
+            features.append(("junction", len(out), {"radius": float(piece["radius"])}))
+            arc(TURN[piece["junction"]] * 90.0, float(piece["radius"]))
         else:
-            sign = {"right": 1.0, "left": -1.0}[piece["turn"]]
-            angle, radius = float(piece.get("angle", 90.0)), float(piece["radius"])
-            out.append(("arc", math.radians(angle) * radius, sign * angle, radius))
-    return out
+            # Round the ring of `radius` (its road's centre) about an island: a
+            # swing out of the way of the ring's turning, round the ring and a
+            # swing back onto the exit's axis (docs/roads.md).
+            ring, fillet = float(piece["radius"]), RING_FILLET
+            sigma = 1.0 if side == "left" else -1.0  # clockwise in left-hand traffic
+            exit_turn = RING_EXITS[piece["roundabout"]]
+            round_ = (180.0 + sigma * exit_turn) % 360.0 or 360.0  # about the island, entry axis to exit axis
+            theta = math.degrees(math.acos(fillet / (ring + fillet)))
+            features.append(("roundabout", len(out), {"radius": ring, "reach": math.sqrt(ring * ring + 2 * ring * fillet),
+                                                     "exit": exit_turn, "round": round_}))
+            arc(-sigma * theta, fillet)
+            arc(sigma * (round_ - 180.0 + 2 * theta), ring)
+            arc(-sigma * theta, fillet)
+    return out, features
 
 
 def _arc(x, z, yaw, turn, radius):
