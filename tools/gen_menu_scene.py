@@ -245,7 +245,7 @@ def build():
         # A look screen dresses the car chosen for play: it is the one on show.
         ui.wire(entries[name], cs_early("BackFunc"), *refresh, show(select, False), show(pid), *opening)
 
-    not_money = ui.panel("NotMoney", gar, [560, 340, 800, 400], "panel_background", active=False)
+    not_money = ui.dialog("NotMoney", gar, [560, 340, 800, 400])
     sc.name_id("NotMoney", not_money)
     ui.text("Message", not_money, [560, 560, 800, 100], "Not enough coins")
     ui.button("Ok", not_money, [860, 380, 200, 80], "OK", [show(not_money, False)])

@@ -160,9 +160,10 @@ def options_screen(sc, ui, canvas):
 def daily_reward(sc, ui, canvas):
     """The daily reward: always there, its panel shown from the menu."""
     daily = ui.widget("DailyReward", canvas, [0, 0, *SCREEN], raycast=False)
-    daily_panel = ui.panel("Panel", daily, [360, 240, 1200, 600], "panel_background", active=False)
+    daily_panel = ui.dialog("Panel", daily, [360, 240, 1200, 600])
     ui.text("Title", daily_panel, [360, 760, 1200, 70], "Daily reward")
-    daily_score = ui.text("Coins", daily_panel, [1260, 760, 280, 70], "0")
+    ui.widget("Coin", daily_panel, [1300, 768, 54, 54], [{"type": "Image", "sprite": "coin"}], raycast=False)
+    daily_score = ui.text("Coins", daily_panel, [1330, 760, 160, 70], "0")
     blinks, days = [], []
     for d in range(7):
         rect = [400 + 160 * d, 460, 140, 200]
@@ -188,23 +189,23 @@ def daily_reward(sc, ui, canvas):
 
 def dialogs(sc, ui, canvas, opt_screen):
     """The dialogs over everything but the loading screen, then the loading screen."""
-    game_tutorial = ui.panel("GameTutorial", canvas, [460, 290, 1000, 500], "panel_background", active=False)
+    game_tutorial = ui.dialog("GameTutorial", canvas, [460, 290, 1000, 500])
     ui.text("Text", game_tutorial, [460, 560, 1000, 160], "Drive carefully, keep the rules and earn coins.")
     ui.button("Ok", game_tutorial, [860, 330, 200, 80], "OK", [show(game_tutorial, False)])
-    privacy = ui.panel("PrivacyPolicy", canvas, [360, 240, 1200, 600], "panel_background", active=False)
+    privacy = ui.dialog("PrivacyPolicy", canvas, [360, 240, 1200, 600])
     ui.text("Text", privacy, [360, 560, 1200, 200], "Please read and accept our privacy policy.")
     privacy_read = ui.button("Read", privacy, [520, 300, 380, 90], "Read it")
     privacy_accept = ui.button("Accept", privacy, [1020, 300, 380, 90], "Accept",
                                [on(opt_screen, "options", "ok"), show(privacy, False)])
-    permission = ui.panel("GalleryPermission", canvas, [560, 340, 800, 400], "panel_background", active=False)
+    permission = ui.dialog("GalleryPermission", canvas, [560, 340, 800, 400])
     ui.text("Text", permission, [560, 560, 800, 100], "Allow saving liveries to the gallery")
     permission_ok = ui.button("Ok", permission, [640, 380, 280, 80], "Allow", [show(permission, False)])
     ui.button("NotNow", permission, [1000, 380, 280, 80], "Not now", [show(permission, False)])
-    quit_dialog = ui.panel("QuitDialog", canvas, [560, 340, 800, 400], "panel_background", active=False)
+    quit_dialog = ui.dialog("QuitDialog", canvas, [560, 340, 800, 400])
     ui.text("Question", quit_dialog, [560, 580, 800, 100], "Quit the game?")
     quit_yes = ui.button("Yes", quit_dialog, [640, 400, 280, 90], "Yes")
     ui.button("No", quit_dialog, [1000, 400, 280, 90], "No", [show(quit_dialog, False)])
-    no_video = ui.panel("NoVideo", canvas, [560, 340, 800, 400], "panel_background", active=False)
+    no_video = ui.dialog("NoVideo", canvas, [560, 340, 800, 400])
     ui.text("Message", no_video, [560, 560, 800, 100], "No video available: check your connection")
     ui.button("Ok", no_video, [860, 380, 200, 80], "OK", [show(no_video, False)])
 

@@ -18,6 +18,8 @@ SCREEN = (1920, 1080)
 TITLE_SIZE = 64
 TEXT_SIZE = 40
 LABEL_SIZE = 40
+# The colour over the screen behind a dialog.
+DIM = (0.02, 0.04, 0.08, 0.6)
 
 
 def fit_size(size, rect):
@@ -101,6 +103,14 @@ class Ui:
     def panel(self, name, parent, rect, sprite=None, active=True, raycast=True):
         comps = [image(sprite)] if sprite else []
         return self.widget(name, parent, rect, comps, active=active, raycast=raycast and sprite is not None)
+
+    def dialog(self, name, parent, card, active=False):
+        """A dialog: the screen dimmed behind a card at `card` (its first child,
+        `Card`), taking every tap, so what lies behind neither shows through nor
+        takes taps while it is open. Its texts and buttons go on the dialog."""
+        did = self.widget(name, parent, [0, 0, *SCREEN], [image(color=list(DIM))], active=active)
+        self.widget("Card", did, card, [image("panel_background")])
+        return did
 
     def text(self, name, parent, rect, value="", active=True, size=None):
         """A text; a screen's "Title" at TITLE_SIZE, others at TEXT_SIZE, unless `size` says."""
