@@ -142,7 +142,7 @@ def build(sc, ui, panel, cars, camera, menu_manager, paint_screen=None, skin_scr
             y = 180 - (k // 10) * 68
             b = ui.button("Sticker%d" % n, pg, [x, y, 90, 60], None, [tp("SetBrushDecal", n)], sprite=decals[n])
             if prices[n] > 0:
-                ui.text("Price", b, [x, y, 90, 24], "%d" % prices[n])
+                ui.text("Price", b, [x + 30, y - 6, 60, 30], "%d" % prices[n], size=24)
         pages.append(pg)
     ui.button("PrevPage", stickers_panel, [1310, 170, 120, 56], "<", [tui("PreviousStickerPanel")])
     ui.button("NextPage", stickers_panel, [1440, 170, 120, 56], ">", [tui("NextStickerPanel")])
