@@ -8,6 +8,7 @@
 #include "game/driving/CarController.h"
 #include "game/driving/DashboardDisplay.h"
 #include "game/driving/OrbitCamera.h"
+#include "game/driving/SmallBehaviours.h"
 #include "game/driving/activeparkingareas.h"
 #include "game/driving/buttonactive_ongameplay.h"
 #include "game/driving/gamemanger.h"
@@ -43,6 +44,8 @@ template <class T>
 std::string text(const T& v) {
   if constexpr (std::is_same_v<T, bool>)
     return v ? "true" : "false";
+  else if constexpr (std::is_same_v<T, std::string>)
+    return v;
   else
     return std::to_string(v);
 }
@@ -124,6 +127,7 @@ const std::vector<GameStatic>& gameStatics() {
       value("pedestiran_point.once_point", pedestiran_point::once_point),
       value("People_AI.oncarsight", People_AI::oncarsight),
       value("BcyclePeople_AI.oncarsight", BcyclePeople_AI::oncarsight),
+      value("NamesScrptss.Name2Str", NamesScrptss::Name2Str),
       // Parking.
       value("gamemangerparkingsteering.instance", gamemangerparkingsteering::instance),
       value("gamemangerparkingsteering.lernova", gamemangerparkingsteering::lernova),

@@ -358,12 +358,14 @@ def build_scene(index):
     sc.components(sentence)[1]["fontSize"] = 40
     sc.component(sentence, {"type": "LocalizedText"})
     sc.add("Picture", panel, layer="UI", components=[ui_rect([1190, 90, 240, 240], False), {"type": "Image"}])
-    sc.add("LessonGuide", components=[{
+    sc.name_id("SignPanel", panel)
+    guide = sc.add("LessonGuide", components=[{
         "type": "TutorialScript", "playervehicels": refs(cars), "controlscanvas": ref(canvas.at("HUD")),
         "indicatorpanel": ref(panel), "signs": GUIDE_SIGNS,
         "gasinput": {"ref": canvas.at("HUD/ControlsLeftHandTraffic/Gas"), "component": "VehicleOnScreenControl"},
         "gasinput2": {"ref": canvas.at("HUD/ControlsRightHandTraffic/Gas"), "component": "VehicleOnScreenControl"},
         "carcamera": ref(carcam), "controlstext": {"ref": sentence, "component": "LocalizedText"}}])
+    roadusers.guide_scene(sc, ui, canvas, guide, carcam)  # its close button, demo cameras and buses
     # The sign preview of each side: the sign the car's forward ray meets next.
     previews = [sc.add("SignAhead" + s, canvas.id, layer="UI", active=False,
                        components=[top_rect(40, 450, 180, 180, False), {"type": "Image"}])

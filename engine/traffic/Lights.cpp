@@ -57,23 +57,50 @@ void TrafficLamp::refresh() {
 
 void TrafficLamp::lateUpdate() { refresh(); }
 
+bool PedestrianLight::cycles() const { return carsSeconds > 0 && peopleSeconds > 0; }
+
+PedestrianLight* PedestrianLight::leading() const {
+  PedestrianLight* l = leader.get();
+  return l && l != this && !l->leader ? l : nullptr;  // one level: a leader follows no one
+}
+
+void PedestrianLight::set(bool people) {
+  carsMayGo = !people;
+  peopleMayGo = people;
+}
+
+// On a light with its own cycle the game's permission moves the cycle to the
+// start of that phase (one already in it keeps its time), so the permission
+// lasts the phase's time and is not undone on the next frame.
 void PedestrianLight::letPeopleGo() {
-  carsMayGo = false;
-  peopleMayGo = true;
+  if (PedestrianLight* l = leading()) {
+    l->letPeopleGo();
+    set(l->peopleMayGo);
+    return;
+  }
+  if (cycles() && elapsed < carsSeconds) elapsed = carsSeconds;
+  set(true);
 }
 
 void PedestrianLight::letCarsGo() {
-  carsMayGo = true;
-  peopleMayGo = false;
+  if (PedestrianLight* l = leading()) {
+    l->letCarsGo();
+    set(l->peopleMayGo);
+    return;
+  }
+  if (cycles() && elapsed >= carsSeconds) elapsed = 0;
+  set(false);
 }
 
 void PedestrianLight::update() {
-  if (carsSeconds > 0 && peopleSeconds > 0) {
+  if (const PedestrianLight* l = leading()) {
+    carsMayGo = l->carsMayGo;
+    peopleMayGo = l->peopleMayGo;
+  } else if (cycles()) {
     elapsed += engine().time().deltaTime();
     const float total = carsSeconds + peopleSeconds;
     while (elapsed >= total) elapsed -= total;
-    if (elapsed < carsSeconds) letCarsGo();
-    else letPeopleGo();
+    set(elapsed >= carsSeconds);
   }
   show(walkSign, peopleMayGo);
   show(dontWalkSign, !peopleMayGo);

@@ -65,12 +65,21 @@ class PedestrianLight : public Component {
   float carsSeconds = 0;
   float peopleSeconds = 0;
   float elapsed = 0;
+  // Another light of the same crossing (its other pavement, the cars' side):
+  // this one shows the leader's permissions, and the game's changes go to it.
+  Handle<PedestrianLight> leader;
   // Shown by the permissions: the walk and don't-walk signs.
   Handle<GameObject> walkSign, dontWalkSign;
 
   void update() override;
+  // With an own cycle these move it to the start of that phase.
   void letPeopleGo();
   void letCarsGo();
+
+ private:
+  bool cycles() const;
+  PedestrianLight* leading() const;
+  void set(bool people);
 };
 
 }  // namespace engine

@@ -70,6 +70,8 @@ void registerTrafficTypes(Registry& r) {
       .field("peopleMayGo", &P::peopleMayGo)
       .field("carsSeconds", &P::carsSeconds)
       .field("peopleSeconds", &P::peopleSeconds)
+      .field("elapsed", &P::elapsed)
+      .field("leader", &P::leader)
       .field("walkSign", &P::walkSign)
       .field("dontWalkSign", &P::dontWalkSign)
       .method("letPeopleGo", &P::letPeopleGo)

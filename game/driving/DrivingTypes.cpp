@@ -331,6 +331,10 @@ void registerCoinsAndProps(engine::Registry& r) {
   r.add<SIGNSLOOKAT>("SIGNSLOOKAT").field("player", &SIGNSLOOKAT::player);
   r.add<getcolorfromarray>("getcolorfromarray").field("color", &getcolorfromarray::color);
   r.add<talk>("talk");
+  r.add<NamesScrptss>("NamesScrptss")
+      .field("Country2Str", &NamesScrptss::Country2Str)
+      .field("User2CountryCounter", &NamesScrptss::User2CountryCounter)
+      .field("User2NameCounter", &NamesScrptss::User2NameCounter);
   r.add<ArrowTest>("ArrowTest").field("goTarget", &ArrowTest::goTarget);
   r.add<checkrewardavail>("checkrewardavail");
   r.add<collisionenter>("collisionenter");

@@ -26,6 +26,55 @@ void ObjectEnabler::onTriggerEnter(engine::Collider& other) {
   for (const auto& o : disableobj) setShown(o, false);
 }
 
+std::string NamesScrptss::Name2Str;
+
+namespace {
+// Given names by region; the countries below name their list.
+const char* const kGivenNames[][NamesScrptss::kNames] = {
+    {"Ahmed", "Bilal", "Hamza", "Usman", "Ayesha", "Fatima", "Zainab", "Imran", "Sana", "Hassan", "Mariam"},
+    {"Arjun", "Priya", "Rahul", "Anika", "Vikram", "Meera", "Rohan", "Kavya", "Sanjay", "Divya", "Aditya"},
+    {"James", "Olivia", "Liam", "Emma", "Noah", "Ava", "Ethan", "Mia", "Lucas", "Grace", "Henry"},
+    {"Luis", "Sofia", "Mateo", "Valentina", "Diego", "Camila", "Javier", "Lucia", "Pablo", "Elena", "Carlos"},
+    {"Lukas", "Anna", "Jonas", "Marie", "Felix", "Lena", "Paul", "Clara", "Leon", "Hanna", "Emil"},
+    {"Omar", "Layla", "Yusuf", "Noor", "Khalid", "Huda", "Tariq", "Amira", "Samir", "Rania", "Karim"},
+    {"Chen", "Mei", "Hiro", "Yuki", "Min-jun", "Ji-woo", "Wei", "Lan", "Kenji", "Aiko", "Tao"},
+    {"Kwame", "Amara", "Tunde", "Zuri", "Kofi", "Nia", "Jabari", "Ayo", "Sekou", "Imani", "Femi"},
+};
+struct CountryEntry {
+  const char* text;
+  int names;  // row of kGivenNames
+};
+const CountryEntry kCountryTable[NamesScrptss::kCountries] = {
+    {"Pakistan", 0},  {"India", 1},       {"United States", 2}, {"United Kingdom", 2}, {"Canada", 2},
+    {"Australia", 2}, {"Spain", 3},       {"Mexico", 3},        {"Argentina", 3},      {"Colombia", 3},
+    {"Germany", 4},   {"Austria", 4},     {"Netherlands", 4},   {"Sweden", 4},         {"Saudi Arabia", 5},
+    {"Egypt", 5},     {"Turkey", 5},      {"Jordan", 5},        {"Morocco", 5},        {"China", 6},
+    {"Japan", 6},     {"South Korea", 6}, {"Nigeria", 7},       {"Ghana", 7},          {"Kenya", 7},
+    {"Bangladesh", 1}, {"Sri Lanka", 1},  {"Ireland", 2},       {"New Zealand", 2},    {"Chile", 3},
+    {"Norway", 4},    {"Qatar", 5},       {"Malaysia", 0},
+};
+// Slots that keep the name index drawn before instead of drawing a new one.
+constexpr int kKeepsName[] = {7, 19, 28};
+}  // namespace
+
+const char* NamesScrptss::country(int slot) {
+  return slot >= 0 && slot < kCountries ? kCountryTable[slot].text : "";
+}
+
+const char* NamesScrptss::name(int slot, int index) {
+  if (slot < 0 || slot >= kCountries || index < 0 || index >= kNames) return "";
+  return kGivenNames[kCountryTable[slot].names][index];
+}
+
+void NamesScrptss::onEnable() {
+  User2CountryCounter = engine().randomRange(0, kCountries);
+  bool keep = false;
+  for (int slot : kKeepsName) keep = keep || slot == User2CountryCounter;
+  if (!keep) User2NameCounter = engine().randomRange(0, kNames);
+  Country2Str = country(User2CountryCounter);
+  Name2Str = name(User2CountryCounter, User2NameCounter);
+}
+
 void fadeout::start() { engine().prefs().setInt("showbtn", 0); }
 
 void fadeout::fadeou_anim() {

@@ -11,6 +11,7 @@
 //   getcolorfromarray  first frame: its particle system's start colour = `color` element 2
 //   talk               first frame: logs "lang" and the current language
 //   ArrowTest          a pointer on the screen's edge toward `goTarget` while it is off screen
+//   NamesScrptss       each time it is enabled: a country and a given name drawn from its table
 // Markers with no behaviour: checkrewardavail, collisionenter, controlsoption,
 // enable_block, NewBehaviourScript, timecontroller, and the editor-only
 // PrintAxes and VisualizeJoint (they draw nothing in the game).
@@ -83,6 +84,24 @@ class getcolorfromarray : public engine::Component {
 class talk : public engine::Component {
  public:
   void start() override;
+};
+
+// A random country and given name, drawn each time it is enabled (a walker
+// gets a name as it appears). Nothing reads them.
+class NamesScrptss : public engine::Component {
+ public:
+  static std::string Name2Str;
+  std::string Country2Str;
+  int User2CountryCounter = 0;
+  int User2NameCounter = 0;
+
+  void onEnable() override;
+
+  static constexpr int kCountries = 33;
+  static constexpr int kNames = 11;
+  // The table: a country's text and its given names.
+  static const char* country(int slot);
+  static const char* name(int slot, int index);
 };
 
 class ArrowTest : public engine::Component {

@@ -18,6 +18,7 @@ constexpr float kCheckDistance = 5;
 constexpr int kPoints = 50;
 constexpr float kRay = 20;
 constexpr float kFlagTime = 10;
+constexpr float kBesideSpeed = 10, kPassedSpeed = 13;  // m/s, capped by the car's own speed
 }  // namespace
 
 void setHeld(engine::Rigidbody* body, bool held) {
@@ -181,19 +182,25 @@ void check_vehicles::onTriggerExit(engine::Collider& other) {
   if (o.compareTag("Car")) setHeld(parentBody(o), false);
 }
 
+// The sensor beside a car slows it to the overtaking speed (never above its
+// own), and leaving gives it back the speed it was set to: a fixed speed after
+// each pass would send a lesson's slow traffic off at another's.
 void checkothercarindicator::onTriggerEnter(engine::Collider& other) {
   if (!other.gameObject().compareTag("passcarcheck") || !gameObject().parent()) return;
   if (auto* ai = gameObject().parent()->getComponent<engine::TrafficCarController>()) {
-    ai->targetMoveSpeed = 10;
-    ai->currentMoveSpeed = 10;
+    if (!beside_) cruise_ = ai->targetMoveSpeed;
+    beside_ = true;
+    ai->targetMoveSpeed = std::min(kBesideSpeed, cruise_);
+    ai->currentMoveSpeed = std::min(ai->currentMoveSpeed, ai->targetMoveSpeed);
   }
 }
 
 void checkothercarindicator::onTriggerExit(engine::Collider& other) {
-  if (!other.gameObject().compareTag("passcarcheck") || !gameObject().parent()) return;
+  if (!other.gameObject().compareTag("passcarcheck") || !gameObject().parent() || !beside_) return;
+  beside_ = false;
   if (auto* ai = gameObject().parent()->getComponent<engine::TrafficCarController>()) {
-    ai->targetMoveSpeed = 15;
-    ai->currentMoveSpeed = 13;
+    ai->targetMoveSpeed = cruise_;
+    ai->currentMoveSpeed = std::min(std::max(ai->currentMoveSpeed, kPassedSpeed), cruise_);
   }
 }
 

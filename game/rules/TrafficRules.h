@@ -21,8 +21,9 @@
 // check_vehicles: a traffic car coming within 5 m of it is held until it
 //   leaves the trigger again.
 // checkothercarindicator, a child of a traffic car: the player's overtaking
-//   sensor ("passcarcheck") beside it slows the car to 10, and leaving sets
-//   it to 15 (13 now).
+//   sensor ("passcarcheck") beside it slows the car to 10 m/s (a slower car
+//   keeps its speed), and leaving gives it back its own speed (at once up to
+//   13 m/s of it).
 // turn_signal: the player's car entering lights lamps: red on poles 0 and 2,
 //   green and arrow on poles 1 and 3, on both sides (never put out).
 // blink: a car tagged "blink" entering lights its indicator child 0 (`left`)
@@ -133,6 +134,10 @@ class checkothercarindicator : public engine::Component {
  public:
   void onTriggerEnter(engine::Collider& other) override;
   void onTriggerExit(engine::Collider& other) override;
+
+ private:
+  bool beside_ = false;
+  float cruise_ = 0;  // the car's own speed, taken when the sensor came beside
 };
 
 class turn_signal : public engine::Component {

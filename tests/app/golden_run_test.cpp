@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kGoldenDigest = "847fba5b88d60e8c";
+constexpr const char* kGoldenDigest = "46c47175d74a59a7";
 
 class GoldenRun : public SessionTest {
  protected:

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
@@ -109,7 +110,7 @@ TEST_F(LessonRun, NextFromLessonFiveLoadsLessonSixInSceneThree) {
                            "set int level6 1\n"
                            "scene 2\n"
                            "autopilot\n"
-                           "wait 12\n"
+                           "wait 18\n"  // the guide's one-way street camera holds the car 5 s
                            "tap Canvas/LessonComplete/Body/Next\n"
                            "wait 1\n";
   ASSERT_EQ(run(next), 0) << out.str();
@@ -245,8 +246,12 @@ TEST_F(LessonRun, TheAutopilotWinsEveryLesson) {
     SetUp();
     options.level = lesson;
     const std::string side = rightHand ? "set int american_style 1\n" : "set int pakistani_style 1\n";
-    // Long enough for the route: the give-way approaches are long, a signal may hold the car.
-    const int seconds = lesson == 1 || lesson == 4 ? 24 : lesson == 3 || lesson >= 27 ? 18 : 14;
+    // Long enough for the route: the give-way approaches are long, a signal may hold the car, and the
+    // lesson guide holds it while a panel or a demo camera explains a sign (a crossing's walkers too).
+    const std::map<int, int> guide = {{4, 8},  {5, 6},  {7, 4},  {8, 3},  {9, 4},  {16, 10}, {18, 4},
+                                      {19, 6}, {20, 4}, {21, 8}, {22, 5}, {24, 10}, {25, 3}};
+    const int seconds = (lesson == 1 || lesson == 4 ? 24 : lesson == 3 || lesson >= 27 ? 18 : 14) +
+                        (guide.count(lesson) ? guide.at(lesson) : 0);
     ASSERT_EQ(run(side + "set int chooseside 1\nscene " + std::to_string(lesson / 6 + 2) + "\nautopilot\nwait " +
                   std::to_string(seconds) + "\n"),
               0)

@@ -4,6 +4,7 @@
 // the device's memory, and a won pedestrian lesson's unlock key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -90,8 +91,10 @@ TEST_F(RoadRun, TrafficCarsHoldAtTheRedPhaseAndGoOnGreen) {
   const std::string side = "Lessons/Lesson03/LeftHandTraffic/";
   const std::vector<std::string> cars = {side + "Traffic/TrafficCar0", side + "Traffic/TrafficCar1",
                                          side + "Traffic/TrafficCar2"};
+  // 40 s: red from 0, 16 and 32 s, so that a car at its set speed comes round to the line at red.
+  constexpr int kSamples = 160;
   std::string script = std::string(kSide) + "scene 2\nobject " + side + "StopLineMarker\n";
-  for (int k = 0; k < 48; ++k) {
+  for (int k = 0; k < kSamples; ++k) {
     script += "wait 0.25\nget " + side + "RedPhase GameObject.activeSelf\n";
     for (const std::string& car : cars) script += "object " + car + "\n";
   }
@@ -120,7 +123,7 @@ TEST_F(RoadRun, TrafficCarsHoldAtTheRedPhaseAndGoOnGreen) {
   for (const std::string& car : cars) {
     SCOPED_TRACE(car);
     const std::vector<Pose>& v = poses[car];
-    ASSERT_EQ(v.size(), 48u) << out.str();
+    ASSERT_EQ(v.size(), static_cast<size_t>(kSamples)) << out.str();
     bool crawled = false;
     for (size_t k = 1; k < v.size(); ++k) {
       if (!ownLane(v[k - 1]) || !ownLane(v[k])) continue;
@@ -136,6 +139,34 @@ TEST_F(RoadRun, TrafficCarsHoldAtTheRedPhaseAndGoOnGreen) {
     }
   }
   EXPECT_GE(held, 1) << "a car waits at red and goes on green\n" << out.str();
+}
+
+TEST_F(RoadRun, TrafficCarsKeepToTheirSetSpeedWhenTheyPassThePlayersCar) {
+  options.level = 3;  // content/lessons/roadusers.json sets this lesson's traffic at 9 m/s
+  options.mode = "lesson";
+  constexpr double kSet = 9;
+  const std::string side = "Lessons/Lesson03/LeftHandTraffic/Traffic/";
+  const std::vector<std::string> cars = {side + "TrafficCar0", side + "TrafficCar1", side + "TrafficCar2"};
+  std::string script = std::string(kSide) + "scene 2\n";
+  for (int k = 0; k < 70; ++k) {  // 35 s: each car passes the standing player's car at least once
+    script += "wait 0.5\n";
+    for (const std::string& car : cars) script += "object " + car + "\n";
+  }
+  ASSERT_EQ(run(script), 0) << out.str();
+  for (const std::string& car : cars) {
+    SCOPED_TRACE(car);
+    std::vector<Pose> v;
+    std::istringstream lines(out.str());
+    Pose p;
+    for (std::string l; std::getline(lines, l);)
+      if (poseOf(l, car, p)) v.push_back(p);
+    ASSERT_EQ(v.size(), 70u) << out.str();
+    double fastest = 0;
+    for (size_t k = 1; k < v.size(); ++k)
+      fastest = std::max(fastest, std::hypot(v[k].x - v[k - 1].x, v[k].z - v[k - 1].z) / (v[k].t - v[k - 1].t));
+    EXPECT_LT(fastest, kSet + 0.1) << out.str();
+    EXPECT_GT(fastest, kSet - 0.1) << "it does reach its speed";
+  }
 }
 
 TEST_F(RoadRun, LessonTwentyFivesBusesStandUntilThePlayersCarCrossesTheirLine) {
@@ -209,8 +240,10 @@ TEST_F(RoadRun, TheTrafficNeedsMoreMemoryThanTheLimit) {
 TEST_F(RoadRun, ThePedestrianLessonWonByTheAutopilotOpensTheNext) {
   options.level = 24;
   options.mode = "lesson";
-  ASSERT_EQ(run(std::string(kSide) + "scene 6\nautopilot\nwait 14\n"), 0) << out.str();
+  // The guide's pedestrian view holds the car first; the walkers cross behind it.
+  ASSERT_EQ(run(std::string(kSide) + "scene 6\nautopilot\nwait 24\n"), 0) << out.str();
   EXPECT_TRUE(printed("driving_level_clear_24")) << out.str();
+  EXPECT_FALSE(printed("driving_level_fail_24")) << out.str();
   EXPECT_EQ(store()["level25"], "1");
 }
 

@@ -29,9 +29,9 @@ std::string autopilot(int scene, double seconds, const std::string& before = "")
 
 // With the gas held: out into the other lane (on the right in left-hand
 // traffic) and back, then on to the goal.
-std::string overtake(int scene) {
+std::string overtake(int scene, const std::string& guide = "wait 1.5\n") {
   return std::string(kSide) + "scene " + std::to_string(scene) +
-         "\nwait 0.5\nkey tap E\nkey hold UpArrow\nwait 1.5\n"
+         "\nwait 0.5\nkey tap E\nkey hold UpArrow\n" + guide +
          "key hold RightArrow\nwait 0.6\nkey release RightArrow\n"
          "key hold LeftArrow\nwait 0.6\nkey release LeftArrow\nwait 5\nprint TotalScore\n";
 }
@@ -75,12 +75,15 @@ TEST_F(RuleRun, EachZoneKindJudgesGoodAndBadDriving) {
        {texts + "Red: Wrong blinker -30xp!", "Reward=470"}, {texts + "Green: Right Indicator"}},
       {"no indicator before a right turn", 10, 3, floorIt(3, 7, "set int level 1\n"), 0,
        {texts + "Red: TURN ON BLINKER on Turning", "Reward=500"}, {}},
-      // Lesson 11's solid centre line, lesson 25's broken one.
+      // The solid centre lines of lesson 11 and of lesson 25, whose buses turn (its guide's panel closed first).
       {"overtaking over the solid line", 11, 3, overtake(3), -30,
        {pops + "StopMinus", "driving_level_clear_11", "Reward=470"}, {pops + "StopPlus"}},
       {"keeping to its lane by the solid line", 11, 3, autopilot(3, 12), 0,
        {"driving_level_clear_11", "Reward=500"}, {pops + "StopMinus"}},
-      {"overtaking over the broken line", 25, 6, overtake(6), 30, {pops + "StopPlus"}, {pops + "StopMinus"}},
+      {"overtaking by the turning buses", 25, 6,
+       overtake(6, "wait until Canvas/SignPanel active 5\ntap Canvas/SignPanel/Close\nwait 0.5\n"), -30,
+       {"text Canvas/SignPanel/Sentence: this sign indicate do not ovetake long turning vehicle", pops + "StopMinus"},
+       {pops + "StopPlus"}},
   };
   for (const Verdict& c : cases) {
     SCOPED_TRACE(c.name);

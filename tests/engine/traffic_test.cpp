@@ -229,6 +229,39 @@ TEST(TrafficLights, PedestrianLightCyclesItsPermissionsWhenGivenTimes) {
   EXPECT_EQ(seen, "CCCCPPC");
 }
 
+TEST(TrafficLights, APermissionGivenToACyclingLightStartsThatPhaseAndItsFollowersShowIt) {
+  TrafficWorld w;
+  auto* light = w.e.createObject("Near")->addComponent<PedestrianLight>();
+  light->carsSeconds = 10;
+  light->peopleSeconds = 8;
+  auto* far = w.e.createObject("Far")->addComponent<PedestrianLight>();
+  far->carsSeconds = 3;  // its own cycle gives way to the leader's
+  far->peopleSeconds = 3;
+  far->leader = light;
+  w.seconds(4);
+  EXPECT_TRUE(light->carsMayGo);
+  EXPECT_TRUE(far->carsMayGo);
+  far->letPeopleGo();  // asked at either light: the crossing's people go now, for their whole time
+  EXPECT_TRUE(light->peopleMayGo);
+  EXPECT_TRUE(far->peopleMayGo);
+  w.seconds(7.5);
+  EXPECT_TRUE(light->peopleMayGo) << "the people's time runs from the request";
+  EXPECT_TRUE(far->peopleMayGo);
+  light->letPeopleGo();  // already theirs: the time is not stretched
+  w.seconds(1);
+  EXPECT_TRUE(light->carsMayGo);
+  EXPECT_TRUE(far->carsMayGo);
+  light->letPeopleGo();
+  w.seconds(1);
+  light->letCarsGo();  // back to the cars, whose time starts again
+  w.seconds(9.5);
+  EXPECT_TRUE(light->carsMayGo);
+  EXPECT_FALSE(far->peopleMayGo);
+  w.seconds(1);
+  EXPECT_TRUE(light->peopleMayGo);
+  EXPECT_TRUE(far->peopleMayGo);
+}
+
 TEST(TrafficCar, RunsTheSameEveryTime) {
   auto run = [] {
     TrafficWorld w;

@@ -27,6 +27,7 @@
 #include "engine/vehicle/VehicleController.h"
 #include "game/GameTypes.h"
 #include "game/driving/Camerarotation.h"
+#include "game/driving/TutorialScript.h"
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
 #include "game/Statics.h"
@@ -196,8 +197,12 @@ TEST_F(LessonScene, DrivingAheadReachesTheGoal) {
     controller->startEngine();
     controller->gasInput = 0.6f;
     bool won = false;
+    GameObject* panel = e->findByPath("Canvas/SignPanel");
+    auto* guide = e->findObjectOfType<game::TutorialScript>();
     for (int i = 0; i < 1200 && !won; ++i) {
       e->frame();
+      // The guide's panels that wait for the player are closed as a player does (their OK button).
+      if (panel && guide && panel->activeInHierarchy() && i % 60 == 59) guide->displaypanel1off();
       won = prefs().getInt("Money", 0) > 0 || manager().Tutorialcomplete->activeSelf();
     }
     EXPECT_TRUE(won) << "car ended at " << car->transform().position().x << ", " << car->transform().position().z;

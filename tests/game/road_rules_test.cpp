@@ -524,23 +524,35 @@ TEST_F(TrafficWorld, CrossingWalkersHoldACarAndNearbyChecksLetItGoWhenItLeaves) 
   EXPECT_FALSE(body->isKinematic()) << "let go when it is out of the check";
 }
 
-TEST_F(TrafficWorld, TheOvertakingSensorSlowsTheCarBesideItAndThenSpeedsItUp) {
-  GameObject* car = trafficCar("Car1", 0, 12);
-  GameObject* side = zone("Side", Vec3(0), Vec3(4, 2, 6));
-  side->setParent(car, false);
-  side->addComponent<checkothercarindicator>();
-  GameObject* sensor = zone("Sensor", Vec3(0, 0, -100), Vec3(1, 1, 4));
-  sensor->setTag("passcarcheck");
-  sensor->setParent(player, true);
-  steps(2);
-  auto* ai = car->getComponent<TrafficCarController>();
-  player->transform().setPosition(car->transform().position() + Vec3(-2, 0, 0));
-  steps(2);
-  EXPECT_EQ(ai->targetMoveSpeed, 10);
-  player->transform().setPosition(Vec3(0, 0, -200));
-  steps(2);
-  EXPECT_EQ(ai->targetMoveSpeed, 15);
-  EXPECT_NEAR(ai->currentMoveSpeed, 13, 0.1);
+TEST_F(TrafficWorld, TheOvertakingSensorSlowsTheCarBesideItAndThenGivesItBackItsOwnSpeed) {
+  struct Case {
+    float set;     // the car's own speed, m/s
+    float beside;  // while the sensor is beside it
+  };
+  for (const Case c : {Case{12, 10}, Case{8, 8}}) {
+    SCOPED_TRACE(c.set);
+    TearDown();
+    SetUp();
+    GameObject* car = trafficCar("Car1", 0, c.set);
+    GameObject* side = zone("Side", Vec3(0), Vec3(4, 2, 6));
+    side->setParent(car, false);
+    side->addComponent<checkothercarindicator>();
+    GameObject* sensor = zone("Sensor", Vec3(0, 0, -100), Vec3(1, 1, 4));
+    sensor->setTag("passcarcheck");
+    sensor->setParent(player, true);
+    steps(2);
+    auto* ai = car->getComponent<TrafficCarController>();
+    for (int pass = 0; pass < 2; ++pass) {
+      player->transform().setPosition(car->transform().position() + Vec3(-2, 0, 0));
+      steps(2);
+      EXPECT_EQ(ai->targetMoveSpeed, c.beside);
+      EXPECT_LE(ai->currentMoveSpeed, c.beside + 0.1f);
+      player->transform().setPosition(Vec3(0, 0, -200));
+      steps(2);
+      EXPECT_EQ(ai->targetMoveSpeed, c.set) << "pass " << pass;
+      EXPECT_LE(ai->currentMoveSpeed, c.set + 0.1f);
+    }
+  }
 }
 
 TEST_F(TrafficWorld, TrafficGroupsNeedMoreThanTheMemoryLimitAndGoWithTheZone) {
