@@ -417,26 +417,39 @@ BENCHMARK(BM_PhysicsStepVersusBareBullet)->ArgsProduct({{0, 1}, {2, 1, 0}})->Uni
 // The traffic package's own cars: N traffic cars on looped lanes round a
 // 200 m block (two lanes each way, so cars follow each other), each casting
 // its look-ahead rays and choosing its speed every step, over a road that
-// covers the block.
+// covers the block. With B blocks side by side the N cars are shared among
+// them: the same crowd on each block's lanes as N/B cars on one.
 constexpr int kLanes = 8;
 constexpr float kCarHeightOnLane = 0.55f;
 const Vec3 kTrafficBox{1.8f, 0.8f, 4.2f}, kTrafficBoxCenter{0, 0.2f, 0};
 constexpr float kTrafficMass = 1200;
+constexpr float kBlockSpacing = 180;  // metres between blocks: no ray reaches the next one
 
-float laneHalfSide(int lane) { return 40.0f + 4.0f * static_cast<float>(lane); }
-std::vector<Vec3> lanePath(int lane) {
-  const float r = laneHalfSide(lane);  // a square loop of half-side r
-  const float y = kCarHeightOnLane;
-  std::vector<Vec3> p{{-r, y, -r}, {r, y, -r}, {r, y, r}, {-r, y, r}};
-  if (lane % 2) std::reverse(p.begin(), p.end());
-  return p;
-}
-float carTargetSpeed(int i) { return 9.0f + static_cast<float>(i % 5); }
-// Where car i starts along its lane: the lane's cars evenly spread.
-float carStartDistance(int i, int n) {
-  const float side = 2 * laneHalfSide(i % kLanes);
-  return static_cast<float>(i / kLanes) * 4 * side / static_cast<float>((n + kLanes - 1) / kLanes);
-}
+struct TrafficLayout {
+  int cars, blocks;
+  float blockX(int b) const { return (static_cast<float>(b) - static_cast<float>(blocks - 1) / 2) * kBlockSpacing; }
+  Vec3 roadSize() const { return {kArea + kBlockSpacing * static_cast<float>(blocks - 1), 1, kArea}; }
+  // Car i: block i % B, then the k-th car of its block.
+  int block(int i) const { return i % blocks; }
+  int inBlock(int i) const { return i / blocks; }
+  int perBlock(int b) const { return cars / blocks + (b < cars % blocks ? 1 : 0); }
+  static float laneHalfSide(int lane) { return 40.0f + 4.0f * static_cast<float>(lane); }
+  std::vector<Vec3> path(int i) const {
+    const int lane = inBlock(i) % kLanes;
+    const float r = laneHalfSide(lane);  // a square loop of half-side r
+    const float x = blockX(block(i)), y = kCarHeightOnLane;
+    std::vector<Vec3> p{{x - r, y, -r}, {x + r, y, -r}, {x + r, y, r}, {x - r, y, r}};
+    if (lane % 2) std::reverse(p.begin(), p.end());
+    return p;
+  }
+  float targetSpeed(int i) const { return 9.0f + static_cast<float>(inBlock(i) % 5); }
+  // Where car i starts along its lane: the lane's cars evenly spread.
+  float startDistance(int i) const {
+    const int k = inBlock(i), m = perBlock(block(i));
+    const float side = 2 * laneHalfSide(k % kLanes);
+    return static_cast<float>(k / kLanes) * 4 * side / static_cast<float>((m + kLanes - 1) / kLanes);
+  }
+};
 constexpr int kTrafficWarmUp = 100;  // steps before timing: under way
 constexpr float kWheelbase = 2.6f;    // a traffic car's default: its heading is taken across it
 
@@ -459,13 +472,13 @@ StartPose startPose(const engine::PathTrack& track, float distance) {
 
 class TrafficTown {
  public:
-  explicit TrafficTown(int n) {
+  explicit TrafficTown(const TrafficLayout& l) {
     engine::registerTrafficTypes(e_.registry());
     engine::PhysicsWorld::install(e_);
     auto* road = e_.createObject("Road");
     road->transform().setLocalPosition(Vec3(0, -0.5f, 0));
-    road->addComponent<engine::BoxCollider>()->setSize(Vec3(kArea, 1, kArea));
-    for (int i = 0; i < n; ++i) {
+    road->addComponent<engine::BoxCollider>()->setSize(l.roadSize());
+    for (int i = 0; i < l.cars; ++i) {
       auto* o = e_.createObject("Traffic");
       o->setTag("Car");
       auto* box = o->addComponent<engine::BoxCollider>();
@@ -473,11 +486,11 @@ class TrafficTown {
       box->setCenter(kTrafficBoxCenter);
       o->addComponent<engine::Rigidbody>()->setMass(kTrafficMass);
       auto* ai = o->addComponent<engine::TrafficCarController>();
-      ai->targetMoveSpeed = carTargetSpeed(i);
+      ai->targetMoveSpeed = l.targetSpeed(i);
       auto* mover = o->addComponent<engine::TrafficCarMover>();
-      mover->path = lanePath(i % kLanes);
+      mover->path = l.path(i);
       mover->placeAtNearest = false;
-      mover->distance = carStartDistance(i, n);
+      mover->distance = l.startDistance(i);
       engine::PathTrack track;
       track.set(mover->path, true);
       const StartPose pose = startPose(track, mover->distance);
@@ -508,9 +521,9 @@ class TrafficTown {
 // test, as in ours.
 class BareTraffic {
  public:
-  explicit BareTraffic(int n) : world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+  explicit BareTraffic(const TrafficLayout& l) : world_(&dispatcher_, &broadphase_, &solver_, &config_) {
     world_.setGravity(btVector3(0, -9.81f, 0));
-    road_ = std::make_unique<btBoxShape>(btVector3(kArea / 2, 0.5f, kArea / 2));
+    road_ = std::make_unique<btBoxShape>(bt(l.roadSize() * 0.5f));
     roadObject_.setCollisionShape(road_.get());
     btTransform x;
     x.setIdentity();
@@ -526,12 +539,12 @@ class BareTraffic {
     carShape_.addChildShape(child, box_.get());
     btVector3 inertia;
     carShape_.calculateLocalInertia(kTrafficMass, inertia);
-    cars_.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
+    cars_.resize(static_cast<size_t>(l.cars));
+    for (int i = 0; i < l.cars; ++i) {
       Car& c = cars_[static_cast<size_t>(i)];
-      c.track.set(lanePath(i % kLanes), true);
-      c.distance = carStartDistance(i, n);
-      c.target = carTargetSpeed(i);
+      c.track.set(l.path(i), true);
+      c.distance = l.startDistance(i);
+      c.target = l.targetSpeed(i);
       btRigidBody::btRigidBodyConstructionInfo info(kTrafficMass, nullptr, &carShape_, inertia);
       const StartPose pose = startPose(c.track, c.distance);
       const engine::Quat& q = pose.rotation;
@@ -567,7 +580,7 @@ class BareTraffic {
     return b;
   }
 
-  long long touching = 0;
+  long long touching = 0, rayCount = 0, hitCount = 0;
 
  private:
   // The model's figures, as a traffic car's defaults.
@@ -611,6 +624,8 @@ class BareTraffic {
       Hits hits;
       const btVector3 from = bt(origin), to = bt(origin + dirs[r] * kLookAhead);
       world_.rayTest(from, to, hits);
+      ++rayCount;
+      hitCount += hits.objects.size();  // other cars: the road lies below the rays
       for (int h = 0; h < hits.objects.size(); ++h) {
         const btCollisionObject* o = hits.objects[h];
         if (o == c.body.get() || o->getUserIndex() < 0) continue;  // itself, the road
@@ -655,30 +670,44 @@ class BareTraffic {
   std::vector<Car> cars_;
 };
 
-// BM_TrafficPackageStep/N: one fixed step (the cars' rays and moves, then the
-// world's step). Goal: under 0.2 ms with 60 cars. The counter braking is how
-// many cars slow for one ahead, on average.
+// BM_TrafficPackageStep/N/B: one fixed step of N cars on B blocks (the
+// cars' rays and moves, then the world's step). Goal: under 0.2 ms with 60
+// cars. /300/1 crowds five times as many cars onto the same lanes, so each
+// ray meets more cars (the counter hits_per_car of the comparison below);
+// /300/5 keeps the crowd of /60/1 on five blocks, so its step should take
+// five times as long as that one's. The counter braking is how many cars
+// slow for one ahead, on average.
 void BM_TrafficPackageStep(benchmark::State& state) {
-  TrafficTown town(static_cast<int>(state.range(0)));
+  const TrafficLayout layout{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  TrafficTown town(layout);
   long long braking = 0;
   for (auto _ : state) {
     town.step();
     braking += town.braking();
   }
-  state.counters["cars"] = static_cast<double>(state.range(0));
   if (state.iterations() > 0)
     state.counters["braking"] = static_cast<double>(braking) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_TrafficPackageStep)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
+// The traffic changes as it runs (faster cars catch up with slower ones and
+// queue behind them), so every run takes the same steps.
+constexpr int kTrafficSteps = 2000;
+BENCHMARK(BM_TrafficPackageStep)
+    ->Args({60, 1})
+    ->Args({300, 1})
+    ->Args({300, 5})
+    ->Iterations(kTrafficSteps)
+    ->Unit(benchmark::kMicrosecond);
 
-// BM_TrafficPackageVersusBareBullet/N: the package's step and the same cars
+// BM_TrafficPackageVersusBareBullet/N/B: the package's step and the same cars
 // in the bare world, taken in turn; the counter ratio is ours over the bare
-// one. Goal: under 1.1 at both sizes. braking_ours and braking_bare show both
-// see the same traffic.
+// one. Goal: under 1.1 at 60 and 300 cars. braking_ours and braking_bare
+// show both see the same traffic; rays_per_car and hits_per_car are the bare
+// world's casts and what they met.
 void BM_TrafficPackageVersusBareBullet(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  TrafficTown town(n);
-  BareTraffic bare(n);
+  const TrafficLayout layout{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  TrafficTown town(layout);
+  BareTraffic bare(layout);
+  const long long raysBefore = bare.rayCount, hitsBefore = bare.hitCount;
   double ours = 0, theirs = 0;
   long long brakingOurs = 0, brakingBare = 0;
   for (auto _ : state) {
@@ -694,14 +723,21 @@ void BM_TrafficPackageVersusBareBullet(benchmark::State& state) {
   }
   if (state.iterations() == 0 || theirs <= 0) return;
   const double k = static_cast<double>(state.iterations());
+  const double carSteps = k * static_cast<double>(layout.cars);
   state.counters["ours_us"] = ours / k;
   state.counters["bare_us"] = theirs / k;
   state.counters["ratio"] = ours / theirs;
   state.counters["braking_ours"] = static_cast<double>(brakingOurs) / k;
   state.counters["braking_bare"] = static_cast<double>(brakingBare) / k;
-
+  state.counters["rays_per_car"] = static_cast<double>(bare.rayCount - raysBefore) / carSteps;
+  state.counters["hits_per_car"] = static_cast<double>(bare.hitCount - hitsBefore) / carSteps;
 }
-BENCHMARK(BM_TrafficPackageVersusBareBullet)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrafficPackageVersusBareBullet)
+    ->Args({60, 1})
+    ->Args({300, 1})
+    ->Args({300, 5})
+    ->Iterations(kTrafficSteps)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

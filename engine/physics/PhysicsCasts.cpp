@@ -120,24 +120,45 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     // (a road); the GJK cast is exact enough for wheels standing on them.
     m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
+  // Boxes, and bodies made of a few boxes, are tested here, exactly: the
+  // general convex ray test misses and lands centimetres off on large boxes
+  // such as roads, and costs far more.
   bool needsCollision(btBroadphaseProxy* p) const override {
     if (!filter.acceptsObject(p)) return false;
     const auto* co = static_cast<const btCollisionObject*>(p->m_clientObject);
-    if (co->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
-    // Boxes are tested here, exactly: the general convex ray test misses and
-    // lands centimetres off on large boxes such as roads.
-    ColliderSlot* s = world.colliderAt(co, -1);
-    if (!s || !filter.accepts(*s)) return s == nullptr;
-    const auto* box = static_cast<const btBoxShape*>(co->getCollisionShape());
-    const btVector3 half = box->getHalfExtentsWithMargin();
-    const btTransform& t = co->getWorldTransform();
+    const btCollisionShape* shape = co->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      ColliderSlot* s = world.colliderAt(co, -1);
+      if (!s || !filter.accepts(*s)) return s == nullptr;
+      testBox(*s, *static_cast<const btBoxShape*>(shape), co->getWorldTransform(), co);
+      return false;
+    }
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return true;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    const int n = compound->getNumChildShapes();
+    if (n > kExactChildren) return true;
+    for (int i = 0; i < n; ++i)
+      if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+    for (int i = 0; i < n; ++i) {
+      ColliderSlot* s = world.colliderAt(co, i);
+      if (!s || !filter.accepts(*s)) continue;
+      testBox(*s, *static_cast<const btBoxShape*>(compound->getChildShape(i)),
+              co->getWorldTransform() * compound->getChildTransform(i), co);
+    }
+    return false;
+  }
+  // Bodies of more children than this go through Bullet's tree of them.
+  static constexpr int kExactChildren = 8;
+  // The ray against one box at pose `t`; a ray that starts inside does not hit it.
+  void testBox(ColliderSlot& s, const btBoxShape& box, const btTransform& t, const btCollisionObject* co) const {
+    const btVector3 half = box.getHalfExtentsWithMargin();
     const btVector3 a = t.invXform(from), d = t.invXform(to) - a;
     btScalar enter = 0, exit = 1;
     int axis = -1;
     btScalar sign = 0;
     for (int i = 0; i < 3; ++i) {
       if (std::fabs(d[i]) < btScalar(1e-12)) {
-        if (a[i] < -half[i] || a[i] > half[i]) return false;
+        if (a[i] < -half[i] || a[i] > half[i]) return;
         continue;
       }
       btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
@@ -149,14 +170,14 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
         sign = faceSign;
       }
       exit = std::min(exit, t1);
-      if (enter > exit) return false;
+      if (enter > exit) return;
     }
-    if (axis < 0) return false;  // starts inside: a ray does not hit what it starts in
-    if (!collector.all && enter >= m_closestHitFraction) return false;
+    if (axis < 0) return;  // starts inside: a ray does not hit what it starts in
+    if (!collector.all && enter >= m_closestHitFraction) return;
     btVector3 n(0, 0, 0);
     n[axis] = sign;
     CastHit h;
-    h.slot = s;
+    h.slot = &s;
     h.fraction = enter;
     h.normal = t.getBasis() * n;
     auto& self = const_cast<RayCallback&>(*this);
@@ -165,7 +186,6 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
       self.m_collisionObject = co;
       self.m_closestHitFraction = collector.best.fraction;
     }
-    return false;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     ColliderSlot* s = slotHit(world, r, r.m_collisionObject);

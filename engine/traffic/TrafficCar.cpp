@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -13,9 +14,22 @@ namespace engine {
 namespace {
 
 bool markedCrossing(const GameObject* o) {
+  static const std::string kCrossing = "cross_people", kCrossingToo = "cross_people2";
   for (int up = 0; o && up < 2; ++up, o = o->parent())
-    if (o->compareTag("cross_people") || o->compareTag("cross_people2")) return true;
+    if (o->compareTag(kCrossing) || o->compareTag(kCrossingToo)) return true;
   return false;
+}
+
+// The component getComponent<T> finds on `self`'s object, kept in `h` while
+// it lasts: components are only ever added after the others, so the first
+// live one of a type stays the first until it is destroyed (or asked to be,
+// when the search is made again).
+template <class T>
+T* own(const Component& self, Handle<T>& h) {
+  if (T* t = h.get(); t && !t->destroyRequested()) return t;
+  T* t = self.getComponent<T>();
+  h = t;
+  return t;
 }
 
 Vec3 flat(const Vec3& v) {
@@ -34,9 +48,9 @@ float TrafficCarController::allowedSpeed(float distance, float aheadSpeed) const
 
 float TrafficCarController::speedNow() const {
   if (!isActiveAndEnabled()) return 0;
-  const auto* mover = getComponent<TrafficCarMover>();
+  const auto* mover = own(*this, mover_);
   if (!mover || !mover->isActiveAndEnabled()) return 0;
-  if (const auto* body = getComponent<Rigidbody>(); body && body->isKinematic()) return 0;
+  if (const auto* body = own(*this, body_); body && body->isKinematic()) return 0;
   return currentMoveSpeed;
 }
 
@@ -44,14 +58,14 @@ void TrafficCarController::fixedUpdate() {
   const float dt = engine().time().fixedDeltaTime();
   Transform& t = transform();
   const GameObject& self = gameObject();
-  const Rigidbody* ownBody = getComponent<Rigidbody>();
+  const Rigidbody* ownBody = own(*this, body_);
   const Vec3 fwd = flat(t.forward());
   const Vec3 origin = t.position() + Vec3(0, rayHeight, 0) + fwd * frontOffset;
 
   // The rays: straight ahead, and toward where the lane goes if it bends.
   Vec3 dirs[2] = {fwd, fwd};
   int rays = 1;
-  if (const auto* mover = getComponent<TrafficCarMover>(); mover && !mover->track().empty()) {
+  if (const auto* mover = own(*this, mover_); mover && !mover->track().empty()) {
     const Vec3 to = mover->pointAhead(frontOffset + lookAhead * 0.6f) + Vec3(0, rayHeight, 0) - origin;
     const Vec3 d = flat(to);
     if (glm::dot(d, fwd) < 0.9986f && glm::dot(d, fwd) > 0) dirs[rays++] = d;  // more than about 3 degrees off
@@ -129,9 +143,9 @@ void TrafficCarMover::start() {
 void TrafficCarMover::fixedUpdate() {
   syncTrack();
   if (track_.empty()) return;
-  auto* body = getComponent<Rigidbody>();
+  auto* body = own(*this, body_);
   if (body && body->isKinematic()) return;  // held: the car stands where it is
-  const auto* ai = getComponent<TrafficCarController>();
+  const auto* ai = own(*this, controller_);
   const float dt = engine().time().fixedDeltaTime();
   const float v = ai && ai->isActiveAndEnabled() ? std::max(0.0f, ai->currentMoveSpeed) : 0.0f;
   float next = distance + v * dt;

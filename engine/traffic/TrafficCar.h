@@ -17,6 +17,7 @@
 namespace engine {
 
 class GameObject;
+class Rigidbody;
 class TrafficCarMover;
 
 // A mark that traffic stops before while it is enabled on an active object.
@@ -53,6 +54,11 @@ class TrafficCarController : public Component {
   float allowedSpeed(float distance, float aheadSpeed) const;
   // The car's speed as others see it: 0 while its body is held.
   float speedNow() const;
+
+ private:
+  // The object's body and mover, as getComponent finds them (see TrafficCar.cpp).
+  mutable Handle<Rigidbody> body_;
+  mutable Handle<TrafficCarMover> mover_;
 };
 
 class TrafficCarMover : public Component {
@@ -75,6 +81,8 @@ class TrafficCarMover : public Component {
  private:
   void syncTrack() const;
   mutable PathTrack track_;
+  Handle<Rigidbody> body_;  // as the controller's
+  Handle<TrafficCarController> controller_;
   float wheelAngle_ = 0;
 };
 

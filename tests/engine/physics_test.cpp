@@ -512,6 +512,39 @@ TEST_F(PhysicsCasts, HitsChildColliderOfBody) {
   EXPECT_EQ(hit->gameObject->name(), "Cabin");
 }
 
+TEST_F(PhysicsCasts, RaysOnBodiesOfBoxesAreExact) {
+  // A turned body of two boxes, one behind the other along its own axis; rays
+  // along that axis, off its centre line, meet the near box's face and then
+  // the far one's, each at its exact distance, facing back along the ray.
+  Engine e;
+  registerPhysicsTypes(e.registry());
+  PhysicsWorld& world = PhysicsWorld::install(e);
+  GameObject* car = e.createObject("Car");
+  car->transform().setLocalPosition({3, 0.5f, 10});
+  car->transform().setEulerAngles({0, 30, 0});
+  kinematic(car);
+  GameObject* front = boxObject(e, "Front", {0, 0, -1}, Vec3(1), false, car);
+  GameObject* back = boxObject(e, "Back", {0, 0, 1}, Vec3(1), false, car);
+  back->setLayer(5);
+  const Vec3 ahead = car->transform().forward(), side = car->transform().right();
+  for (const float off : {0.0f, 0.3f, -0.45f}) {
+    const Vec3 from = car->transform().position() - ahead * 20.0f + side * off + Vec3(0, off / 2, 0);
+    const auto all = world.raycastAll(from, ahead, 40);
+    ASSERT_EQ(all.size(), 2u) << off;
+    EXPECT_EQ(all[0].gameObject, front);
+    EXPECT_NEAR(all[0].distance, 18.5f, 1e-4f) << off;
+    EXPECT_NEAR(glm::dot(all[0].normal, ahead), -1.0f, 1e-5f);
+    EXPECT_EQ(all[1].gameObject, back);
+    EXPECT_NEAR(all[1].distance, 20.5f, 1e-4f) << off;
+    const auto first = world.raycast(from, ahead, 40, ~(1 << 0));
+    ASSERT_TRUE(first) << "the mask leaves the far box on layer 5";
+    EXPECT_EQ(first->gameObject, back);
+    EXPECT_NEAR(first->distance, 20.5f, 1e-4f);
+  }
+  EXPECT_FALSE(world.raycast(car->transform().position() - ahead * 20.0f + side * 0.51f, ahead, 40))
+      << "beside the boxes";
+}
+
 TEST_F(PhysicsCasts, ARayDoesNotHitWhatItStartsIn) {
   // A sphere, a capsule and a box, on their own and as children of a body;
   // a ray from inside each meets only the wall behind it.
