@@ -1,9 +1,11 @@
 // Drawing headless in software, every frame drawn off screen as the window
 // draws it: lesson 12 in scene 4 with the car driving ahead, classic parking
 // level 12, and the menu with
-// its showroom car, each at 1280 x 720 and 1920 x 1080. The clock stops only
+// its showroom car, each at 1280 x 720 and 1920 x 1080, and the busiest lessons
+// (their traffic, walkers and lights running) at High. The clock stops only
 // once the last frame has been drawn (read back), so queued frames are not
-// counted. Reports frames per second, draw calls per frame, the process's peak
+// counted. Reports frames per second, draw calls per frame (the interface's among
+// them, and the draws it would take at one picture a draw), the process's peak
 // resident memory, and the ratio of a frame's time to that of its GL calls issued
 // alone (RenderSystem::timeFrameAlone, a bare program's work in the same context);
 // the goals are at least 60 frames per second at 1280 x 720, a ratio under 1.5,
@@ -42,18 +44,22 @@ void drawFrames(benchmark::State& state, engine::Engine& e, int width, int heigh
     e.frame(16667);
   }
   renderer->readFrame();
-  long long drawCalls = 0, frames = 0;
+  long long drawCalls = 0, uiDrawCalls = 0, uiPictureRuns = 0, frames = 0;
   const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) {
     engine::Screen::setResolution(width, height, false);
     e.frame(16667);
     drawCalls += renderer->lastFrame().drawCalls;
+    uiDrawCalls += renderer->lastFrame().interfaceDrawCalls;
+    uiPictureRuns += renderer->lastFrame().interfacePictureRuns;
     ++frames;
   }
   renderer->readFrame();  // waits until every frame asked for is drawn
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   state.counters["fps"] = static_cast<double>(frames) / seconds;
   state.counters["draw_calls"] = static_cast<double>(drawCalls) / static_cast<double>(frames);
+  state.counters["ui_draw_calls"] = static_cast<double>(uiDrawCalls) / static_cast<double>(frames);
+  state.counters["ui_draws_a_picture_each"] = static_cast<double>(uiPictureRuns) / static_cast<double>(frames);
   state.counters["static_batches"] = renderer->lastFrame().staticBatches;
   state.counters["peak_mb"] = residentMb();
   // The same frame's GL calls alone, as a bare program would issue them: the ratio
@@ -80,6 +86,23 @@ void BM_LessonDrawn(benchmark::State& state) {
 BENCHMARK(BM_LessonDrawn)->Args({1280, 720, 2})->Args({1920, 1080, 2})->Args({1280, 720, 0})->Args({1280, 720, 3})
     ->Args({1280, 720, 4})->Iterations(120)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The busiest lessons at High, standing at their spawn with the engine on while
+// their road users go on: the signal with its traffic (3), the crossing with its
+// walkers and lights (24), the signal with traffic in the last test (29).
+void BM_BusiestLessonDrawn(benchmark::State& state) {
+  game::resetStatics();
+  engine::Engine e;
+  bench::startLesson(e, "bench_render_busy", static_cast<int>(state.range(0)));
+  engine::QualitySettings::setLevel(2);
+  engine::Input* input = e.subsystem<engine::Input>();
+  input->pressKey("E");
+  e.frame(16667);
+  input->releaseKey("E");
+  drawFrames(state, e, 1280, 720);
+}
+BENCHMARK(BM_BusiestLessonDrawn)->Arg(3)->Arg(24)->Arg(29)->Iterations(120)->Repetitions(3)
+    ->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Classic parking level 12 drawn at High with its cones, parked cars, guide
 // marks and arrow, the car driving ahead.

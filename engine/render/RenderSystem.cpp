@@ -91,14 +91,17 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aUnit;
+layout(location = 4) in float aBias;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
 flat out int vUnit;
+flat out float vBias;
 void main() {
   vUv = aUv;
   vColor = aColor;
   vUnit = int(aUnit);
+  vBias = aBias;
   gl_Position = uViewProj * vec4(aPos, 1.0);
 })";
 
@@ -110,11 +113,12 @@ constexpr int kFlatUnitCounts[] = {1, 2, 4, 8};
 constexpr int kFlatUnits = 8;
 
 std::string flatFragmentShader(int units) {
-  std::string s = "#version 300 es\nprecision mediump float;\nin vec2 vUv;\nin vec4 vColor;\nflat in int vUnit;\n";
+  std::string s =
+      "#version 300 es\nprecision mediump float;\nin vec2 vUv;\nin vec4 vColor;\nflat in int vUnit;\nflat in float vBias;\n";
   s += "uniform sampler2D uTex[" + std::to_string(units) + "];\nout vec4 oColor;\nvec4 picture() {\n";
   for (int i = 0; i + 1 < units; ++i)
-    s += "  if (vUnit == " + std::to_string(i) + ") return texture(uTex[" + std::to_string(i) + "], vUv);\n";
-  s += "  return texture(uTex[" + std::to_string(units - 1) + "], vUv);\n}\n";
+    s += "  if (vUnit == " + std::to_string(i) + ") return texture(uTex[" + std::to_string(i) + "], vUv, vBias);\n";
+  s += "  return texture(uTex[" + std::to_string(units - 1) + "], vUv, vBias);\n}\n";
   s += "void main() { oColor = picture() * vColor; }\n";
   return s;
 }
@@ -124,7 +128,27 @@ struct FlatVertex {
   Vec2 uv;
   Vec4 color;
   float unit = 0;  // the texture unit of its picture
+  float bias = 0;  // added to the level of detail: kSharpBias reads the full-size picture only
 };
+
+// Far enough below any level of detail that a sample reads the picture's full
+// size, magnified or not: glyphs, baked without smaller levels, stay as sharp.
+constexpr float kSharpBias = -16;
+
+// Sets up the flat vertex attributes of the buffer bound to GL_ARRAY_BUFFER.
+void flatAttributes() {
+  const GLsizei stride = sizeof(FlatVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, color)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, unit)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, bias)));
+}
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -273,6 +297,102 @@ bool underRigidbody(const GameObject& o) {
 
 std::size_t hashMix(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
 
+// Pictures packed side by side into a few large textures (pages), so that
+// quads of different pictures can go in one draw. Each picture sits in a block
+// whose edges repeat its border pixels kGutter deep, and whose place and size
+// are multiples of kAlign: each smaller level of a page, down to kLevels, is
+// made block by block from that block's own pixels, so a sample near a
+// picture's edge reads what the picture alone, clamped at its edges, would.
+// Blocks go in rows (shelves) filled left to right, a new page when one is full.
+class Atlas {
+ public:
+  static constexpr int kPage = 2048, kGutter = 8, kAlign = 16, kLevels = 4;
+  struct Place {
+    GLuint texture = 0;
+    Vec4 uv;  // u0, v0, u1, v1 of the picture's pixels
+  };
+
+  // Places a w x h picture (RGBA rows, the first at v 0) and uploads it with
+  // its smaller levels. False when it is larger than a page.
+  bool add(int w, int h, const std::uint8_t* rgba, Place& at) {
+    const int bw = alignUp(w + 2 * kGutter), bh = alignUp(h + 2 * kGutter);
+    if (w <= 0 || h <= 0 || bw > kPage || bh > kPage) return false;
+    if (pages_.empty() || !fits(pages_.back(), bw, bh)) pages_.push_back(newPage());
+    Page& p = pages_.back();
+    if (p.shelfX + bw > kPage) {
+      p.shelfY += p.shelfHeight;
+      p.shelfX = p.shelfHeight = 0;
+    }
+    const int x = p.shelfX, y = p.shelfY;
+    p.shelfX += bw;
+    p.shelfHeight = std::max(p.shelfHeight, bh);
+
+    std::vector<std::uint8_t> level(static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4);
+    for (int by = 0; by < bh; ++by) {
+      const int sy = std::clamp(by - kGutter, 0, h - 1);
+      for (int bx = 0; bx < bw; ++bx) {
+        const int sx = std::clamp(bx - kGutter, 0, w - 1);
+        std::memcpy(&level[(static_cast<size_t>(by) * bw + bx) * 4], rgba + (static_cast<size_t>(sy) * w + sx) * 4, 4);
+      }
+    }
+    glBindTexture(GL_TEXTURE_2D, p.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    int lw = bw, lh = bh;
+    for (int l = 0;; ++l) {
+      glTexSubImage2D(GL_TEXTURE_2D, l, x >> l, y >> l, lw, lh, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+      if (l == kLevels) break;
+      // The next level: each pixel the mean of the four it covers.
+      const int nw = lw / 2, nh = lh / 2;
+      std::vector<std::uint8_t> next(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+      for (int ny = 0; ny < nh; ++ny)
+        for (int nx = 0; nx < nw; ++nx)
+          for (int c = 0; c < 4; ++c) {
+            auto px = [&](int xx, int yy) { return level[(static_cast<size_t>(yy) * lw + xx) * 4 + c]; };
+            const int sum = px(2 * nx, 2 * ny) + px(2 * nx + 1, 2 * ny) + px(2 * nx, 2 * ny + 1) + px(2 * nx + 1, 2 * ny + 1);
+            next[(static_cast<size_t>(ny) * nw + nx) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+          }
+      level = std::move(next);
+      lw = nw;
+      lh = nh;
+    }
+    const float k = 1.0f / kPage;
+    at.texture = p.id;
+    at.uv = {(x + kGutter) * k, (y + kGutter) * k, (x + kGutter + w) * k, (y + kGutter + h) * k};
+    return true;
+  }
+
+  int pages() const { return static_cast<int>(pages_.size()); }
+
+  void release() {
+    for (const Page& p : pages_) glDeleteTextures(1, &p.id);
+    pages_.clear();
+  }
+
+ private:
+  struct Page {
+    GLuint id = 0;
+    int shelfX = 0, shelfY = 0, shelfHeight = 0;
+  };
+  static int alignUp(int v) { return (v + kAlign - 1) / kAlign * kAlign; }
+  static bool fits(const Page& p, int bw, int bh) {
+    const int y = p.shelfX + bw > kPage ? p.shelfY + p.shelfHeight : p.shelfY;
+    return y + bh <= kPage;
+  }
+  static Page newPage() {
+    Page p;
+    glGenTextures(1, &p.id);
+    glBindTexture(GL_TEXTURE_2D, p.id);
+    glTexStorage2D(GL_TEXTURE_2D, kLevels + 1, GL_RGBA8, kPage, kPage);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kLevels);
+    return p;
+  }
+  std::vector<Page> pages_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -417,15 +537,7 @@ struct RenderSystem::Impl {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(recordedFlat.size() * sizeof(FlatVertex)),
                  recordedFlat.data(), GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(FlatVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, unit)));
+    flatAttributes();
     glFinish();
     const auto started = std::chrono::steady_clock::now();
     for (int t = 0; t < times; ++t) {
@@ -504,15 +616,7 @@ struct RenderSystem::Impl {
     glBindVertexArray(flatVao);
     glGenBuffers(1, &flatVbo);
     glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
-    const GLsizei stride = sizeof(FlatVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FlatVertex, unit)));
+    flatAttributes();
     glBindVertexArray(0);
     ready = true;
   }
@@ -545,6 +649,10 @@ struct RenderSystem::Impl {
     screen.release();
     GLuint ts[] = {white, fontTexture};
     glDeleteTextures(2, ts);
+    fontTexture = 0;
+    atlas.release();
+    sprites.clear();
+    atlasReady = false;
     glDeleteBuffers(1, &flatVbo);
     glDeleteVertexArrays(1, &flatVao);
     glDeleteProgram(meshProgram);
@@ -733,10 +841,10 @@ struct RenderSystem::Impl {
     glBindVertexArray(0);
   }
 
-  void flatQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 colour, Vec4 uv = {0, 0, 1, 1}) {
+  void flatQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 colour, Vec4 uv = {0, 0, 1, 1}, float bias = 0) {
     // a b c d: bottom-left, bottom-right, top-right, top-left
-    const FlatVertex va{a, {uv.x, uv.y}, colour, flatUnit}, vb{b, {uv.z, uv.y}, colour, flatUnit},
-        vc{c, {uv.z, uv.w}, colour, flatUnit}, vd{d, {uv.x, uv.w}, colour, flatUnit};
+    const FlatVertex va{a, {uv.x, uv.y}, colour, flatUnit, bias}, vb{b, {uv.z, uv.y}, colour, flatUnit, bias},
+        vc{c, {uv.z, uv.w}, colour, flatUnit, bias}, vd{d, {uv.x, uv.w}, colour, flatUnit, bias};
     flat.insert(flat.end(), {va, vb, vc, va, vc, vd});
   }
 
@@ -1027,17 +1135,101 @@ struct RenderSystem::Impl {
     int screenW, screenH;
   };
 
+  // The interface's pictures, the font's glyphs and plain white share the
+  // atlas's pages, so that the interface goes in a draw per page and clip.
+  // Textures the program draws into or changes (the library's: a camera's
+  // target, a canvas painted at run time) stay their own.
+  struct Sprite {
+    GLuint tex = 0;
+    Vec4 uv{0, 0, 1, 1};   // the picture's part of its texture
+    float bias = 0;
+    bool picture = false;  // false: no picture of that name, drawn white
+    Slice look;            // in nine parts or fitted
+  };
+  Atlas atlas;
+  std::string atlasFolder;  // the pictures folder the atlas holds pictures of
+  bool atlasReady = false;
+  std::unordered_map<std::string, Sprite> sprites;  // in the atlas, or known to have no picture
+  Sprite whiteSprite, fontSprite, ownSprite;
+
+  void ensureAtlas() {
+    if (atlasReady && atlasFolder == TextureLibrary::pictureFolder()) return;
+    atlas.release();
+    sprites.clear();
+    atlasFolder = TextureLibrary::pictureFolder();
+    const Font& f = Font::get();
+    Atlas::Place at;
+    // The glyphs first, while the first page is empty: a block of its size fits.
+    if (!atlas.add(f.atlasSize(), f.atlasSize(), f.atlas().data(), at)) throw GlError("the font does not fit a page");
+    fontSprite = {at.texture, at.uv, kSharpBias, true, {}};
+    const std::vector<std::uint8_t> px(16 * 16 * 4, 255);
+    atlas.add(16, 16, px.data(), at);
+    // Every corner at the middle of the white block: one colour, however drawn.
+    const Vec2 mid{(at.uv.x + at.uv.z) * 0.5f, (at.uv.y + at.uv.w) * 0.5f};
+    whiteSprite = {at.texture, {mid.x, mid.y, mid.x, mid.y}, 0, false, {}};
+    atlasReady = true;
+  }
+
+  const Sprite& uiSprite(const std::string& name) {
+    ensureAtlas();
+    if (name.empty()) return whiteSprite;
+    if (std::shared_ptr<Texture> t = TextureLibrary::find(name); t && t->width() > 0 && t->height() > 0) {
+      ownSprite = {texture(name), {0, 0, 1, 1}, 0, true, {}};
+      return ownSprite;
+    }
+    if (auto it = sprites.find(name); it != sprites.end()) return it->second;
+    Texture built;
+    std::shared_ptr<Texture> pic;
+    const Texture* source = nullptr;
+    if (proceduralTexture(name, built)) source = &built;
+    else if (pic = TextureLibrary::picture(name); pic && pic->width() > 0 && pic->height() > 0) source = pic.get();
+    if (!source) return sprites[name] = whiteSprite;
+    const Texture& src = *source;  // reading does not change it
+    const Slice look{src.slice, src.width(), src.height(), src.fit};
+    if (Atlas::Place at; atlas.add(src.width(), src.height(), src.pixels().data(), at))
+      return sprites[name] = {at.texture, at.uv, 0, true, look};
+    // Larger than a page: a texture of its own, for this scene.
+    ownSprite = {texture(name), {0, 0, 1, 1}, 0, true, look};
+    return ownSprite;
+  }
+
+  // What the interface draws turns about a point (a rectangle's "rotation").
+  struct Turn {
+    bool on = false;
+    Vec2 centre{0};
+    float cosine = 1, sine = 0;
+    Vec3 at(float x, float y) const {
+      if (!on) return {x, y, 0};
+      const float dx = x - centre.x, dy = y - centre.y;
+      return {centre.x + dx * cosine - dy * sine, centre.y + dx * sine + dy * cosine, 0};
+    }
+  } turn;
+
+  // Interface quads of one picture after another, as a draw each would have
+  // drawn them (the statistics' count to compare with).
+  GLuint runTex = 0;
+  Vec4 runUv{-1};
+
   // Draws in canvas units; `clip` in canvas units (x, y, w, h), w < 0 for none.
-  void uiRect(const UiContext& ui, Vec4 r, Vec4 colour, GLuint tex, Vec4 uv = {0, 0, 1, 1}) {
+  void uiRect(const UiContext& ui, Vec4 r, Vec4 colour, const Sprite& s, Vec4 uv = {0, 0, 1, 1}) {
     if (colour.a <= 0.001f || r.z <= 0 || r.w <= 0) return;
-    useFlatTexture(ui.proj, tex, 1);
-    flatQuad({r.x, r.y, 0}, {r.x + r.z, r.y, 0}, {r.x + r.z, r.y + r.w, 0}, {r.x, r.y + r.w, 0}, colour, uv);
+    useFlatTexture(ui.proj, s.tex, 1);
+    if (s.tex != runTex || s.uv != runUv) {
+      ++stats.interfacePictureRuns;
+      runTex = s.tex;
+      runUv = s.uv;
+    }
+    const float du = s.uv.z - s.uv.x, dv = s.uv.w - s.uv.y;
+    const Vec4 part{s.uv.x + uv.x * du, s.uv.y + uv.y * dv, s.uv.x + uv.z * du, s.uv.y + uv.w * dv};
+    flatQuad(turn.at(r.x, r.y), turn.at(r.x + r.z, r.y), turn.at(r.x + r.z, r.y + r.w), turn.at(r.x, r.y + r.w), colour,
+             part, s.bias);
   }
 
   // A picture in nine parts: its corners keep their size, its edges stretch
   // along and its middle both ways; on a rectangle too small for the corners
   // they shrink together.
-  void uiSliced(const UiContext& ui, Vec4 r, Vec4 colour, GLuint tex, const Slice& sl) {
+  void uiSliced(const UiContext& ui, Vec4 r, Vec4 colour, const Sprite& tex) {
+    const Slice& sl = tex.look;
     if (r.z <= 0 || r.w <= 0) return;
     const float b = static_cast<float>(sl.border);
     const float k = std::min({1.0f, r.z * 0.5f / b, r.w * 0.5f / b});
@@ -1052,6 +1244,7 @@ struct RenderSystem::Impl {
 
   void setClip(const UiContext& ui, Vec4 clip) {
     flushFlat(ui.proj);
+    runTex = 0;
     if (clip.z < 0) {
       glScissor(0, 0, ui.screenW, ui.screenH);
       return;
@@ -1089,7 +1282,7 @@ struct RenderSystem::Impl {
       for (const auto& ln : lines) {
         const float x0 = centred ? r.x + (r.z - ln.width) * 0.5f : r.x + 4;
         for (const Font::Glyph& g : ln.glyphs)
-          uiRect(ui, {x0 + g.rect.x + shift.x, baseline + g.rect.y + shift.y, g.rect.z, g.rect.w}, c, font(), g.uv);
+          uiRect(ui, {x0 + g.rect.x + shift.x, baseline + g.rect.y + shift.y, g.rect.z, g.rect.w}, c, fontSprite, g.uv);
         baseline -= lh;
       }
     }
@@ -1117,8 +1310,12 @@ struct RenderSystem::Impl {
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, w, h);
     textSlots.clear();
+    ensureAtlas();
+    runTex = 0;
+    const int drawsBefore = stats.drawCalls;
     for (auto& [order, canvas] : canvases) drawUiTree(ui, canvas->gameObject(), 1.0f, {0, 0, -1, -1}, nullptr);
     flushFlat(ui.proj);
+    stats.interfaceDrawCalls = stats.drawCalls - drawsBefore;
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
@@ -1179,17 +1376,26 @@ struct RenderSystem::Impl {
     const Toggle* toggle = o.getComponent<Toggle>();
     if (toggle && !toggle->enabled()) toggle = nullptr;
     bool iconToggle = false;
+    // What this rectangle draws turns with it; what lies under it does not.
+    turn.on = own && own->rotation() != 0;
+    if (turn.on) {
+      const float a = glm::radians(own->rotation());
+      turn.centre = {r.x + r.z * 0.5f, r.y + r.w * 0.5f};
+      turn.cosine = std::cos(a);
+      turn.sine = std::sin(a);
+    }
     if (auto* img = o.getComponent<Image>(); img && img->enabled() && own) {
       const float fill = img->fillAmount();
-      GLuint tex = texture(img->sprite());
-      if (auto sl = slices.find(img->sprite()); toggle && sl != slices.end() && sl->second.fit) {
+      Sprite tex = uiSprite(img->sprite());
+      if (toggle && tex.look.fit) {
         iconToggle = true;
-        if (!toggle->isOn()) {
-          const GLuint box = texture("check_box");
-          if (box != white) tex = box;
+        if (const Sprite& box = uiSprite("check_box"); !toggle->isOn() && box.picture) {
+          const Slice look = tex.look;  // drawn in the icon's place
+          tex = box;
+          tex.look = look;
         }
       }
-      if (tex == white && !img->sprite().empty()) {
+      if (!tex.picture && !img->sprite().empty()) {
         placeholder("\"" + img->sprite() + "\" (first at " + o.path() + ")");
         // A picture the content names but does not ship: a plate in the style
         // of what it is called (buttons, panels, bars); an icon also shows its name.
@@ -1209,7 +1415,7 @@ struct RenderSystem::Impl {
                          : Vec4(0.18f, 0.2f, 0.26f, 0.9f);
         }
         tint.a *= alpha;
-        uiRect(ui, {r.x, r.y, r.z * fill, r.w}, tint, panel ? white : texture("builtin:plate"), {0, 0, fill, 1});
+        uiRect(ui, {r.x, r.y, r.z * fill, r.w}, tint, panel ? whiteSprite : uiSprite("builtin:plate"), {0, 0, fill, 1});
         if (!button && !panel && !bar) {
           std::string label = img->sprite();
           for (char& ch : label) ch = ch == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -1219,56 +1425,58 @@ struct RenderSystem::Impl {
         // No picture and no colour chosen: a plain plate, named after its object
         // when nothing else labels it (an unfinished control still reads as one).
         if (!hasText(o)) placeholder("the image of " + o.path());
-        uiRect(ui, {r.x, r.y, r.z * fill, r.w}, {0.18f, 0.2f, 0.26f, 0.8f * alpha}, texture("builtin:plate"), {0, 0, fill, 1});
+        uiRect(ui, {r.x, r.y, r.z * fill, r.w}, {0.18f, 0.2f, 0.26f, 0.8f * alpha}, uiSprite("builtin:plate"),
+               {0, 0, fill, 1});
         if (!hasText(o)) uiText(ui, spacedName(o.name()), static_cast<int>(std::clamp(r.w * 0.16f, 10.0f, 32.0f)), r,
                                 {1, 1, 1, alpha}, true);
-      } else if (auto sl = slices.find(img->sprite()); sl != slices.end() && sl->second.fit) {
+      } else if (tex.look.fit) {
         // As large as fits, centred; the fill still runs from the left.
-        const float k = std::min(r.z / static_cast<float>(sl->second.width), r.w / static_cast<float>(sl->second.height));
-        const float w = sl->second.width * k, h = sl->second.height * k;
+        const float k = std::min(r.z / static_cast<float>(tex.look.width), r.w / static_cast<float>(tex.look.height));
+        const float w = tex.look.width * k, h = tex.look.height * k;
         uiRect(ui, {r.x + (r.z - w) * 0.5f, r.y + (r.w - h) * 0.5f, w * fill, h}, faded(img->color()), tex, {0, 0, fill, 1});
-      } else if (sl != slices.end()) {
-        uiSliced(ui, {r.x, r.y, r.z * fill, r.w}, faded(img->color()), tex, sl->second);
+      } else if (tex.look.border > 0) {
+        uiSliced(ui, {r.x, r.y, r.z * fill, r.w}, faded(img->color()), tex);
       } else {
         uiRect(ui, {r.x, r.y, r.z * fill, r.w}, faded(img->color()), tex, {0, 0, fill, 1});
       }
     }
     if (const Toggle* tg = toggle; tg && own && !iconToggle) {
       // A plate behind it unless it has a picture of its own, and a check box at its left.
-      if (!o.getComponent<Image>()) uiRect(ui, r, {0.12f, 0.15f, 0.22f, 0.75f * alpha}, texture("builtin:plate"));
+      if (!o.getComponent<Image>()) uiRect(ui, r, {0.12f, 0.15f, 0.22f, 0.75f * alpha}, uiSprite("builtin:plate"));
       const float s = std::clamp(std::min(r.z, r.w) * 0.4f, 16.0f, 56.0f);
       const Vec4 box{r.x + s * 0.4f, r.y + (r.w - s) * 0.5f, s, s};
       // The content's check box pictures when it has them ("check_box", "check_box_on").
-      if (const GLuint pic = texture(tg->isOn() ? "check_box_on" : "check_box"); pic != white) {
+      if (const Sprite& pic = uiSprite(tg->isOn() ? "check_box_on" : "check_box"); pic.picture) {
         uiRect(ui, box, {1, 1, 1, alpha}, pic);
       } else {
-        uiRect(ui, box, {0.15f, 0.15f, 0.18f, 0.9f * alpha}, white);
-        uiRect(ui, {box.x + 3, box.y + 3, box.z - 6, box.w - 6}, {1, 1, 1, alpha}, white);
-        if (tg->isOn()) uiRect(ui, {box.x + s * 0.25f, box.y + s * 0.25f, s * 0.5f, s * 0.5f}, {0.1f, 0.6f, 0.2f, alpha}, white);
+        uiRect(ui, box, {0.15f, 0.15f, 0.18f, 0.9f * alpha}, whiteSprite);
+        uiRect(ui, {box.x + 3, box.y + 3, box.z - 6, box.w - 6}, {1, 1, 1, alpha}, whiteSprite);
+        if (tg->isOn())
+          uiRect(ui, {box.x + s * 0.25f, box.y + s * 0.25f, s * 0.5f, s * 0.5f}, {0.1f, 0.6f, 0.2f, alpha}, whiteSprite);
       }
     }
     if (auto* sl = o.getComponent<Slider>(); sl && sl->enabled() && own) {
       const float span = sl->maxValue() - sl->minValue();
       const float k = span > 0 ? (sl->value() - sl->minValue()) / span : 0;
       // The handle: the content's "slider_knob" picture when it has one.
-      const GLuint knob = texture("slider_knob");
-      const GLuint handle = knob != white ? knob : white;
-      const float hs = knob != white ? 22.0f : 16.0f;
+      const Sprite knob = uiSprite("slider_knob");
+      const Sprite& handle = knob.picture ? knob : whiteSprite;
+      const float hs = knob.picture ? 22.0f : 16.0f;
       if (sl->vertical()) {
         const float cx = r.x + r.z * 0.5f;
-        uiRect(ui, {cx - 6, r.y, 12, r.w}, {0.2f, 0.2f, 0.25f, 0.8f * alpha}, white);
-        uiRect(ui, {cx - 6, r.y, 12, r.w * k}, {0.2f, 0.6f, 1.0f, alpha}, white);
+        uiRect(ui, {cx - 6, r.y, 12, r.w}, {0.2f, 0.2f, 0.25f, 0.8f * alpha}, whiteSprite);
+        uiRect(ui, {cx - 6, r.y, 12, r.w * k}, {0.2f, 0.6f, 1.0f, alpha}, whiteSprite);
         uiRect(ui, {cx - hs, r.y + r.w * k - hs, hs * 2, hs * 2}, {1, 1, 1, alpha}, handle);
       } else {
         const float cy = r.y + r.w * 0.5f;
-        uiRect(ui, {r.x, cy - 6, r.z, 12}, {0.2f, 0.2f, 0.25f, 0.8f * alpha}, white);
-        uiRect(ui, {r.x, cy - 6, r.z * k, 12}, {0.2f, 0.6f, 1.0f, alpha}, white);
+        uiRect(ui, {r.x, cy - 6, r.z, 12}, {0.2f, 0.2f, 0.25f, 0.8f * alpha}, whiteSprite);
+        uiRect(ui, {r.x, cy - 6, r.z * k, 12}, {0.2f, 0.6f, 1.0f, alpha}, whiteSprite);
         uiRect(ui, {r.x + r.z * k - hs, cy - hs, hs * 2, hs * 2}, {1, 1, 1, alpha}, handle);
       }
     }
     if (auto* in = o.getComponent<InputField>(); in && in->enabled() && own) {
-      uiRect(ui, r, {0.1f, 0.1f, 0.12f, alpha}, white);
-      uiRect(ui, {r.x + 2, r.y + 2, r.z - 4, r.w - 4}, {1, 1, 1, alpha}, white);
+      uiRect(ui, r, {0.1f, 0.1f, 0.12f, alpha}, whiteSprite);
+      uiRect(ui, {r.x + 2, r.y + 2, r.z - 4, r.w - 4}, {1, 1, 1, alpha}, whiteSprite);
       uiText(ui, in->text(), static_cast<int>(std::max(12.0f, r.w * 0.5f)), r, {0.05f, 0.05f, 0.05f, alpha}, false);
     }
     if (auto* tx = o.getComponent<Text>(); tx && tx->enabled() && rectComp) {
@@ -1284,6 +1492,7 @@ struct RenderSystem::Impl {
       uiText(ui, tx->text(), tx->fontSize(), tr, faded(tx->color()), true);
     }
 
+    turn.on = false;
     // A scroll view clips what lies under it to its rectangle.
     if (auto* sv = o.getComponent<ScrollView>(); sv && sv->enabled() && own) {
       Vec4 c = r;

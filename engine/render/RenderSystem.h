@@ -9,8 +9,10 @@
 // then sprites by sorting order, lines, 3D text and particles; then the
 // interface canvases on top. Flat quads (sprites, lines, text, particles,
 // interface rectangles) wait in one vertex buffer and go in one draw while
-// they share the view and clipping and need at most 8 pictures (the interface:
-// one), in their order. Cameras with a target texture draw into it and
+// they share the view and clipping and need at most 8 pictures, in their order.
+// The interface's pictures, glyphs and plain rectangles are packed into a few
+// atlas pages, so its quads go in one draw per run of one page and clip;
+// textures the program changes (the library's) stay their own. Cameras with a target texture draw into it and
 // their pixels are read back into the texture.
 //
 // Mesh renderers that no rigid body carries are static: they are merged per
@@ -92,6 +94,8 @@ class RenderSystem : public Subsystem {
     int triangles = 0;
     int staticBatches = 0;
     int placeholders = 0;  // pictures named but missing, drawn as stand-ins
+    int interfaceDrawCalls = 0;    // of drawCalls, the interface's
+    int interfacePictureRuns = 0;  // interface quads of one picture after another: its draws at a picture a draw
   };
   const Stats& lastFrame() const { return stats_; }
 

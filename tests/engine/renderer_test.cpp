@@ -432,3 +432,65 @@ TEST_F(RendererTest, AFramesCallsTimedAloneLeaveTheNextFrameAsItWas) {
   EXPECT_GT(renderer->timeFrameAlone(3), 0.0);
   EXPECT_TRUE(near(frame().getPixel(160, 90), before, 0.02f));
 }
+
+// Pictures, plain rectangles and texts of the interface share the atlas: one
+// draw for them all, in their order, each picture's edges its own.
+TEST_F(RendererTest, InterfacePicturesAndTextsGoInOneDrawInTheirOrderEachWithItsOwnEdges) {
+  Screen::setResolution(960, 540, false);
+  camera();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("atlas_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Texture red(8, 8), green(8, 8), frameSliced(16, 16);
+  red.fill({0.9f, 0.1f, 0.1f, 1});
+  green.fill({0.1f, 0.8f, 0.2f, 1});
+  frameSliced.fill({0.1f, 0.1f, 0.9f, 1});
+  frameSliced.fillRect(4, 4, 8, 8, {1, 1, 1, 1});
+  writePng((dir / "red.png").string(), red);
+  writePng((dir / "green.png").string(), green);
+  writePng((dir / "frame.png").string(), frameSliced);
+  std::ofstream(dir / "pictures.json") << R"({"frame": {"slice": 4}})";
+  TextureLibrary::setPictureFolder(dir.string());
+  GameObject* ui = canvas();
+  uiObject(ui, {200, 200, 600, 400})->addComponent<Image>()->setSprite("red");      // pixels 100..400 x 100..300
+  auto* label = uiObject(ui, {200, 700, 600, 120})->addComponent<Text>();
+  label->setText("Atlas");
+  label->setFontSize(60);
+  uiObject(ui, {600, 200, 600, 400})->addComponent<Image>()->setSprite("green");    // over the red one's right half
+  uiObject(ui, {1400, 200, 400, 400})->addComponent<Image>()->setSprite("frame");   // pixels 700..900 x 100..300
+  uiObject(ui, {1400, 800, 100, 100})->addComponent<Image>()->setColor({1, 1, 0, 1});  // a plain rectangle
+  Texture f = frame();
+  EXPECT_EQ(renderer->lastFrame().interfaceDrawCalls, 1);
+  EXPECT_GT(renderer->lastFrame().interfacePictureRuns, renderer->lastFrame().interfaceDrawCalls);
+  // Each picture's edge pixels are its own, not a neighbour's in the atlas.
+  for (int y : {100, 200, 299}) {
+    EXPECT_TRUE(reddish(f.getPixel(100, y))) << "the red picture's left edge at " << y;
+    EXPECT_TRUE(near(f.getPixel(599, y), {0.1f, 0.8f, 0.2f, 1})) << "the green picture's right edge at " << y;
+  }
+  EXPECT_TRUE(near(f.getPixel(350, 200), {0.1f, 0.8f, 0.2f, 1})) << "the later picture covers the earlier";
+  EXPECT_TRUE(near(f.getPixel(250, 200), {0.9f, 0.1f, 0.1f, 1}));
+  // The nine parts: a border 4 canvas units (2 pixels) wide, the middle white.
+  EXPECT_TRUE(near(f.getPixel(700, 200), {0.1f, 0.1f, 0.9f, 1}, 0.15f)) << "the frame's left border";
+  EXPECT_TRUE(near(f.getPixel(800, 299), {0.1f, 0.1f, 0.9f, 1}, 0.15f)) << "the frame's top border";
+  EXPECT_TRUE(near(f.getPixel(800, 200), {1, 1, 1, 1})) << "the frame's middle";
+  EXPECT_TRUE(near(f.getPixel(725, 425), {1, 1, 0, 1})) << "the plain rectangle";
+  std::filesystem::remove_all(dir);
+}
+
+// A turned rectangle draws its picture turned about its centre, counter-clockwise.
+TEST_F(RendererTest, ATurnedRectangleDrawsTurnedAboutItsCentre) {
+  Screen::setResolution(960, 540, false);
+  camera();
+  GameObject* bar = uiObject(canvas(), {760, 500, 400, 80});  // centre (960, 540): pixel (480, 270)
+  bar->addComponent<Image>()->setColor({1, 0, 0, 1});
+  struct Case {
+    float degrees;
+    Vec2 inside, outside;  // pixels
+  } cases[] = {{0, {560, 270}, {480, 350}}, {90, {480, 350}, {560, 270}}, {45, {530, 320}, {530, 220}}};
+  for (const Case& c : cases) {
+    bar->getComponent<UiRect>()->setRotation(c.degrees);
+    Texture f = frame();
+    EXPECT_TRUE(reddish(f.getPixel(static_cast<int>(c.inside.x), static_cast<int>(c.inside.y)))) << c.degrees;
+    EXPECT_TRUE(near(f.getPixel(static_cast<int>(c.outside.x), static_cast<int>(c.outside.y)), kBackground))
+        << c.degrees;
+  }
+}
