@@ -169,6 +169,139 @@ TEST_F(RoadRun, TrafficCarsKeepToTheirSetSpeedWhenTheyPassThePlayersCar) {
   }
 }
 
+// What `get PATH Type.field` printed, by "PATH Type.field": (time stamp, value) in order.
+std::map<std::string, std::vector<std::pair<double, std::string>>> readings(const std::string& log) {
+  std::map<std::string, std::vector<std::pair<double, std::string>>> r;
+  std::istringstream lines(log);
+  for (std::string l; std::getline(lines, l);) {
+    const size_t get = l.find("] get ");
+    const size_t eq = l.find(" = ");
+    if (get == std::string::npos || eq == std::string::npos || l[0] != '[') continue;
+    r[l.substr(get + 6, eq - get - 6)].push_back({std::stod(l.substr(1, 9)), l.substr(eq + 3)});
+  }
+  return r;
+}
+
+// The value read last at or before `t`.
+std::string at(const std::vector<std::pair<double, std::string>>& v, double t) {
+  std::string last;
+  for (const auto& [when, value] : v)
+    if (when <= t + 1e-3) last = value;
+  return last;
+}
+
+std::string sampled(const std::vector<std::string>& gets, int samples, double every) {
+  std::string s;
+  for (int k = 0; k < samples; ++k) {
+    s += "wait " + std::to_string(every) + "\n";
+    for (const std::string& g : gets) s += "get " + g + "\n";
+  }
+  return s;
+}
+
+TEST_F(RoadRun, ACrossingHoldsATrafficCarThatArrivesWhilePeopleMayCrossForAboutTwoSeconds) {
+  options.level = 14;  // the crossing's people time is 10 s to 18 s, and again from 28 s
+  options.mode = "lesson";
+  const std::string side = "Lessons/Lesson14/LeftHandTraffic/";
+  const std::vector<std::string> cars = {side + "Traffic/TrafficCar0", side + "Traffic/TrafficCar1"};
+  std::vector<std::string> gets = {side + "CrossingLightL/Walk GameObject.activeSelf"};
+  for (const std::string& car : cars) gets.push_back(car + " Rigidbody.isKinematic");
+  ASSERT_EQ(run(std::string(kSide) + "scene 4\n" + sampled(gets, 160, 0.25)), 0) << out.str();
+  const auto r = readings(out.str());
+  int holds = 0;
+  for (const std::string& car : cars) {
+    SCOPED_TRACE(car);
+    const auto& v = r.at(car + " Rigidbody.isKinematic");
+    ASSERT_EQ(v.size(), 160u);
+    double from = -1;
+    for (const auto& [t, held] : v) {
+      if (held == "true" && from < 0) {
+        from = t;
+        EXPECT_EQ(at(r.at(gets[0]), t), "true") << "held while people may cross, " << t << " s";
+      } else if (held == "false" && from >= 0) {
+        EXPECT_NEAR(t - from, 2, 0.3) << "held from " << from << " s";
+        from = -1;
+        ++holds;
+      }
+    }
+  }
+  EXPECT_GE(holds, 1) << out.str();
+}
+
+TEST_F(RoadRun, TheSignalTestsLightTheCrossStreetTheJunctionLampsAndTheTrafficIndicators) {
+  options.level = 27;  // red for the first 8 s, then green, in turn
+  options.mode = "lesson";
+  const std::string side = "Lessons/Lesson27/LeftHandTraffic/";
+  const std::string crossGreen = side + "CrossSignal/CrossGreenOn GameObject.activeSelf";
+  const std::string crossRed = side + "CrossSignal/CrossRedOn GameObject.activeSelf";
+  std::vector<std::string> gets = {crossGreen, crossRed};
+  const std::vector<std::string> lamps = {"LampPole0/Red", "LampPole1/Green", "LampPole1/Arrow", "LampPole2/Back/Red",
+                                          "LampPole3/Back/Green"};
+  for (const std::string& l : lamps) gets.push_back(side + l + " GameObject.activeSelf");
+  for (int k = 0; k < 3; ++k)
+    gets.push_back(side + "Traffic/TrafficCar" + std::to_string(k) + "/Indicators/Right GameObject.activeSelf");
+  ASSERT_EQ(run(std::string(kSide) + "scene 6\nautopilot\n" + sampled(gets, 40, 0.5)), 0) << out.str();
+  const auto r = readings(out.str());
+  // The cross street has green while the lesson's road has red, and red on its green.
+  EXPECT_EQ(at(r.at(crossGreen), 4), "true");
+  EXPECT_EQ(at(r.at(crossRed), 4), "false");
+  EXPECT_EQ(at(r.at(crossGreen), 12), "false");
+  EXPECT_EQ(at(r.at(crossRed), 12), "true");
+  // The junction's lamps light as the car comes to the goal, and stay lit.
+  const double won = stampOf("driving_level_clear_27");
+  ASSERT_GT(won, 0) << out.str();
+  for (const std::string& l : lamps) {
+    EXPECT_EQ(at(r.at(side + l + " GameObject.activeSelf"), 2), "false") << l;
+    EXPECT_EQ(at(r.at(side + l + " GameObject.activeSelf"), won + 1), "true") << l;
+    EXPECT_EQ(at(r.at(side + l + " GameObject.activeSelf"), 20), "true") << l;
+  }
+  // Each car coming to the turn round lights its indicator toward it for a while.
+  int lit = 0;
+  for (int k = 0; k < 3; ++k) {
+    const auto& v = r.at(side + "Traffic/TrafficCar" + std::to_string(k) + "/Indicators/Right GameObject.activeSelf");
+    int on = 0;
+    for (const auto& [t, value] : v) on += value == "true";
+    if (on > 0) ++lit;
+    EXPECT_LE(on * 0.5, 4.5) << "it goes out again";
+  }
+  EXPECT_GE(lit, 1) << out.str();
+}
+
+TEST_F(RoadRun, ThePedestrianViewHoldsTheCarAndIsHandedBackOnceTheWalkerHasCrossed) {
+  options.level = 24;
+  options.mode = "lesson";
+  const std::string view = "CameraRigs/DemoCamera4 GameObject.activeSelf";
+  const std::string lens = "CameraRigs/DemoCamera4/Lens GameObject.activeSelf";
+  const std::string carCamera = "\"Main Camera\" Camera.enabled";
+  const std::string walker = "Lessons/Lesson24/LeftHandTraffic/CrossingWalker/PedestrianView GameObject.activeSelf";
+  ASSERT_EQ(run(std::string(kSide) + "scene 6\nautopilot\n" + sampled({view, lens, carCamera, walker}, 50, 0.5) + "car\n"),
+            0)
+      << out.str();
+  const auto r = readings(out.str());
+  ASSERT_TRUE(r.count("Main Camera Camera.enabled")) << out.str();
+  const auto& car = r.at("Main Camera Camera.enabled");
+  // The guide shows the pedestrian view for its time with the car camera off, then hands back.
+  double opened = -1, closed = -1;
+  for (const auto& [t, value] : r.at(view)) {
+    if (value == "true" && opened < 0) opened = t;
+    if (value == "false" && opened >= 0 && closed < 0) closed = t;
+  }
+  ASSERT_GT(opened, 0) << out.str();
+  EXPECT_NEAR(closed - opened, 5, 0.6);
+  EXPECT_EQ(at(car, opened), "false");
+  EXPECT_EQ(at(car, closed), "true");
+  // The walker who crosses leaves the near light behind: the view's lens is put away, and the
+  // hand-over itself goes 7 s later.
+  double handed = -1;
+  for (const auto& [t, value] : r.at(lens))
+    if (value == "false" && handed < 0) handed = t;
+  ASSERT_GT(handed, closed) << out.str();
+  EXPECT_EQ(at(car, handed), "true");
+  EXPECT_EQ(at(r.at(walker), handed + 5), "true");
+  EXPECT_EQ(at(r.at(walker), handed + 8), "false");
+  EXPECT_TRUE(printed("driving_level_clear_24")) << out.str();
+}
+
 TEST_F(RoadRun, LessonTwentyFivesBusesStandUntilThePlayersCarCrossesTheirLine) {
   options.level = 25;
   options.mode = "lesson";

@@ -2,6 +2,7 @@
 // here: the player's car is a kinematic box tagged "Player" with a trigger.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -168,6 +169,26 @@ TEST_F(CoinWorld, SwitchesAndLinesDoWhatTheirListsSay) {
   lines->UpdateLine();
   ASSERT_EQ(line->positionCount(), 2);
   EXPECT_EQ(line->position(1), Vec3(0, 0, 7));
+}
+
+TEST_F(CoinWorld, ANameIsDrawnFromTheTableEachTimeTheWalkerAppears) {
+  GameObject* walker = e->createObject("Walker");
+  auto* names = walker->addComponent<NamesScrptss>();
+  std::set<std::string> drawn;
+  for (int k = 0; k < 40; ++k) {
+    walker->setActive(false);
+    walker->setActive(true);
+    ASSERT_GE(names->User2CountryCounter, 0);
+    ASSERT_LT(names->User2CountryCounter, NamesScrptss::kCountries);
+    ASSERT_GE(names->User2NameCounter, 0);
+    ASSERT_LT(names->User2NameCounter, NamesScrptss::kNames);
+    EXPECT_EQ(names->Country2Str, NamesScrptss::country(names->User2CountryCounter));
+    EXPECT_EQ(NamesScrptss::Name2Str, NamesScrptss::name(names->User2CountryCounter, names->User2NameCounter));
+    EXPECT_FALSE(NamesScrptss::Name2Str.empty());
+    drawn.insert(names->Country2Str + "/" + NamesScrptss::Name2Str);
+  }
+  EXPECT_GT(drawn.size(), 10u) << "drawn again on each showing";
+  EXPECT_STREQ(NamesScrptss::country(NamesScrptss::kCountries), "") << "a slot past the table is empty";
 }
 
 }  // namespace

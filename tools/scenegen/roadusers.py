@@ -222,7 +222,7 @@ def crossing(sc, parent, path, ap, side, popups, at_m=20.0, walkers=3, cars_seco
     # back to the cars and, 6 s on, sees the walker gone; leaving the near
     # light behind hands the pedestrian view back to the car's camera.
     along = at_m + 0.6
-    start, arrive = -(KERBSIDE + 3), KERBSIDE + 0.5
+    start, arrive = -(KERBSIDE + 1.6), KERBSIDE + 0.5  # from the back of the near pavement
     a, b, c = at(ap, along, start), at(ap, along, arrive), at(ap, along + 20, arrive)
     face = math.degrees(math.atan2(r[0], r[2]))
     crosser = sc.place("Walker", "CrossingWalker", parent, tag="Peoplecross", position=a, rotation=[0, face, 0],
@@ -386,7 +386,7 @@ def demo_lens(sc, element, ap, at_m):
     """The pedestrian view at a crossing `at_m` before the goal: at the kerb,
     at eye height, looking down the road the cars come along. Returns the id
     of its lens (the object carrying the camera)."""
-    frm = at(ap, at_m - 1, -(KERBSIDE + 0.5), 1.6)
+    frm = at(ap, at_m - 3.5, -(KERBSIDE + 1.5), 1.6)  # just past the waiting walkers
     cam = _demo(sc, element, frm, _look(frm, at(ap, at_m + 24, 0, 0.8)))
     return cam.at("Lens")
 
@@ -415,7 +415,7 @@ def guide_scene(sc, ui, canvas, guide_id, carcam):
     (their timers hand back to the car's camera and release the car), and the
     names the crossings refer to; and lesson 25's buses, by traffic side."""
     panel = sc.named("SignPanel")
-    ui.button("Close", panel, [1230, 80, 170, 64], "OK", [on(guide_id, "TutorialScript", "displaypanel1off")])
+    ui.button("Close", panel, [760, 72, 200, 60], "OK", [on(guide_id, "TutorialScript", "displaypanel1off")])
     sc.name_id("PlayerCamera", carcam)
     sc.name_id("HudPopUps", canvas.at("HUD/PopUps"))  # where the hand-over's +50 shows
     sc.name_id("WalkersCrossing", canvas.at("HUD/PopUps/WalkersCrossing"))
