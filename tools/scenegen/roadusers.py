@@ -401,8 +401,8 @@ def guide(sc, parent, ap, side, tag="Stoptrigger", at_m=None, **_):
            components=[trigger([ROAD_WIDTH, 4, 2])])
     element = NO_U_TURN[side] if tag == "no_u_turn" else DEMO_CAMERAS.get(tag)
     if element is not None and element != 4:
-        frm = at(ap, m + 4, KERB + 3, 9)
-        _demo(sc, element, frm, _look(frm, at(ap, max(m - 30, -10), 0, 0)))
+        frm = at(ap, m + 10, 0, 12)  # over the road, above the street lamps
+        _demo(sc, element, frm, _look(frm, at(ap, max(m - 25, -10), 0, 0)))
     if tag in PANELS_CLOSED_BY_PLAYER:
         # The car's front meets the trigger as the autopilot halts.
         return [point(at(ap, m + 1 + CAR_FRONT - HALT_ROOM), stop=0.5, until=SIGN_PANEL, tap=SIGN_PANEL_CLOSE)]
