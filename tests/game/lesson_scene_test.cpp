@@ -24,6 +24,8 @@
 #include "engine/services/Localization.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/Widgets.h"
+#include "engine/physics/Physics.h"
+#include "engine/traffic/Traffic.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/GameTypes.h"
 #include "game/driving/Camerarotation.h"
@@ -208,6 +210,46 @@ TEST_F(LessonScene, DrivingAheadReachesTheGoal) {
     EXPECT_TRUE(won) << "car ended at " << car->transform().position().x << ", " << car->transform().position().z;
     EXPECT_EQ(errors(*e), "");
   }
+}
+
+// A traffic car that comes up behind the standing lesson car is held by the
+// car's guard before it can run into it, and goes on once the car has driven off.
+TEST_F(LessonScene, ATrafficCarComingUpBehindTheLessonCarIsHeldUntilTheCarDrivesOff) {
+  fresh();
+  chooseSide(false);
+  play(3, true);
+  GameObject* car = activeCars().at(0);
+  GameObject* traffic = e->findByPath("Lessons/Lesson03/LeftHandTraffic/Traffic/TrafficCar0");
+  ASSERT_NE(traffic, nullptr);
+  traffic->parent()->setActive(true);
+  // Onto a lane of its own straight through the car, 25 m behind it.
+  const Vec3 at = car->transform().position();
+  const Vec3 fwd = car->transform().forward();
+  auto* mover = traffic->getComponent<TrafficCarMover>();
+  mover->path = {at - fwd * 60.0f, at + fwd * 200.0f};
+  mover->loop = false;
+  mover->distance = 35;
+  traffic->getComponent<Rigidbody>()->setPosition(mover->pointAhead(0));
+  auto* ai = traffic->getComponent<TrafficCarController>();
+  ai->lookAhead = 3;  // it would otherwise stop for the car by itself
+  auto* body = traffic->getComponent<Rigidbody>();
+  bool held = false;
+  for (int i = 0; i < 600 && !held; ++i) {
+    e->frame();
+    held = body->isKinematic();
+  }
+  ASSERT_TRUE(held) << "never held";
+  const float gap = glm::length(traffic->transform().position() - car->transform().position());
+  EXPECT_GT(gap, 4.2f) << "held before it reached the car";
+  e->runFrames(120);
+  EXPECT_TRUE(body->isKinematic()) << "held while the car stands";
+  auto* controller = car->getComponent<VehicleController>();
+  controller->playerControlled = false;
+  controller->startEngine();
+  controller->gasInput = 1;
+  for (int i = 0; i < 600 && body->isKinematic(); ++i) e->frame();
+  EXPECT_FALSE(body->isKinematic()) << "let go once the car has driven off";
+  EXPECT_EQ(errors(*e), "");
 }
 
 // The lessons that end on the bay corners: a car standing in the bay, with
