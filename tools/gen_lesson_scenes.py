@@ -55,7 +55,8 @@ import sys
 import scenemap
 
 import scenegen
-from scenegen import ROOT, Scene, content, lessons, load_json, recipes, ref, refs, roadusers, scenery, scenes_dir, write
+from scenegen import (ROOT, Scene, content, lessons, load_json, recipes, ref, refs, roads as roadmaker, roadusers, scenery,
+                      scenes_dir, write)
 from scenegen.recipes import Approach, point
 from scenegen.ui import Ui, on, top_rect, ui_rect
 
@@ -86,6 +87,9 @@ APPROACH = 40.0  # metres from a free driving spawn point to its goal, and of th
 BLOCK_SPACING = 200.0  # between the goal zones of neighbouring lessons
 ROAD_PAST = 25.0  # road past the goal zone
 ROUTE_SPEED = 25.0  # km/h the autopilot drives a lesson at
+TURN_SPEED = 15.0  # and takes its turns at
+TURN_SPACING = 4.0  # metres between its route points round a turn
+SLOW_BEFORE = 8.0  # metres before a turn it drives on at ROUTE_SPEED, then slows
 BAY_SPEED = 15.0
 PAST_GOAL = 6.0  # the autopilot halts this far past the goal zone's centre
 CAR_PARK = (0.0, 0.0, -150.0)  # where the cars wait; free driving's draw 0 starts here
@@ -104,15 +108,34 @@ def goal_centre(slot):
     return (slot * BLOCK_SPACING, 0.0, 0.0)
 
 
-def route(yaw, centre, bay_pos, rule_points):
-    """The autopilot's route from a spawn point: through the lesson's rule
-    zones as a careful driver takes them, through the goal zone to a halt past
-    it, or to a halt in the bay."""
+def route(ap, bay_pos, rule_points):
+    """The autopilot's route from a spawn point, in the car's lane: through the
+    lesson's rule zones as a careful driver takes them, round its turns at
+    TURN_SPEED, through the goal zone to a halt past it, or to a halt in the bay."""
+    arcs = ap.arcs()
+    turns = [ap.point(m, speed=TURN_SPEED) for near, far in arcs for m in ap.stations(near, far, 1, TURN_SPACING)[1:]]
+    # Up to each turn at the lesson's speed; the pieces of a roundabout follow one another.
+    turns += [ap.point(near + SLOW_BEFORE, speed=ROUTE_SPEED) for near, _ in arcs
+              if not any(abs(near - other_far) < 0.01 for _, other_far in arcs)]
+    points = sorted(rule_points + turns, key=lambda p: -p["_m"])
     if bay_pos is not None:
-        end = point(bay_pos, speed=BAY_SPEED, stop=0)
+        points.append(point(bay_pos, speed=BAY_SPEED, stop=0))
     else:
-        end = point(recipes.along(centre, yaw, PAST_GOAL), speed=ROUTE_SPEED, stop=0)
-    return rule_points + [end]
+        points.append(ap.point(-PAST_GOAL, speed=ROUTE_SPEED, stop=0))
+    for p in points:
+        p.pop("_m", None)
+    return points
+
+
+def goal_zone(sc, parent, ap):
+    """A side's goal across its road at the path's end; where the road came
+    back the way it went (a U-turn), across the car's own lane only, so that
+    the way out does not reach it."""
+    if any(kind == "roundabout" and n["exit"] == 180.0 for kind, _, n in ap.features):
+        width = recipes.ROAD_WIDTH / 2 - 1
+        recipes.goal(sc, parent, ap.at(0, ap.lane / recipes.DRIVE_LANE * (width / 2 + 0.5)), ap.goal_yaw, width=width)
+    else:
+        recipes.goal(sc, parent, ap.before(0), ap.goal_yaw)
 
 
 def build_rules(sc, parent, path, n, side, ap):
@@ -132,12 +155,6 @@ def build_rules(sc, parent, path, n, side, ap):
             args["popups"] = popups
         points += lessons.RULES[kind](sc, parent, ap=ap, speed=ROUTE_SPEED, **args)
     return points
-
-
-def along_route(ap, p):
-    """How far down the approach a route point lies."""
-    f = recipes.forward(ap.yaw)
-    return (p["at"][0] - ap.spawn[0]) * f[0] + (p["at"][1] - ap.spawn[2]) * f[2]
 
 
 def build_road_users(sc, parent, path, n, side, ap, rule_points):
@@ -168,7 +185,7 @@ def build_road_users(sc, parent, path, n, side, ap, rule_points):
         points += roadusers.RECIPES[kind](sc, where, ap=ap, side=side, **args)
     if group is not None:
         roadusers.enabler(sc, parent, ap, [group])
-    return sorted(points, key=lambda p: along_route(ap, p))
+    return points
 
 
 def build_scene(index):
@@ -251,30 +268,35 @@ def build_scene(index):
         left_objs[n] = sc.add("LeftHandTraffic", root, active=False)
         right_objs[n] = sc.add("RightHandTraffic", root, active=False)
         layout = TABLES.layout[n]
-        ap_left = Approach.to_goal(centre, yl, path=layout["path_left"])
-        ap_right = Approach.to_goal(centre, yr, path=layout["path_right"])
-        approach = ap_left.length
-        sl, sr = ap_left.spawn, ap_right.spawn
-        spawn_left[n] = sc.add("SpawnLeft%02d" % n, position=sl, rotation=[0, yl, 0])
-        spawn_right[n] = sc.add("SpawnRight%02d" % n, position=sr, rotation=[0, yr, 0])
-        recipes.road(sc, roads, "RoadLeft%02d" % n, sl, yl, approach + ROAD_PAST, approach)
-        if yr != yl:
-            recipes.road(sc, roads, "RoadRight%02d" % n, sr, yr, approach + ROAD_PAST, approach)
+        # Each side's road from its spawn point, in the lane of its side, to the goal.
+        ap_left = Approach.to_goal(centre, yl, path=layout["path_left"], side="left", lane=-recipes.DRIVE_LANE)
+        apart = layout.get("apart", [0, 0])  # where the right-hand side's road has its own block
+        ap_right = Approach.to_goal((centre[0] + apart[0], 0.0, centre[2] + apart[1]), yr, path=layout["path_right"],
+                                    side="right", lane=recipes.DRIVE_LANE)
+        spawn_left[n] = sc.add("SpawnLeft%02d" % n, position=ap_left.drive(ap_left.length, recipes.RIDE_HEIGHT),
+                               rotation=[0, yl, 0])
+        spawn_right[n] = sc.add("SpawnRight%02d" % n, position=ap_right.drive(ap_right.length, recipes.RIDE_HEIGHT),
+                                rotation=[0, yr, 0])
+        roadmaker.path_road(sc, roads, "RoadLeft%02d" % n, ap_left, ROAD_PAST)
+        if yr != yl or layout["path_left"] != layout["path_right"]:
+            roadmaker.path_road(sc, roads, "RoadRight%02d" % n, ap_right, ROAD_PAST)
         lesson_path = "Lessons/Lesson%02d/" % n
         rules_left = build_rules(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, "left", ap_left)
         rules_right = build_rules(sc, right_objs[n], lesson_path + "RightHandTraffic", n, "right", ap_right)
         rules_left = build_road_users(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, "left", ap_left, rules_left)
         rules_right = build_road_users(sc, right_objs[n], lesson_path + "RightHandTraffic", n, "right", ap_right,
                                        rules_right)
-        recipes.goal(sc, root, centre, yl)
+        for side_obj, ap in ((left_objs[n], ap_left), (right_objs[n], ap_right)):
+            goal_zone(sc, side_obj, ap)
         bay_pos = None
         if "bay" in layout:
             # The bay lies past the goal's entry line, long enough for a car;
             # its markings show as the car comes near, and the manager then
             # hides its first two switchable objects.
-            bay_pos = recipes.bay(sc, root, centre, yl, **{lessons.snake(k): v for k, v in layout["bay"].items()})
-        sc.routes[n] = {"left": route(yl, centre, bay_pos, rules_left),
-                        "right": route(yr, centre, bay_pos, rules_right)}
+            bay_pos = recipes.bay(sc, root, centre, ap_left.goal_yaw,
+                                  **{lessons.snake(k): v for k, v in layout["bay"].items()})
+        sc.routes[n] = {"left": route(ap_left, bay_pos, rules_left),
+                        "right": route(ap_right, bay_pos, rules_right)}
 
     # Free driving: the left-hand spawn points of its draws, for both sides.
     free_root = free_left = free_right = None

@@ -15,7 +15,7 @@ constexpr const char* kWinLessonZero =
     "set int chooseside 1\n"
     "scene 2\n"
     "autopilot\n"
-    "wait 10\n"
+    "wait 20\n"
     "print LvlCompleteAdCallDB\n";
 
 class AdvertRun : public SessionTest {

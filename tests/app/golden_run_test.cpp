@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kGoldenDigest = "46c47175d74a59a7";
+constexpr const char* kGoldenDigest = "25ccfed6cd011dfc";
 
 class GoldenRun : public SessionTest {
  protected:

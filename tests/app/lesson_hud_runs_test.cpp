@@ -32,7 +32,10 @@ class LessonHud : public SessionTest {
   }
 };
 
+// Lesson 2's road runs straight to its goal (through its stop sign, which
+// costs points and fails nothing): the wheel held in the middle gets there.
 TEST_F(LessonHud, ALessonDrivenWithTheOnScreenPedalsAndWheelOnlyReachesItsGoal) {
+  options.level = 2;
   ASSERT_EQ(run("set int pakistani_style 1\n"
                 "set int control_pakistani_style 1\n"
                 "set int chooseside 1\n"
@@ -54,9 +57,9 @@ TEST_F(LessonHud, ALessonDrivenWithTheOnScreenPedalsAndWheelOnlyReachesItsGoal) 
   EXPECT_EQ(got(kLeft + "SteerButtons GameObject.active"), "false") << out.str();
   EXPECT_TRUE(printed("wait until Canvas/LessonComplete active: after")) << out.str();
   EXPECT_FALSE(printed("key ")) << "no key was used";
-  EXPECT_FALSE(printed("Analytics: driving_level_fail_0")) << out.str();
+  EXPECT_FALSE(printed("Analytics: driving_level_fail_2")) << out.str();
   auto keys = store();
-  EXPECT_EQ(keys["level1"], "1");
+  EXPECT_EQ(keys["level3"], "1");
   EXPECT_EQ(keys["steer_wheel"], "1");
 }
 

@@ -53,7 +53,7 @@ TEST_F(LessonRun, LessonZeroWonWithTheAutopilotPaysAndOpensTheNextLesson) {
                           "scene 2\n"
                           "set int TotalScore 30\n"
                           "autopilot\n"
-                          "wait 12\n";
+                          "wait 20\n";
   ASSERT_EQ(run(win), 0) << out.str();
   const double cleared = stampOf("Analytics: driving_level_clear_0");
   // 500, the 30 points written before the drive and 30 for the right indicator at the turn.
@@ -72,7 +72,7 @@ TEST_F(LessonRun, LessonZeroWonWithTheAutopilotPaysAndOpensTheNextLesson) {
   EXPECT_EQ(analytics(), (std::vector<std::string>{"driving_level_start_0", "driving_level_clear_0"}));
 
   // Won again: paid again, but the progression keys stay as they were.
-  ASSERT_EQ(run("scene 2\nautopilot\nwait 12\n"), 0) << out.str();
+  ASSERT_EQ(run("scene 2\nautopilot\nwait 20\n"), 0) << out.str();
   EXPECT_TRUE(printed("Reward=530")) << out.str();
   keys = store();
   EXPECT_EQ(keys["level1"], "1");
@@ -110,7 +110,7 @@ TEST_F(LessonRun, NextFromLessonFiveLoadsLessonSixInSceneThree) {
                            "set int level6 1\n"
                            "scene 2\n"
                            "autopilot\n"
-                           "wait 18\n"  // the guide's one-way street camera holds the car 5 s
+                           "wait 38\n"  // the guide's one-way street camera holds the car 5 s
                            "tap Canvas/LessonComplete/Body/Next\n"
                            "wait 1\n";
   ASSERT_EQ(run(next), 0) << out.str();
@@ -235,10 +235,13 @@ namespace {
 // routes, the zones on them and the goal zones agree. Both sides where their
 // headings differ.
 TEST_F(LessonRun, TheAutopilotWinsEveryLesson) {
+  // Both sides where their roads differ: other headings, or a turn taken from
+  // the other lane (a roundabout the other way round).
+  const std::set<int> bothSides = {0, 4, 5, 7, 8, 9, 10, 11, 16, 19, 21};
   std::vector<std::pair<int, bool>> runs;
   for (int lesson = 0; lesson < 30; ++lesson) {
     runs.push_back({lesson, false});
-    if (lesson == 8 || lesson == 11 || lesson == 16 || lesson == 21) runs.push_back({lesson, true});
+    if (bothSides.count(lesson)) runs.push_back({lesson, true});
   }
   for (const auto& [lesson, rightHand] : runs) {
     SCOPED_TRACE("lesson " + std::to_string(lesson) + (rightHand ? ", right-hand traffic" : ""));
@@ -246,11 +249,17 @@ TEST_F(LessonRun, TheAutopilotWinsEveryLesson) {
     SetUp();
     options.level = lesson;
     const std::string side = rightHand ? "set int american_style 1\n" : "set int pakistani_style 1\n";
-    // Long enough for the route: the give-way approaches are long, a signal may hold the car, and the
-    // lesson guide holds it while a panel or a demo camera explains a sign (a crossing's walkers too).
+    // Long enough for the route: the give-way approach is long, a signal may hold the car, the turns are
+    // taken slowly, the roundabouts and the ways round are long, and the lesson guide holds the car while a
+    // panel or a demo camera explains a sign (a crossing's walkers too).
+    const std::set<int> turning = {0, 7, 9, 10}, longWay = {4, 5, 8, 16, 19};
     const std::map<int, int> guide = {{4, 8},  {5, 6},  {7, 4},  {8, 3},  {9, 4},  {16, 10}, {18, 4},
                                       {19, 6}, {20, 4}, {21, 8}, {22, 5}, {24, 10}, {25, 3}};
-    const int seconds = (lesson == 1 || lesson == 4 ? 24 : lesson == 3 || lesson >= 27 ? 18 : 14) +
+    const int seconds = (longWay.count(lesson)          ? 40
+                         : turning.count(lesson)        ? 24
+                         : lesson == 1 || lesson == 4   ? 24
+                         : lesson == 3 || lesson >= 27  ? 18
+                                                        : 14) +
                         (guide.count(lesson) ? guide.at(lesson) : 0);
     ASSERT_EQ(run(side + "set int chooseside 1\nscene " + std::to_string(lesson / 6 + 2) + "\nautopilot\nwait " +
                   std::to_string(seconds) + "\n"),

@@ -86,7 +86,7 @@ bool poseOf(const std::string& line, const std::string& path, Pose& p) {
 }
 
 TEST_F(RoadRun, TrafficCarsHoldAtTheRedPhaseAndGoOnGreen) {
-  options.level = 3;  // red for the first 8 s, then green
+  options.level = 3;  // red for the first 8 s, then green, red again from 16 s to 24 s, then green
   options.mode = "lesson";
   const std::string side = "Lessons/Lesson03/LeftHandTraffic/";
   const std::vector<std::string> cars = {side + "Traffic/TrafficCar0", side + "Traffic/TrafficCar1",

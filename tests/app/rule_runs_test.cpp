@@ -27,13 +27,21 @@ std::string autopilot(int scene, double seconds, const std::string& before = "")
          std::to_string(seconds) + "\nprint TotalScore\n";
 }
 
-// With the gas held: out into the other lane (on the right in left-hand
-// traffic) and back, then on to the goal.
+// The autopilot drives, and `tap` is tapped `at` seconds in (after the
+// autopilot's own taps, before the zones it meant them for).
+std::string autopilotTapping(int scene, double at, const std::string& tap, double seconds,
+                             const std::string& before = "") {
+  return std::string(kSide) + before + "scene " + std::to_string(scene) + "\nautopilot\nwait " + std::to_string(at) +
+         "\ntap " + tap + "\nwait " + std::to_string(seconds - at) + "\nprint TotalScore\n";
+}
+
+// With the gas held: out of its lane into the other (on the right in
+// left-hand traffic), back and straight again, then on to the goal.
 std::string overtake(int scene, const std::string& guide = "wait 1.5\n") {
   return std::string(kSide) + "scene " + std::to_string(scene) +
          "\nwait 0.5\nkey tap E\nkey hold UpArrow\n" + guide +
-         "key hold RightArrow\nwait 0.6\nkey release RightArrow\n"
-         "key hold LeftArrow\nwait 0.6\nkey release LeftArrow\nwait 5\nprint TotalScore\n";
+         "key hold RightArrow\nwait 0.7\nkey release RightArrow\n"
+         "key hold LeftArrow\nwait 1.0\nkey release LeftArrow\nwait 5\nprint TotalScore\n";
 }
 
 struct Verdict {
@@ -66,15 +74,21 @@ TEST_F(RuleRun, EachZoneKindJudgesGoodAndBadDriving) {
       // The red phase and the armed check line behind the stop line.
       {"running the red light", 3, 2, floorIt(2, 7), -100, {pops + "SignalMinus", "Reward=400"},
        {pops + "SignalPlus"}},
-      {"right indicator before a right turn", 10, 3, autopilot(3, 12, "set int level 1\n"), 30,
+      // The turn zone stands on the way to the junction; the autopilot turns there and drives on to the goal.
+      {"right indicator before a right turn", 10, 3, autopilot(3, 22, "set int level 1\n"), 30,
        {"autopilot: tap Canvas/HUD/DashboardButtons/RightIndicator", texts + "Green: Right Indicator +30XP!",
         "Reward=530"},
        {}},
       {"left indicator before a right turn", 10, 3,
-       floorIt(3, 7, "set int level 1\ntap Canvas/HUD/DashboardButtons/LeftIndicator\n"), -30,
-       {texts + "Red: Wrong blinker -30xp!", "Reward=470"}, {texts + "Green: Right Indicator"}},
-      {"no indicator before a right turn", 10, 3, floorIt(3, 7, "set int level 1\n"), 0,
-       {texts + "Red: TURN ON BLINKER on Turning", "Reward=500"}, {}},
+       autopilotTapping(3, 4.8, "Canvas/HUD/DashboardButtons/LeftIndicator", 22, "set int level 1\n"), -30,
+       {"autopilot: tap Canvas/HUD/DashboardButtons/RightIndicator", texts + "Red: Wrong blinker -30xp!",
+        "Reward=470"},
+       {texts + "Green: Right Indicator"}},
+      {"no indicator before a right turn", 10, 3,
+       autopilotTapping(3, 4.8, "Canvas/HUD/DashboardButtons/RightIndicator", 22, "set int level 1\n"), 0,
+       {"autopilot: tap Canvas/HUD/DashboardButtons/RightIndicator", texts + "Red: TURN ON BLINKER on Turning",
+        "Reward=500"},
+       {}},
       // The solid centre lines of lesson 11 and of lesson 25, whose buses turn (its guide's panel closed first).
       {"overtaking over the solid line", 11, 3, overtake(3), -30,
        {pops + "StopMinus", "driving_level_clear_11", "Reward=470"}, {pops + "StopPlus"}},

@@ -184,10 +184,14 @@ TEST_F(LessonScene, EveryLessonStartsAtItsSpawnFacingItsHeading) {
 }
 
 // Driving straight ahead from the spawn point reaches the lesson's goal zone
-// on the road; the lessons that end on entry are then won.
+// on the lessons whose road runs straight; the lessons that end on entry are
+// then won. The roads that turn are driven round by the autopilot
+// (tests/app/lesson_runs_test.cpp).
 TEST_F(LessonScene, DrivingAheadReachesTheGoal) {
+  const std::set<int> turning = {0, 4, 5, 7, 8, 9, 10, 16, 19};
   for (const LessonCase& c : everyLessonBothSides()) {
-    if (c.lesson == 4 || c.lesson == 24) continue;  // these end on the bay corners only
+    if (c.lesson == 24) continue;  // it ends on the bay corners only
+    if (turning.count(c.lesson)) continue;
     SCOPED_TRACE("lesson " + std::to_string(c.lesson) + (c.rightHand ? " right-hand" : " left-hand"));
     fresh();
     chooseSide(c.rightHand);

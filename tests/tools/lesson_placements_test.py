@@ -11,6 +11,7 @@ import os
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SCENES = os.environ.get("LESSON_SCENES", os.path.join(ROOT, "content", "scenes"))  # or where a generator run wrote
 sys.path.insert(0, os.path.join(ROOT, "tools", "scenegen"))  # flatten's own imports
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 from scenegen import flatten, lessons, recipes  # noqa: E402
@@ -36,18 +37,27 @@ def main():
     blocks = read("lessons", "scenemap.json")["lessonScenes"]
     failed = checked = 0
     for block in blocks:
-        scene = flatten.flatten(os.path.join(ROOT, "content", "scenes", "scene%d.json" % block["scene"]))
+        scene = flatten.flatten(os.path.join(SCENES, "scene%d.json" % block["scene"]))
         for n in range(block["lessons"][0], block["lessons"][1] + 1):
-            goal = scene["Lessons/Lesson%02d/Goal" % n]["position"]
             for k, side in enumerate(("left", "right")):
                 folder = "Lessons/Lesson%02d/%s" % (n, ("LeftHandTraffic", "RightHandTraffic")[k])
+                goal = scene[folder + "/Goal"]["position"]
+                lane = recipes.DRIVE_LANE * (1 if side == "right" else -1)
+                # The road is found back from the spawn point, which stands in its side's lane.
                 spawn = scene["SpawnLeft%02d" % n if k == 0 else "SpawnRight%02d" % n]["position"]
-                ap = recipes.Approach(spawn, headings[n][k], path=layout[n]["path_" + side])
+                f = recipes.forward(headings[n][k])
+                centre = [spawn[0] - f[2] * lane, 0.0, spawn[2] + f[0] * lane]
+                ap = recipes.Approach(centre, headings[n][k], path=layout[n]["path_" + side], side=side)
                 end = ap.before(0)
-                if math.hypot(end[0] - goal[0], end[2] - goal[2]) > 0.01:
+                off = math.hypot(end[0] - goal[0], end[2] - goal[2])
+                # A goal across one lane stands in the middle of it.
+                width = scene[folder + "/Goal"]["components"][0]["size"][0]
+                want_off = 0.0 if width == recipes.ROAD_WIDTH else recipes.ROAD_WIDTH / 4
+                checked += 1
+                if abs(off - want_off) > 0.01:
                     failed += 1
-                    print("lesson %d %s: the road from the spawn point ends %.2f m from the goal"
-                          % (n, side, math.hypot(end[0] - goal[0], end[2] - goal[2])))
+                    print("lesson %d %s: the road from the spawn point ends %.2f m from the goal, not %.2f m"
+                          % (n, side, off, want_off))
                 for zone in layout[n].get(side, []):
                     (kind, numbers), = zone.items()
                     for name, key in PARTS[kind]:

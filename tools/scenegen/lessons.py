@@ -71,32 +71,44 @@ def _side_path(entry, side):
 
 
 def check_path(path, file, where):
-    """A road's path as its pieces ({"straight": metres} or {"turn": "left" or
-    "right", "radius": metres, "angle": degrees}); a piece of neither kind
-    stops the generator."""
+    """A road's path as its pieces (scenegen.recipes.Approach); a piece of no
+    known kind, or with a number missing or out of range, stops the generator."""
     if not isinstance(path, list) or not path:
         _fail(file, where, "a path is a list of pieces")
     for k, piece in enumerate(path):
         here = "%s[%d]" % (where, k)
-        if not isinstance(piece, dict):
-            _fail(file, here, "a piece is {\"straight\": metres} or {\"turn\": \"left\" or \"right\", \"radius\": metres}")
-        if set(piece) == {"straight"}:
-            if not isinstance(piece["straight"], (int, float)) or piece["straight"] <= 0:
-                _fail(file, here, "a straight piece is a length in metres above 0")
-        elif "turn" in piece:
-            if piece["turn"] not in ("left", "right"):
-                _fail(file, here, "a turn goes \"left\" or \"right\", not %r" % (piece["turn"],))
-            unknown = set(piece) - {"turn", "radius", "angle"}
-            if unknown:
-                _fail(file, here, "a turn has no %r" % sorted(unknown)[0])
-            if not isinstance(piece.get("radius"), (int, float)) or piece["radius"] <= 0:
-                _fail(file, here, "a turn needs its \"radius\" in metres above 0")
-            angle = piece.get("angle", 90)
-            if not isinstance(angle, (int, float)) or not 0 < angle <= 360:
-                _fail(file, here, "a turn's \"angle\" is degrees above 0, at most 360")
-        else:
-            _fail(file, here, "no piece %r (\"straight\" or \"turn\")" % sorted(piece)[0])
+        kinds = [kind for kind in PIECES if isinstance(piece, dict) and kind in piece]
+        if len(kinds) != 1:
+            _fail(file, here, "a piece is one of %s" % ", ".join('{"%s": ...}' % kind for kind in PIECES))
+        kind = kinds[0]
+        ways, numbers = PIECES[kind]
+        unknown = set(piece) - {kind} - set(numbers)
+        if unknown:
+            _fail(file, here, "a %s piece has no %r" % (kind, sorted(unknown)[0]))
+        if ways is None:
+            numbers = dict(numbers, **{kind: True})
+        elif piece[kind] not in ways:
+            _fail(file, here, "a %s goes %s, not %r" % (kind, " or ".join('"%s"' % w for w in ways), piece[kind]))
+        for name, required in numbers.items():
+            value = piece.get(name)
+            if value is None and not required:
+                continue
+            if not isinstance(value, (int, float)) or isinstance(value, bool) or value <= 0:
+                _fail(file, here, "a %s piece needs its \"%s\" in %s above 0"
+                      % (kind, name, "degrees" if name == "angle" else "metres"))
+        if kind == "turn" and piece.get("angle", 90) > 360:
+            _fail(file, here, "a turn's \"angle\" is at most 360 degrees")
     return path
+
+
+# The pieces a path is made of: the ways each goes (None: its value is its
+# length) and its numbers (True: required).
+PIECES = {
+    "straight": (None, {}),
+    "turn": (("left", "right"), {"radius": True, "angle": False}),
+    "junction": (("left", "right"), {"radius": True}),
+    "roundabout": (tuple(recipes.RING_EXITS), {"radius": True}),
+}
 
 
 class Tables:

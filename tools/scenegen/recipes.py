@@ -12,6 +12,9 @@ from .scene import Template, r3
 
 RIDE_HEIGHT = 0.546  # a car's origin above the road at rest, on the untuned suspension of 0.1 m
 ROAD_WIDTH = 14.0
+# The road has two lanes each way; the player's car drives in the inner lane
+# of its side (the traffic's loops keep to the outer one), this far from the centre.
+DRIVE_LANE = ROAD_WIDTH / 8
 ROAD_BEHIND = 15.0  # road behind a spawn point
 KERB_WIDTH = 0.5
 KERB_SHORT = 10.0  # the kerbs stop this far before the goal, where another approach may cross
@@ -277,7 +280,7 @@ def stop(sc, parent, ap, popups, zone=22.0, line=13.0, speed=25.0, width=ROAD_WI
     _zone(sc, "StopZone", parent, ap, zone, width, "StopLine", "StopSign",
           {"type": "Stopsgin", "Stoppointsplus": popups["StopPlus"], "stoppointMins": popups["StopMinus"],
            "checkline": {"ref": line_id}})
-    return [point(ap.before(zone), speed=speed, stop=1)]
+    return [ap.point(zone, speed=speed, stop=1)]
 
 
 def giveway(sc, parent, ap, popups, zone=14.0, line=8.0, slow_from=20.0, speed=25.0, width=ROAD_WIDTH):
@@ -290,7 +293,7 @@ def giveway(sc, parent, ap, popups, zone=14.0, line=8.0, slow_from=20.0, speed=2
     _zone(sc, "GiveWayZone", parent, ap, zone, width, None, "GiveWaySign",
           {"type": "Giveway", "gaveway": popups["GaveWay"], "giveway": popups["TooFast"],
            "checkline": {"ref": line_id}})
-    return [point(ap.before(slow_from), speed=speed)]
+    return [ap.point(slow_from, speed=speed)]
 
 
 def signal(sc, parent, path, ap, popups, stop_line=40.0, check_line=33.0, phases=24.0, light=28.0,
@@ -330,7 +333,7 @@ def signal(sc, parent, path, ap, popups, stop_line=40.0, check_line=33.0, phases
         head.set("", "Animator", controller={"default": "red", "clips": [dict(c, length=seconds) for c in clips]})
     sc.add("SignalReArm", parent, position=ap.before(rearm), rotation=ap.rotation_before(rearm),
            components=[trigger([width, 4, 4]), {"type": "enableTrafficTriggers"}])
-    return [point(ap.before(stop_line), speed=speed, stop=1, until=path + "/GreenPhase")]
+    return [ap.point(stop_line, speed=speed, stop=1, until=path + "/GreenPhase")]
 
 
 def turn(sc, parent, ap, direction, indicator, zone=10.0, arrows=16.0, tap_from=25.0, speed=25.0,
@@ -347,11 +350,12 @@ def turn(sc, parent, ap, direction, indicator, zone=10.0, arrows=16.0, tap_from=
         states.append(sc.add("Arrow%dOff" % k, arrows_id, position=[0, 0, k * 1.5 - 3]))
         states.append(sc.add("Arrow%dOn" % k, arrows_id, active=False, position=[0, 0, k * 1.5 - 3]))
     sc.components(arrows_id).extend([trigger([width, 4, 8]), {"type": "arrowsGlow", "array": [{"ref": s} for s in states]}])
-    return [point(ap.before(tap_from), speed=speed, tap=indicator)]
+    return [ap.point(tap_from, speed=speed, tap=indicator)]
 
 
 def goal(sc, parent, centre, yaw, width=ROAD_WIDTH, depth=3.0):
-    """The lesson's goal zone (`lastwaypoint`) across the road at `centre`, with its line."""
+    """The lesson's goal zone (`lastwaypoint`) across the road at `centre`
+    (or across one lane, `width` wide), with its line."""
     gid = sc.add("Goal", parent, position=[centre[0], ZONE_Y, centre[2]], rotation=[0, yaw, 0],
                  components=[trigger([width, 2, depth]), {"type": "lastwaypoint"}])
     _mark(sc, gid, "GoalLine", "GoalLine", (width - 1, 0.6))

@@ -8,7 +8,7 @@ through it (sorted into the route by the generator)."""
 
 import math
 
-from .recipes import RIDE_HEIGHT, ROAD_WIDTH, ZONE_Y, _mark, forward, point, trigger
+from .recipes import RIDE_HEIGHT, ROAD_WIDTH, ZONE_Y, _mark, forward, trigger
 from .scene import Template
 from .ui import on
 
@@ -237,7 +237,7 @@ def crossing(sc, parent, path, ap, side, popups, at_m=20.0, walkers=3, cars_seco
                                             "cameraplayer": sc.late("PlayerCamera"), "canvas": sc.late("HudPopUps"),
                                             "pedpointsplus": popups["SignalPlus"]}])
     lamp = path + "/CrossingLightL/"
-    return [point(at(ap, at_m + 10), speed=15.0, stop=0.5, until=lamp + "DontWalk", untilInactive=lamp + "Walk")]
+    return [ap.point(at_m + 10, speed=15.0, stop=0.5, until=lamp + "DontWalk", untilInactive=lamp + "Walk")]
 
 
 def cross_signal(sc, parent, ap, side, at_m=-6.0, **_):
@@ -320,7 +320,7 @@ def speed_limit(sc, parent, ap, side, popups, limit=40, start=35.0, end=5.0, kmh
            components=[trigger([ROAD_WIDTH, 4, start - end]),
                        {"type": "speed_limit_check", "overspeed": popups["StopMinus"],
                         "inlimit_speed": popups["StopPlus"]}])
-    return [point(at(ap, start + 8), speed=kmh), point(at(ap, end), speed=kmh)]
+    return [ap.point(start + 8, speed=kmh), ap.point(end, speed=kmh)]
 
 
 def overtaking(sc, parent, ap, side, popups, allowed=False, start=35.0, end=10.0, **_):
@@ -405,7 +405,7 @@ def guide(sc, parent, ap, side, tag="Stoptrigger", at_m=None, **_):
         _demo(sc, element, frm, _look(frm, at(ap, max(m - 25, -10), 0, 0)))
     if tag in PANELS_CLOSED_BY_PLAYER:
         # The car's front meets the trigger as the autopilot halts.
-        return [point(at(ap, m + 1 + CAR_FRONT - HALT_ROOM), stop=0.5, until=SIGN_PANEL, tap=SIGN_PANEL_CLOSE)]
+        return [ap.point(m + 1 + CAR_FRONT - HALT_ROOM, stop=0.5, until=SIGN_PANEL, tap=SIGN_PANEL_CLOSE)]
     return []
 
 

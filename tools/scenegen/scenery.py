@@ -3,7 +3,9 @@
 town(sc) reads the roads and kerbs `recipes.road` noted (`sc.notes`) and
 appends, at the end of the scene, a "Scenery" tree of mesh renderers: grass
 under everything, the road surfaces with their lane markings, kerbs and
-pavements, street lamps and buildings along the streets where no road runs.
+pavements, street lamps and buildings along the streets where no road runs,
+and the islands of the roundabouts (noted by `roads.ring`); a junction's
+middle and corners carry no markings.
 The rule zones, lights, bays and goals carry their own visible parts (their
 recipes and templates write them). Materials are named here and described in
 content/materials.json.
@@ -16,6 +18,7 @@ ROAD_SURFACE_Y = 0.0  # the road boxes' top face
 MARK_Y = 0.012
 KERB_HEIGHT = 0.18
 PAVEMENT_WIDTH = 3.0
+ISLAND_KERB = 0.5  # the kerb stone round a roundabout's island
 FRONT_YARD = 6.0  # grass between the pavement and the houses, room for the intro orbit
 
 
@@ -55,6 +58,7 @@ class _Road:
         self.yaw = round(note["yaw"], 4)
         self.width, self.length = note["size"]
         self.name = note["name"]
+        self.lines = note.get("lines", True)
 
     def contains(self, x, z, margin):
         dx, dz = x - self.centre[0], z - self.centre[1]
@@ -80,15 +84,29 @@ def town(sc):
     place.box("Ground", ((lo_x + hi_x) / 2, -0.09, (lo_z + hi_z) / 2), 0,
               (hi_x - lo_x, 0.1, hi_z - lo_z), "Grass")
 
-    # ---- roads: surface, centre dashes, edge lines
+    # ---- roads: surface, centre dashes, lane dashes, edge lines
     for road in roads:
         c = (road.centre[0], -0.05, road.centre[1])
         place.box(road.name + "Surface", c, road.yaw, (road.width, 0.1, road.length), "Asphalt")
-        mid = place.at(road.centre, road.yaw, 0, 0, MARK_Y)
-        place.box(road.name + "CentreLine", mid, road.yaw, (0.16, 0.02, road.length), "LaneDashes")
+        if not road.lines:
+            continue  # a junction's middle and corners, where the roads meet a ring
+        if road.lines != "edges":  # a ring's pieces keep their edge lines only
+            mid = place.at(road.centre, road.yaw, 0, 0, MARK_Y)
+            place.box(road.name + "CentreLine", mid, road.yaw, (0.16, 0.02, road.length), "LaneDashes")
+            for side in (-1, 1):  # between the two lanes of each way
+                lane = place.at(road.centre, road.yaw, 0, side * road.width / 4, MARK_Y)
+                place.box(road.name + "LaneLine", lane, road.yaw, (0.12, 0.02, road.length), "LaneDashes")
         for side in (-1, 1):
             edge = place.at(road.centre, road.yaw, 0, side * (road.width / 2 - 0.45), MARK_Y)
             place.box(road.name + "EdgeLine", edge, road.yaw, (0.14, 0.02, road.length), "LaneLine")
+
+    # ---- roundabout islands: grass inside a kerb stone
+    for island in sc.notes.get("islands", []):
+        x, z = island["centre"]
+        d = 2 * island["radius"]
+        place.box(island["name"] + "Kerb", (x, KERB_HEIGHT / 2, z), 0, (d, KERB_HEIGHT / 2, d), "Kerb", mesh="Cylinder")
+        place.box(island["name"] + "Lawn", (x, KERB_HEIGHT / 2 + 0.01, z), 0,
+                  (d - 2 * ISLAND_KERB, KERB_HEIGHT / 2, d - 2 * ISLAND_KERB), "Grass", mesh="Cylinder")
 
     # ---- kerbs, pavements, lamps and buildings along them
     for k in kerbs:
