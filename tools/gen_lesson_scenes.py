@@ -215,7 +215,7 @@ def build_scene(index):
 
     # ---- cars
     cars_root = sc.add("Cars")
-    recipes.road(sc, roads, "CarParkRoad", CAR_PARK, 0.0, APPROACH + ROAD_PAST, APPROACH)
+    roadmaker.path_road(sc, roads, "CarParkRoad", Approach(CAR_PARK, 0.0, APPROACH), ROAD_PAST)
     # The lesson car (content/templates/LessonCar.json: the car with its
     # wheels, the fail check, the bay corner markers "p1".."p4" and the intro
     # orbit camera), waiting in the car park; its details loader applies the
@@ -311,9 +311,9 @@ def build_scene(index):
             yl, yr = TABLES.headings[k]
             s = recipes.spawn_for(centre, yl, APPROACH)
             spawn_left[k] = sc.add("FreeSpawn%d" % k, position=s, rotation=[0, yl, 0])
-            recipes.road(sc, roads, "FreeRoad%d" % k, s, yl, APPROACH + ROAD_PAST, APPROACH)
+            roadmaker.path_road(sc, roads, "FreeRoad%d" % k, Approach(s, yl, APPROACH), ROAD_PAST)
             if yr != yl:
-                recipes.road(sc, roads, "FreeRoad%dRight" % k, s, yr, APPROACH + ROAD_PAST, APPROACH)
+                roadmaker.path_road(sc, roads, "FreeRoad%dRight" % k, Approach(s, yr, APPROACH), ROAD_PAST)
 
     # ---- switchable objects
     switch_root = sc.add("Switchables")
@@ -438,6 +438,7 @@ def build_scene(index):
                        "freemodelevel": ref(stand_in)})
     sc.components(manager).append(fields)
 
+    roadmaker.town(sc, roads)  # the streets that join the roads into one town
     scenery.town(sc)  # the town around the roads, appended at the end
     return sc
 

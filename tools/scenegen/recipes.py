@@ -8,7 +8,7 @@ length)`; the rule recipes place their zones in metres before the goal.
 
 import math
 
-from .scene import Template, r3
+from .scene import Template
 
 RIDE_HEIGHT = 0.546  # a car's origin above the road at rest, on the untuned suspension of 0.1 m
 ROAD_WIDTH = 14.0
@@ -221,31 +221,6 @@ def spawn_for(goal, yaw, length):
     """The spawn point `length` metres before `goal`, against the heading."""
     f = forward(yaw)
     return [goal[0] - f[0] * length, RIDE_HEIGHT, goal[2] - f[2] * length]
-
-
-def road(sc, parent, name, spawn, yaw, length_past, kerbs_to, width=ROAD_WIDTH, behind=ROAD_BEHIND):
-    """A road box from `behind` metres behind the spawn point to `length_past`
-    metres past it, with kerbs that fail the lesson ("failtrigger") from
-    behind the spawn point to KERB_SHORT metres short of `kerbs_to`. The road
-    and its kerbs are noted in `sc.notes` for `scenery.town`, which draws them."""
-    f = forward(yaw)
-    length = behind + length_past
-    mid = (length_past - behind) / 2.0
-    centre = [spawn[0] + f[0] * mid, -0.5, spawn[2] + f[2] * mid]
-    sc.add(name, parent, position=centre, rotation=[0, yaw, 0],
-           components=[{"type": "BoxCollider", "size": [width, 1, length]}])
-    sc.notes.setdefault("roads", []).append({"name": name, "centre": r3(centre), "yaw": yaw, "size": [width, length]})
-    kerb_end = kerbs_to - KERB_SHORT
-    kerb_length = behind + kerb_end
-    kerb_mid = (kerb_end - behind) / 2.0
-    right = (f[2], 0.0, -f[0])
-    for side, offset in (("L", -1.0), ("R", 1.0)):
-        lateral = offset * (width / 2.0 + KERB_WIDTH / 2.0)
-        kpos = [spawn[0] + f[0] * kerb_mid + right[0] * lateral, 0.5, spawn[2] + f[2] * kerb_mid + right[2] * lateral]
-        sc.add(name + "Kerb" + side, parent, tag="failtrigger", position=kpos, rotation=[0, yaw, 0],
-               components=[{"type": "BoxCollider", "size": [KERB_WIDTH, 1, kerb_length]}])
-        sc.notes.setdefault("kerbs", []).append({"name": name + "Kerb" + side, "centre": r3(kpos), "yaw": yaw,
-                                                 "size": [KERB_WIDTH, kerb_length], "side": offset})
 
 
 MARK_Y = 0.012  # painted marks above the road

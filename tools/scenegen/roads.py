@@ -9,6 +9,9 @@ from (docs/roads.md).
   box(sc, parent, name, origin, yaw, a, b)   one straight road box, from `a`
                                     to `b` metres along `yaw` from `origin`
   link(sc, parent, name, a, b)      a street of the town from point a to point b
+  town(sc, parent)                  the streets that join every road's open ends
+                                    into one town: a ring road round all the
+                                    roads, and a street from each end to it
 
 A kerb never runs across a junction's mouth, a roundabout's arm or the end
 of a road: where the car turns, the road is open.
@@ -24,6 +27,7 @@ KERB_GAP = 1.0  # the kerbs stop this far from the road that crosses
 KERB_CLEAR = 2.0  # and this far before a turn begins, and start this far after it ends
 CORNER = 6.0  # the square that fills a junction's inner corner, rotated to the corner
 RING_SEGMENTS = 24  # the straight boxes a ring is drawn with
+TOWN_MARGIN = 30.0  # the ring road's middle from the outermost road
 
 
 def _at(origin, yaw, along, lateral=0.0):
@@ -88,7 +92,8 @@ def path_road(sc, parent, name, ap, past, behind=ROAD_BEHIND, kerb_short=KERB_SH
         lo = klo = 0.0
         hi, khi = length, length
         if i == 0:
-            lo = klo = -behind
+            lo, klo = -behind, -behind + ROAD_WIDTH  # the road's start is open to the town's streets
+            sc.notes.setdefault("ends", []).append({"at": _at(origin, yaw, lo), "out": yaw + 180.0, "road": piece})
         if i == last:
             hi, khi = length + past, length - kerb_short
         if i in after:
@@ -120,6 +125,8 @@ def path_road(sc, parent, name, ap, past, behind=ROAD_BEHIND, kerb_short=KERB_SH
                 ring(sc, parent, piece + "Ring", _at(origin, yaw, length + n["reach"]), yaw, n)
         box(sc, parent, piece, origin, yaw, lo, hi)
         kerbs(sc, parent, piece, origin, yaw, klo, khi)
+        if i == last:
+            sc.notes.setdefault("ends", []).append({"at": _at(origin, yaw, hi), "out": yaw, "road": piece})
 
 
 def ring(sc, parent, name, centre, yaw, n):
@@ -156,3 +163,91 @@ def link(sc, parent, name, a, b, width=ROAD_WIDTH):
         return
     yaw = math.degrees(math.atan2(dx, dz))
     box(sc, parent, name, a, yaw, -width / 2.0, length + width / 2.0, width)
+
+
+def _inside(note, x, z, margin):
+    f = forward(note["yaw"])
+    dx, dz = x - note["centre"][0], z - note["centre"][2]
+    along, lateral = dx * f[0] + dz * f[2], dx * f[2] - dz * f[0]
+    return abs(along) <= note["size"][1] / 2 + margin and abs(lateral) <= note["size"][0] / 2 + margin
+
+
+def town(sc, parent):
+    """Joins the roads noted so far into one town: a ring road TOWN_MARGIN
+    beyond the outermost of them, and from each road's open end a street:
+    straight on to an end that faces it, or out to the ring road, straight
+    along the axis the end points most along, or out a little and then along
+    the other axis, or out, aside and on (whichever first runs clear of every
+    other road). An end no street reaches stays a dead end."""
+    notes = list(sc.notes.get("roads", []))
+    if not notes:
+        return
+    xs, zs = [], []
+    for n in notes:
+        f = forward(n["yaw"])
+        for a in (-1, 1):
+            for b in (-1, 1):
+                xs.append(n["centre"][0] + f[0] * a * n["size"][1] / 2 + f[2] * b * n["size"][0] / 2)
+                zs.append(n["centre"][2] + f[2] * a * n["size"][1] / 2 - f[0] * b * n["size"][0] / 2)
+    west, east = min(xs) - TOWN_MARGIN, max(xs) + TOWN_MARGIN
+    south, north = min(zs) - TOWN_MARGIN, max(zs) + TOWN_MARGIN
+    for name, a, b in (("RingRoadSouth", (west, south), (east, south)), ("RingRoadEast", (east, south), (east, north)),
+                       ("RingRoadNorth", (east, north), (west, north)), ("RingRoadWest", (west, north), (west, south))):
+        link(sc, parent, name, a, b)
+    ends = sc.notes.get("ends", [])
+    joined = set()
+
+    def clear(line):
+        """Whether the street along the points of `line` keeps off the other
+        roads, but for a road's width at its start and its end."""
+        length = sum(math.dist(line[i], line[i + 1]) for i in range(len(line) - 1))
+        s, k, walked = ROAD_WIDTH, 0, 0.0
+        while s < length - ROAD_WIDTH:
+            while walked + math.dist(line[k], line[k + 1]) < s:
+                walked += math.dist(line[k], line[k + 1])
+                k += 1
+            a, b = line[k], line[k + 1]
+            t = (s - walked) / math.dist(a, b)
+            p = (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t)
+            if any(_inside(n, p[0], p[1], ROAD_WIDTH / 2 + 1.0) for n in notes):
+                return False
+            s += 2.0
+        return True
+
+    def to_ring(p, axis, sign):
+        """The ring road's point straight from `p` along x (axis 0) or z (1)."""
+        return ((east if sign > 0 else west), p[1]) if axis == 0 else (p[0], (north if sign > 0 else south))
+
+    for k, end in enumerate(ends):
+        if k in joined:
+            continue
+        p = tuple(end["at"])
+        f = forward(end["out"])
+        lines = []
+        for j, other in enumerate(ends):  # an end that faces this one
+            q = tuple(other["at"])
+            g = forward(other["out"])
+            d = math.dist(p, q)
+            if j != k and j not in joined and d > ROAD_WIDTH and f[0] * g[0] + f[2] * g[2] < -0.95 and \
+                    ((q[0] - p[0]) * f[0] + (q[1] - p[1]) * f[2]) / d > 0.95:
+                lines.append(([p, q], j))
+        axis = 0 if abs(f[0]) > abs(f[2]) else 1
+        sign = 1.0 if (f[0] if axis == 0 else f[2]) > 0 else -1.0
+        lines.append(([p, to_ring(p, axis, sign)], None))
+        out = (p[0] + f[0] * STUB, p[1] + f[2] * STUB)
+        other_axis = 1 - axis
+        near = 1.0 if (other_axis == 1 and north - out[1] < out[1] - south) or \
+            (other_axis == 0 and east - out[0] < out[0] - west) else -1.0
+        for turn in (near, -near):
+            lines.append(([p, out, to_ring(out, other_axis, turn)], None))
+        for aside in (STUB + ROAD_WIDTH, -STUB - ROAD_WIDTH):  # out, aside, and on to the ring
+            side = (out[0] + (f[2] if axis == 1 else 0) * aside, out[1] + (f[0] if axis == 0 else 0) * aside)
+            lines.append(([p, out, side, to_ring(side, axis, sign)], None))
+        for line, partner in lines:
+            if clear(line):
+                for i in range(len(line) - 1):
+                    link(sc, parent, "Street%d_%d" % (k, i), line[i], line[i + 1])
+                joined.add(k)
+                if partner is not None:
+                    joined.add(partner)
+                break

@@ -1,6 +1,6 @@
 """The town around the roads: what the road recipe's roads look like.
 
-town(sc) reads the roads and kerbs `recipes.road` noted (`sc.notes`) and
+town(sc) reads the roads and kerbs `roads` noted (`sc.notes`) and
 appends, at the end of the scene, a "Scenery" tree of mesh renderers: grass
 under everything, the road surfaces with their lane markings, kerbs and
 pavements, street lamps and buildings along the streets where no road runs,
