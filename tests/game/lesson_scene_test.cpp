@@ -256,6 +256,35 @@ TEST_F(LessonScene, ATrafficCarComingUpBehindTheLessonCarIsHeldUntilTheCarDrives
   EXPECT_EQ(errors(*e), "");
 }
 
+// With the layout's auto-view toggle on, the look-around starts before the
+// turn lesson's junction and turns the camera for about 8 s.
+TEST_F(LessonScene, TheAutoViewToggleLetsTheLookAroundRunBeforeAJunction) {
+  fresh();
+  chooseSide(false);
+  play(7, true);
+  auto* toggle = e->findByPath("Canvas/HUD/ControlsLeftHandTraffic/AutoToggle0");
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_TRUE(toggle->activeInHierarchy()) << "shown in the left-hand layout";
+  toggle->getComponent<Toggle>()->setIsOn(true);
+  auto* guide = e->findObjectOfType<game::TutorialScript>();
+  ASSERT_NE(guide, nullptr);
+  GameObject* car = activeCars().at(0);
+  auto* controller = car->getComponent<VehicleController>();
+  controller->playerControlled = false;
+  controller->startEngine();
+  controller->gasInput = 0.4f;
+  int started = -1, ended = -1;
+  for (int i = 0; i < 1800 && ended < 0; ++i) {
+    e->frame();
+    if (guide->cameraview && started < 0) started = i;
+    if (!guide->cameraview && started >= 0) ended = i;
+  }
+  ASSERT_GE(started, 0) << "the look-around never started";
+  EXPECT_TRUE(guide->autocamview);
+  EXPECT_NEAR((ended - started) / 60.0, 8, 1) << "one way, a rest, and back";
+  EXPECT_EQ(errors(*e), "");
+}
+
 // The lessons that end on the bay corners: a car standing in the bay, with
 // its four corner markers inside, wins.
 TEST_F(LessonScene, StandingInTheBayWinsTheCornerLessons) {

@@ -413,7 +413,8 @@ def guide_scene(sc, ui, canvas, guide_id, carcam):
     """What the lesson guide's scene needs from the road users: its sign
     panel's close button (for the panels the player closes), its demo cameras
     (their timers hand back to the car's camera and release the car), and the
-    names the crossings refer to; and lesson 25's buses, by traffic side."""
+    names the crossings refer to; the auto-view toggles; and lesson 25's
+    buses, by traffic side."""
     panel = sc.named("SignPanel")
     ui.button("Close", panel, [760, 72, 200, 60], "OK", [on(guide_id, "TutorialScript", "displaypanel1off")])
     sc.name_id("PlayerCamera", carcam)
@@ -438,6 +439,9 @@ def guide_scene(sc, ui, canvas, guide_id, carcam):
                 placeholder = sc.add("NoDemoCamera", active=False)
             cameras.append({"ref": placeholder})
     guide["camera"] = cameras
+    # The auto-view toggles of the two layouts, which let the look-around run.
+    guide["togglebtn"] = {"ref": canvas.at("HUD/ControlsLeftHandTraffic/AutoToggle0"), "component": "Toggle"}
+    guide["togglebtnlefthand"] = {"ref": canvas.at("HUD/ControlsRightHandTraffic/AutoToggle1"), "component": "Toggle"}
     if buses:
         guide["buses"] = [{"ref": buses[k]} if k in buses else None for k in ("left", "right")]
     ui.finish()
