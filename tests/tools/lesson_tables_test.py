@@ -32,6 +32,12 @@ def set_zone(lesson, zone):
     return edit
 
 
+def set_path(lesson, path):
+    def edit(_, layout):
+        next(e for e in layout["lessons"] if e["lesson"] == lesson)["path"] = path
+    return edit
+
+
 # (what is wrong, the change, the message)
 CASES = [
     ("a switch list naming no object", lambda ls, _: ls[2].__setitem__("show", ["Switch02", "Lamp"]),
@@ -46,6 +52,16 @@ CASES = [
      "content/lessons/layout.json: lesson 2: left[0]: stop has no 'zones'"),
     ("two zones in one entry", set_zone(2, {"stop": {}, "turn": {}}),
      "content/lessons/layout.json: lesson 2: left[0]: one rule zone, as {\"kind\": {numbers}}"),
+    ("a road piece of no known kind", set_path(0, [{"straight": 30}, {"bend": "left"}]),
+     "content/lessons/layout.json: lesson 0: path[1]: a piece is one of {\"straight\": ...}, {\"turn\": ...}, "
+     "{\"junction\": ...}, {\"roundabout\": ...}"),
+    ("a junction without its radius", set_path(0, [{"straight": 30}, {"junction": "right"}]),
+     "content/lessons/layout.json: lesson 0: path[1]: a junction piece needs its \"radius\" in metres above 0"),
+    ("a roundabout left by no exit", set_path(4, [{"roundabout": "round", "radius": 18}]),
+     "content/lessons/layout.json: lesson 4: path[0]: a roundabout goes \"left\" or \"right\" or \"ahead\" or "
+     "\"back\", not 'round'"),
+    ("a straight piece of no length", set_path(0, {"left": [{"straight": 0}], "right": [{"straight": 40}]}),
+     "content/lessons/layout.json: lesson 0: path.left[0]: a straight piece needs its \"straight\" in metres above 0"),
     ("a lesson without a layout", lambda _, layout: layout["lessons"].pop(),
      "content/lessons/layout.json: lessons: no layout for lesson 29"),
 ]

@@ -93,5 +93,52 @@ with tempfile.TemporaryDirectory() as d:
     check("an object more shows by its path", "only in the second: Root/Extra" in
           flatten.diff(flatten.flatten(a), flatten.flatten(b)))
 
+# The roads along a path: the car's lane, on either traffic side, runs on road
+# boxes all the way from behind the spawn point to past the goal, and never
+# over a kerb; the path ends where the goal is and heads as its turns add up.
+from scenegen import recipes, roads  # noqa: E402
+
+
+def _inside(note, x, z, margin=0.0):
+    f = recipes.forward(note["yaw"])
+    dx, dz = x - note["centre"][0], z - note["centre"][2]
+    return (abs(dx * f[0] + dz * f[2]) <= note["size"][1] / 2 + margin and
+            abs(dx * f[2] - dz * f[0]) <= note["size"][0] / 2 + margin)
+
+
+PATHS = [  # (what, path, the heading at the goal for left-hand traffic from heading 0)
+    ("a straight road", [{"straight": 40}], 0),
+    ("a bend", [{"straight": 30}, {"turn": "right", "radius": 20, "angle": 60}, {"straight": 20}], 60),
+    ("a right turn at a crossroads", [{"straight": 40}, {"junction": "right", "radius": 12}, {"straight": 30}], 90),
+    ("a way round by two junctions", [{"straight": 30}, {"junction": "left", "radius": 12}, {"straight": 30},
+                                      {"junction": "right", "radius": 12}, {"straight": 30}], 0),
+    ("across a roundabout", [{"straight": 50}, {"roundabout": "ahead", "radius": 18}, {"straight": 30}], 0),
+    ("right at a roundabout", [{"straight": 50}, {"roundabout": "right", "radius": 18}, {"straight": 30}], 90),
+    ("back round a turning circle", [{"straight": 50}, {"roundabout": "back", "radius": 10}, {"straight": 25}], 180),
+]
+for what, path, heading in PATHS:
+    for side, lane in (("left", -recipes.DRIVE_LANE), ("right", recipes.DRIVE_LANE)):
+        sc = Scene("roads")
+        root = sc.add("Roads")
+        ap = recipes.Approach.to_goal((100.0, 0.0, 50.0), 0.0, path=path, side=side, lane=lane)
+        roads.path_road(sc, root, "Road", ap, 25.0)
+        end = ap.before(0)
+        check("%s, %s-hand traffic: the path ends at the goal" % (what, side),
+              abs(end[0] - 100) < 1e-6 and abs(end[2] - 50) < 1e-6, end)
+        if side == "left":
+            check("%s: the heading at the goal" % what, abs((ap.goal_yaw - heading + 180) % 360 - 180) < 1e-6,
+                  ap.goal_yaw)
+        off_road, on_kerb = [], []
+        m = ap.length + recipes.ROAD_BEHIND - 3
+        while m > -25 + 3:
+            p = ap.drive(m)
+            if not any(_inside(n, p[0], p[2]) for n in sc.notes["roads"]):
+                off_road.append(round(m, 1))
+            if any(_inside(n, p[0], p[2], 1.0) for n in sc.notes.get("kerbs", [])):  # a car's half width
+                on_kerb.append(round(m, 1))
+            m -= 0.5
+        check("%s, %s-hand traffic: the lane runs on the road" % (what, side), not off_road, off_road[:5])
+        check("%s, %s-hand traffic: the lane keeps off the kerbs" % (what, side), not on_kerb, on_kerb[:5])
+
 print("%d library cases failed" % len(failed))
 sys.exit(1 if failed else 0)

@@ -167,7 +167,8 @@ def load(root=ROOT):
                 rule_args(kind, params, layout_file, "lesson %d: %s[%d]" % (n, side, k))
         entry = dict(entry)
         for side in ("left", "right"):
-            entry["path_" + side] = check_path(_side_path(entry, side), layout_file, "lesson %d: path" % n)
+            where = "lesson %d: path" % n + ("." + side if isinstance(entry.get("path"), dict) else "")
+            entry["path_" + side] = check_path(_side_path(entry, side), layout_file, where)
         t.layout[n] = entry
     missing = [n for n in range(t.count) if n not in t.layout]
     if missing:

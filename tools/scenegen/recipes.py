@@ -171,7 +171,7 @@ class Approach:
 
 TURN = {"right": 1.0, "left": -1.0}  # the sign of a turn's yaw
 RING_FILLET = 12.0  # the radius of the swing into and out of a roundabout
-RING_EXITS = {"right": 90.0, "left": -90.0, "ahead": 0.0, "back": 180.0}
+RING_EXITS = {"left": -90.0, "right": 90.0, "ahead": 0.0, "back": 180.0}
 
 
 def _pieces(path, side):

@@ -3,9 +3,10 @@ that fail a lesson ("failtrigger"), and the notes `scenery.town` draws them
 from (docs/roads.md).
 
   path_road(sc, parent, name, ap)   the road along an approach's path: a box
-                                    per straight piece with its kerbs, a
-                                    crossroads at each junction, a ring with
-                                    its island at each roundabout
+                                    per straight piece with its kerbs, short
+                                    boxes round each bend, a crossroads at
+                                    each junction, a ring with its island at
+                                    each roundabout
   box(sc, parent, name, origin, yaw, a, b)   one straight road box, from `a`
                                     to `b` metres along `yaw` from `origin`
   link(sc, parent, name, a, b)      a street of the town from point a to point b
@@ -87,10 +88,18 @@ def path_road(sc, parent, name, ap, past, behind=ROAD_BEHIND, kerb_short=KERB_SH
     before = {f[1] - 1: f for f in ap.features}  # the straight piece before each feature
     after = {f[1] + (1 if f[0] == "junction" else 3): f for f in ap.features}
     last = len(ap.pieces) - 1
+    taken = {f[1] + j for f in ap.features for j in range(1 if f[0] == "junction" else 3)}
+    bends = [i for i, p in enumerate(ap.pieces) if p[0] == "arc" and i not in taken]
+    for i in bends:
+        bend(sc, parent, "%sBend%d" % (name, i), ap, i)
     for k, (i, s0, length, origin, yaw) in enumerate(_runs(ap)):
         piece = "%s%d" % (name, k) if k else name
         lo = klo = 0.0
         hi, khi = length, length
+        if i - 1 in bends:
+            klo = KERB_CLEAR
+        if i + 1 in bends:
+            khi = length - KERB_CLEAR
         if i == 0:
             lo, klo = -behind, -behind + ROAD_WIDTH  # the road's start is open to the town's streets
             sc.notes.setdefault("ends", []).append({"at": _at(origin, yaw, lo), "out": yaw + 180.0, "road": piece})
@@ -127,6 +136,19 @@ def path_road(sc, parent, name, ap, past, behind=ROAD_BEHIND, kerb_short=KERB_SH
         kerbs(sc, parent, piece, origin, yaw, klo, khi)
         if i == last:
             sc.notes.setdefault("ends", []).append({"at": _at(origin, yaw, hi), "out": yaw, "road": piece})
+
+
+def bend(sc, parent, name, ap, index, step=4.0):
+    """The road round the bend that is piece `index` of `ap`'s path: short
+    boxes along it, each as long as its stretch of the bend's outer edge and
+    a little more, so that they meet; no kerbs."""
+    s0 = sum(p[1] for p in ap.pieces[:index])
+    _, length, _, radius = ap.pieces[index]
+    count = max(1, int(math.ceil(length / step)))
+    reach = length / count * (radius + ROAD_WIDTH / 2.0) / radius + 0.4
+    for k in range(count):
+        x, z, yaw = ap.pose(s0 + (k + 0.5) * length / count)
+        box(sc, parent, "%sPiece%d" % (name, k), (x, z), yaw, -reach / 2, reach / 2)
 
 
 def ring(sc, parent, name, centre, yaw, n):
