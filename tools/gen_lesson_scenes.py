@@ -277,9 +277,10 @@ def build_scene(index):
                                rotation=[0, yl, 0])
         spawn_right[n] = sc.add("SpawnRight%02d" % n, position=ap_right.drive(ap_right.length, recipes.RIDE_HEIGHT),
                                 rotation=[0, yr, 0])
-        roadmaker.path_road(sc, roads, "RoadLeft%02d" % n, ap_left, ROAD_PAST)
+        closed = layout.get("closedAhead", False)  # the way straight on is closed at the first junction
+        roadmaker.path_road(sc, roads, "RoadLeft%02d" % n, ap_left, ROAD_PAST, closed_ahead=closed)
         if yr != yl or layout["path_left"] != layout["path_right"]:
-            roadmaker.path_road(sc, roads, "RoadRight%02d" % n, ap_right, ROAD_PAST)
+            roadmaker.path_road(sc, roads, "RoadRight%02d" % n, ap_right, ROAD_PAST, closed_ahead=closed)
         lesson_path = "Lessons/Lesson%02d/" % n
         rules_left = build_rules(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, "left", ap_left)
         rules_right = build_rules(sc, right_objs[n], lesson_path + "RightHandTraffic", n, "right", ap_right)

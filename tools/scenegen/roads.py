@@ -25,6 +25,7 @@ from .scene import r3
 
 STUB = 20.0  # a crossroads' arms past its mouth, and a roundabout's unused arms past the ring
 KERB_GAP = 1.0  # the kerbs stop this far from the road that crosses
+BARRIER_IN = 3.0  # a closed arm's barriers stand this far into it
 KERB_CLEAR = 2.0  # and this far before a turn begins, and start this far after it ends
 CORNER = 6.0  # the square that fills a junction's inner corner, rotated to the corner
 RING_SEGMENTS = 24  # the straight boxes a ring is drawn with
@@ -80,10 +81,12 @@ def _runs(ap):
     return out
 
 
-def path_road(sc, parent, name, ap, past, behind=ROAD_BEHIND, kerb_short=KERB_SHORT):
+def path_road(sc, parent, name, ap, past, behind=ROAD_BEHIND, kerb_short=KERB_SHORT, closed_ahead=False):
     """The road along `ap`'s path, from `behind` metres behind the spawn point
     to `past` metres past the goal; the kerbs of its last piece stop
-    `kerb_short` short of the goal, where the town's streets go on."""
+    `kerb_short` short of the goal, where the town's streets go on. With
+    `closed_ahead`, barriers close the way straight on at the first junction
+    (content/templates/Barrier.json)."""
     w = ROAD_WIDTH / 2.0
     before = {f[1] - 1: f for f in ap.features}  # the straight piece before each feature
     after = {f[1] + (1 if f[0] == "junction" else 3): f for f in ap.features}
@@ -122,6 +125,12 @@ def path_road(sc, parent, name, ap, past, behind=ROAD_BEHIND, kerb_short=KERB_SH
                 corner = length + n["radius"]
                 box(sc, parent, piece + "Junction", origin, yaw, corner - w, corner + w, lines=False)
                 box(sc, parent, piece + "ArmAhead", origin, yaw, corner + w, corner + w + STUB)
+                if closed_ahead:
+                    closed_ahead = False
+                    for j, lateral in enumerate((-5.25, -1.75, 1.75, 5.25)):
+                        x, z = _at(origin, yaw, corner + w + BARRIER_IN, lateral)
+                        sc.instance("Barrier", "%sClosed%d" % (piece, j), parent, position=[x, 0.0, z],
+                                    rotation=[0, yaw, 0])
                 turn = ap.pieces[first][2]
                 side = 1.0 if turn > 0 else -1.0
                 fill = _at(origin, yaw, corner - w, side * w)
