@@ -10,11 +10,13 @@
 #include "engine/Platform.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Texture.h"
 #include "engine/scene_io/SceneFile.h"
 #include "engine/services/Localization.h"
 #include "engine/services/Settings.h"
+#include "engine/traffic/Traffic.h"
 #include "game/GameTypes.h"
 #include "game/driving/gamemanger.h"
 #include "game/frontend/Levelselection.h"
@@ -58,6 +60,25 @@ inline void startParkingLevel(engine::Engine& e, const std::string& dataFolder, 
   game::shared::gamemangerparking::parkingmode = !oneTap;
   game::shared::gamemangerparking::parkingmodenew = oneTap;
   e.loadSceneNow(oneTap ? 8 : 7);
+}
+
+// What runs in a scene: the road users, lights and zones that are live now.
+struct RoadUsers {
+  int cars = 0, walkers = 0, lights = 0, zones = 0, bodies = 0;
+};
+inline RoadUsers roadUsers(const engine::Engine& e) {
+  RoadUsers r;
+  for (const engine::GameObject* o : e.objects())
+    for (const auto& c : o->components()) {
+      if (!c->isActiveAndEnabled()) continue;
+      const engine::Component* p = c.get();
+      if (dynamic_cast<const engine::TrafficCarController*>(p)) ++r.cars;
+      else if (dynamic_cast<const engine::WaypointFollower*>(p)) ++r.walkers;
+      else if (dynamic_cast<const engine::TrafficLamp*>(p) || dynamic_cast<const engine::PedestrianLight*>(p)) ++r.lights;
+      else if (const auto* col = dynamic_cast<const engine::Collider*>(p); col && col->isTrigger()) ++r.zones;
+      else if (dynamic_cast<const engine::Rigidbody*>(p)) ++r.bodies;
+    }
+  return r;
 }
 
 }  // namespace bench

@@ -35,8 +35,9 @@ BENCHMARK(BM_LessonTwelveFrame)->Iterations(240)->Repetitions(5)->ReportAggregat
 // The busiest lessons with all their road users running: the signal with its
 // traffic (3), the crossing with its walkers and lights (24), the signal with
 // traffic in the last test (29). The car stands at its spawn point with the
-// engine on, so every road user, light and zone goes on as it would. Goal: at
-// least 10,000 frames per second headless.
+// engine on, so every road user, light and zone goes on as it would; the
+// counters cars, walkers (those walking), lights, zones (trigger colliders)
+// and bodies are what runs. Goal: at least 10,000 frames per second headless.
 void BM_BusiestLessonFrame(benchmark::State& state) {
   game::resetStatics();
   engine::Engine e;
@@ -50,6 +51,12 @@ void BM_BusiestLessonFrame(benchmark::State& state) {
   for (auto _ : state) e.frame(16667);
   state.SetItemsProcessed(state.iterations());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  const bench::RoadUsers r = bench::roadUsers(e);
+  state.counters["cars"] = r.cars;
+  state.counters["walkers"] = r.walkers;
+  state.counters["lights"] = r.lights;
+  state.counters["zones"] = r.zones;
+  state.counters["bodies"] = r.bodies;
 }
 BENCHMARK(BM_BusiestLessonFrame)->Arg(3)->Arg(24)->Arg(29)->Iterations(600)->Repetitions(3)->ReportAggregatesOnly(true);
 

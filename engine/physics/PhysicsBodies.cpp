@@ -715,13 +715,18 @@ void Rigidbody::setRotation(const Quat& q) {
   transform().setRotation(q);
   if (!slot_) return;
   BodySlot& s = *slot_;
-  btTransform x = s.body->getWorldTransform();
+  btRigidBody& body = *s.body;
+  btTransform x = body.getWorldTransform();
   x.setRotation(bt(glm::normalize(q)));
-  s.body->setWorldTransform(x);
-  s.body->setInterpolationWorldTransform(x);
+  // Bounds are kept up to date with every pose the body takes between steps,
+  // so a pose that stays exactly as it was (a car on a straight) keeps them.
+  const bool same = x.getBasis() == body.getWorldTransform().getBasis() &&
+                    body.getInterpolationWorldTransform() == body.getWorldTransform();
+  body.setWorldTransform(x);
+  body.setInterpolationWorldTransform(x);
   s.writtenPos = transform().position();
   s.writtenRot = transform().rotation();
-  s.world->world.updateSingleAabb(s.body.get());
+  if (!same) s.world->world.updateSingleAabb(&body);
 }
 
 void Rigidbody::movePosition(const Vec3& p) { transform().setPosition(p); }

@@ -384,13 +384,13 @@ void PhysicsWorld::Impl::fillCollision(Collision& col, const Event& ev, const Co
 }
 
 // Calls `call` on each live component of `receiver` while the pair still
-// stands: an earlier callback may have disabled or destroyed either side.
+// stands (the caller has seen it stand): a callback may disable or destroy
+// either side, and the receiver with it. Only a callback can change that, so
+// the pair is looked at again after each.
 template <class F>
 void PhysicsWorld::Impl::deliver(GameObject& receiver, const Event& ev, const char* what, F&& call) {
   const unsigned wanted = ev.trigger ? kTriggerEvents : kCollisionEvents;
-  for (size_t k = 0;; ++k) {
-    // First the pair: if it has gone, the receiver may have gone with it.
-    if (!stands(ev) || k >= receiver.components().size()) return;
+  for (size_t k = 0; k < receiver.components().size(); ++k) {
     Component* c = receiver.components()[k].get();
     if (!c->overrides(wanted) || !c->isActiveAndEnabled() || c->destroyRequested()) continue;
     try {
@@ -398,6 +398,7 @@ void PhysicsWorld::Impl::deliver(GameObject& receiver, const Event& ev, const ch
     } catch (const std::exception& e) {
       engine.log().error(c->typeName() + "." + what + " on '" + receiver.path() + "' failed: " + e.what());
     }
+    if (!stands(ev)) return;
   }
 }
 
