@@ -58,7 +58,7 @@ void BM_BusiestLessonFrame(benchmark::State& state) {
   state.counters["zones"] = r.zones;
   state.counters["bodies"] = r.bodies;
 }
-BENCHMARK(BM_BusiestLessonFrame)->Arg(3)->Arg(24)->Arg(29)->Iterations(600)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BusiestLessonFrame)->Arg(3)->Arg(24)->Arg(29)->Iterations(600)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

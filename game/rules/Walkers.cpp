@@ -45,8 +45,6 @@ void RoadWalker::update() {
   } else if (const engine::PedestrianLight* light = sempahore.get(); light && light->peopleMayGo) {
     setFollower(true);
   }
-  people.clear();
-  for (engine::GameObject* p : engine().findAllWithTag("Peoplecross")) people.emplace_back(p);
 }
 
 void RoadWalker::fixedUpdate() {
@@ -127,6 +125,9 @@ void RoadWalker::onTriggerExit(engine::Collider& other) {
 void RoadWalker::disable() {
   if (engine::PedestrianLight* light = sempahore.get()) light->peopleMayGo = true;
   carSight() = false;
+  // The crossing walkers there are now (looked up here, not every frame).
+  people.clear();
+  for (engine::GameObject* p : engine().findAllWithTag("Peoplecross")) people.emplace_back(p);
   for (const auto& p : people) {
     engine::GameObject* o = p.get();
     if (!o) continue;
