@@ -37,7 +37,7 @@ def _at(origin, yaw, along, lateral=0.0):
     return (origin[0] + f[0] * along + f[2] * lateral, origin[1] + f[2] * along - f[0] * lateral)
 
 
-def box(sc, parent, name, origin, yaw, a, b, width=ROAD_WIDTH, lines=True):
+def box(sc, parent, name, origin, yaw, a, b, width=ROAD_WIDTH, lines=True, street=False):
     """A road box along `yaw` from `a` to `b` metres from `origin` (x, z),
     its top face at the ground; `lines` draws its markings (True), none
     (False) or its edge lines only ("edges")."""
@@ -49,6 +49,8 @@ def box(sc, parent, name, origin, yaw, a, b, width=ROAD_WIDTH, lines=True):
     note = {"name": name, "centre": r3(centre), "yaw": yaw, "size": [width, length]}
     if lines is not True:
         note["lines"] = lines
+    if street:
+        note["street"] = True
     sc.notes.setdefault("roads", []).append(note)
 
 
@@ -185,15 +187,16 @@ def ring(sc, parent, name, centre, yaw, n):
             box(sc, parent, "%sArm%dInRing" % (name, int(arm) % 360), centre, yaw + arm, radius, outer, lines=False)
 
 
-def link(sc, parent, name, a, b, width=ROAD_WIDTH):
+def link(sc, parent, name, a, b, width=ROAD_WIDTH, street=False):
     """A street of the town, straight from `a` to `b` (x, z), half a road's
-    width longer at each end so that it joins the roads it meets."""
+    width longer at each end so that it joins the roads it meets; `street`
+    has the scenery line it with houses."""
     dx, dz = b[0] - a[0], b[1] - a[1]
     length = math.hypot(dx, dz)
     if length < 1.0:
         return
     yaw = math.degrees(math.atan2(dx, dz))
-    box(sc, parent, name, a, yaw, -width / 2.0, length + width / 2.0, width)
+    box(sc, parent, name, a, yaw, -width / 2.0, length + width / 2.0, width, street=street)
 
 
 def _inside(note, x, z, margin):
@@ -277,7 +280,7 @@ def town(sc, parent):
         for line, partner in lines:
             if clear(line):
                 for i in range(len(line) - 1):
-                    link(sc, parent, "Street%d_%d" % (k, i), line[i], line[i + 1])
+                    link(sc, parent, "Street%d_%d" % (k, i), line[i], line[i + 1], street=True)
                 joined.add(k)
                 if partner is not None:
                     joined.add(partner)

@@ -4,6 +4,7 @@ town(sc) reads the roads and kerbs `roads` noted (`sc.notes`) and
 appends, at the end of the scene, a "Scenery" tree of mesh renderers: grass
 under everything, the road surfaces with their lane markings, kerbs and
 pavements, street lamps and buildings along the streets where no road runs,
+houses along the town's streets (`roads.town`),
 and the islands of the roundabouts (noted by `roads.ring`); a junction's
 middle and corners carry no markings.
 The rule zones, lights, bays and goals carry their own visible parts (their
@@ -59,6 +60,7 @@ class _Road:
         self.width, self.length = note["size"]
         self.name = note["name"]
         self.lines = note.get("lines", True)
+        self.street = note.get("street", False)
 
     def contains(self, x, z, margin):
         dx, dz = x - self.centre[0], z - self.centre[1]
@@ -142,3 +144,22 @@ def town(sc):
                 roof = (centre[0], height + 0.15, centre[2])
                 place.box("Roof", roof, yaw, (width - 0.6, 0.3, depth - 0.6), "Roof")
             along += width + rng.uniform(3, 7)
+
+    # ---- houses along the town's streets (kerbless: they join the lesson roads to the ring road)
+    for road in roads:
+        if not road.street:
+            continue
+        for side in (-1, 1):
+            along = -road.length / 2 + 4
+            while along < road.length / 2 - 10:
+                width = rng.uniform(10, 18)
+                depth = rng.uniform(10, 16)
+                height = rng.choice([8, 10, 12, 16])
+                lateral = side * (road.width / 2 + PAVEMENT_WIDTH + FRONT_YARD + depth / 2)
+                centre = place.at(road.centre, road.yaw, along + width / 2, lateral, height / 2)
+                if not any(r.contains(centre[0], centre[2], max(width, depth) / 2 + 1) for r in roads):
+                    material = rng.choice(["FacadeCream", "FacadeGrey", "FacadeBlue", "Bricks"])
+                    place.box("House", centre, road.yaw, (width, height, depth), material)
+                    place.box("Roof", (centre[0], height + 0.15, centre[2]), road.yaw, (width - 0.6, 0.3, depth - 0.6),
+                              "Roof")
+                along += width + rng.uniform(15, 35)
