@@ -45,14 +45,22 @@ uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform vec4 uUvTransform;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec3 vLight;
 out vec2 vUv;
 out vec3 vTint;
 out vec3 vWorld;
+// The light is worked out at the corners: the same on a flat face as at each
+// pixel, and close to it over a curved one (diffuse light only), for far less.
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  vec3 n = normalize(uNormalMat * aNormal);
+  float d = max(dot(n, -uLightDir), 0.0);
+  float fill = max(dot(n, uLightDir), 0.0) * 0.3;  // light the sky sends back onto faces turned away
+  vLight = uAmbient + uLightColor * (d + fill);
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
   vTint = aTint;
   gl_Position = uViewProj * w;
@@ -60,16 +68,13 @@ void main() {
 
 const char* kMeshFs = R"(#version 300 es
 precision highp float;
-in vec3 vNormal;
+in vec3 vLight;
 in vec2 vUv;
 in vec3 vTint;
 in vec3 vWorld;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
@@ -77,10 +82,7 @@ out vec4 oColor;
 void main() {
   vec4 t = texture(uTex, vUv);
   vec3 base = uColor.rgb * t.rgb * min(vTint, vec3(1.0));
-  vec3 n = normalize(vNormal);
-  float d = max(dot(n, -uLightDir), 0.0);
-  float fill = max(dot(n, uLightDir), 0.0) * 0.3;  // light the sky sends back onto faces turned away
-  vec3 lit = base * (uAmbient + uLightColor * (d + fill)) + uEmission + max(vTint - 1.0, vec3(0.0));
+  vec3 lit = base * vLight + uEmission + max(vTint - 1.0, vec3(0.0));
   float dist = length(vWorld - uCamPos);
   float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   oColor = vec4(mix(lit, uFogColor, f * f), uColor.a * t.a);
