@@ -674,8 +674,9 @@ class BareTraffic {
 // cars' rays and moves, then the world's step). Goal: under 0.2 ms with 60
 // cars. /300/1 crowds five times as many cars onto the same lanes, so each
 // ray meets more cars (the counter hits_per_car of the comparison below);
-// /300/5 keeps the crowd of /60/1 on five blocks, so its step should take
-// five times as long as that one's. The counter braking is how many cars
+// /300/5 keeps the crowd of /60/1 on five blocks: a linear step takes five
+// times as long as that one's (a little more: the broad phase's tree is
+// deeper). The counter braking is how many cars
 // slow for one ahead, on average.
 void BM_TrafficPackageStep(benchmark::State& state) {
   const TrafficLayout layout{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
