@@ -86,12 +86,6 @@ FREE_SPAWNS = range(1, SCENE_MAP.free_draws)  # draw 0 keeps the car in the car 
 APPROACH = 40.0  # metres from a free driving spawn point to its goal, and of the car park's road
 BLOCK_SPACING = 200.0  # between the goal zones of neighbouring lessons
 ROAD_PAST = 25.0  # road past the goal zone
-ROUTE_SPEED = 25.0  # km/h the autopilot drives a lesson at
-TURN_SPEED = 15.0  # and takes its turns at
-TURN_SPACING = 4.0  # metres between its route points round a turn
-SLOW_BEFORE = 8.0  # metres before a turn it drives on at ROUTE_SPEED, then slows
-BAY_SPEED = 15.0
-PAST_GOAL = 6.0  # the autopilot halts this far past the goal zone's centre
 CAR_PARK = (0.0, 0.0, -150.0)  # where the cars wait; free driving's draw 0 starts here
 
 # Audio clips by name; the engine only knows clips that code declared
@@ -106,55 +100,6 @@ def binding(target, method, arg=None):
 
 def goal_centre(slot):
     return (slot * BLOCK_SPACING, 0.0, 0.0)
-
-
-def route(ap, bay_pos, rule_points):
-    """The autopilot's route from a spawn point, in the car's lane: through the
-    lesson's rule zones as a careful driver takes them, round its turns at
-    TURN_SPEED, through the goal zone to a halt past it, or to a halt in the bay."""
-    arcs = ap.arcs()
-    turns = [ap.point(m, speed=TURN_SPEED) for near, far in arcs for m in ap.stations(near, far, 1, TURN_SPACING)[1:]]
-    # Up to each turn at the lesson's speed; the pieces of a roundabout follow one another.
-    turns += [ap.point(near + SLOW_BEFORE, speed=ROUTE_SPEED) for near, _ in arcs
-              if not any(abs(near - other_far) < 0.01 for _, other_far in arcs)]
-    points = sorted(rule_points + turns, key=lambda p: -p["_m"])
-    if bay_pos is not None:
-        points.append(point(bay_pos, speed=BAY_SPEED, stop=0))
-    else:
-        points.append(ap.point(-PAST_GOAL, speed=ROUTE_SPEED, stop=0))
-    for p in points:
-        p.pop("_m", None)
-    return points
-
-
-def goal_zone(sc, parent, ap):
-    """A side's goal across its road at the path's end; where the road came
-    back the way it went (a U-turn), across the car's own lane only, so that
-    the way out does not reach it."""
-    if any(kind == "roundabout" and n["exit"] == 180.0 for kind, _, n in ap.features):
-        width = recipes.ROAD_WIDTH / 2 - 1
-        recipes.goal(sc, parent, ap.at(0, ap.lane / recipes.DRIVE_LANE * (width / 2 + 0.5)), ap.goal_yaw, width=width)
-    else:
-        recipes.goal(sc, parent, ap.before(0), ap.goal_yaw)
-
-
-def build_rules(sc, parent, path, n, side, ap):
-    """The rule zones of lesson n on one traffic side's approach, as the
-    layout places them, under `parent` (its object path `path`). Returns the
-    autopilot's points through them."""
-    popups = {name: sc.late(name) for name in HUD["zonePopUps"]}
-    points = []
-    for k, zone in enumerate(TABLES.layout[n].get(side, [])):
-        (kind, params), = zone.items()
-        args = lessons.rule_args(kind, params, TABLES.file, "lesson %d: %s[%d]" % (n, side, k))
-        if kind == "signal":
-            args["path"] = path
-        if kind == "turn":
-            args["indicator"] = HUD["indicators"][args["direction"]]  # the turn zone shows no pop-up
-        else:
-            args["popups"] = popups
-        points += lessons.RULES[kind](sc, parent, ap=ap, speed=ROUTE_SPEED, **args)
-    return points
 
 
 def build_road_users(sc, parent, path, n, side, ap, rule_points):
@@ -282,13 +227,15 @@ def build_scene(index):
         if yr != yl or layout["path_left"] != layout["path_right"]:
             roadmaker.path_road(sc, roads, "RoadRight%02d" % n, ap_right, ROAD_PAST, closed_ahead=closed)
         lesson_path = "Lessons/Lesson%02d/" % n
-        rules_left = build_rules(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, "left", ap_left)
-        rules_right = build_rules(sc, right_objs[n], lesson_path + "RightHandTraffic", n, "right", ap_right)
+        rules_left = lessons.place_rules(TABLES, sc, left_objs[n], lesson_path + "LeftHandTraffic", n, "left",
+                                         ap_left)
+        rules_right = lessons.place_rules(TABLES, sc, right_objs[n], lesson_path + "RightHandTraffic", n, "right",
+                                          ap_right)
         rules_left = build_road_users(sc, left_objs[n], lesson_path + "LeftHandTraffic", n, "left", ap_left, rules_left)
         rules_right = build_road_users(sc, right_objs[n], lesson_path + "RightHandTraffic", n, "right", ap_right,
                                        rules_right)
         for side_obj, ap in ((left_objs[n], ap_left), (right_objs[n], ap_right)):
-            goal_zone(sc, side_obj, ap)
+            recipes.side_goal(sc, side_obj, ap)
         bay_pos = None
         if "bay" in layout:
             # The bay lies past the goal's entry line, long enough for a car;
@@ -296,8 +243,8 @@ def build_scene(index):
             # hides its first two switchable objects.
             bay_pos = recipes.bay(sc, root, centre, ap_left.goal_yaw,
                                   **{lessons.snake(k): v for k, v in layout["bay"].items()})
-        sc.routes[n] = {"left": route(ap_left, bay_pos, rules_left),
-                        "right": route(ap_right, bay_pos, rules_right)}
+        sc.routes[n] = {"left": recipes.route(ap_left, bay_pos, rules_left),
+                        "right": recipes.route(ap_right, bay_pos, rules_right)}
 
     # Free driving: the left-hand spawn points of its draws, for both sides.
     free_root = free_left = free_right = None

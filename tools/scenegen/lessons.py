@@ -8,6 +8,7 @@
     t.layout[n]           # {"approach": metres, "path_left"/"path_right": pieces, "left": [...], "right": [...],
                           #  "bay": {...} or absent}
     t.hud                 # the lesson HUD's wiring (content/lessons/hud.json)
+    place_rules(t, sc, parent, path, n, side, ap)  # lesson n's rule zones on one side's road
 
 content/lessons/lessons.json holds the lessons (what the game reads of them),
 content/lessons/layout.json where their pieces stand and the switchable
@@ -176,3 +177,23 @@ def load(root=ROOT):
     t.hud = _read(root, "lessons", "hud.json")[0]
     t.file = layout_file
     return t
+
+
+def place_rules(tables, sc, parent, path, n, side, ap, speed=recipes.ROUTE_SPEED):
+    """The rule zones of lesson n on one traffic side's road, as the layout
+    places them, under `parent` (its object path `path`). Returns the
+    autopilot's points through them."""
+    hud = tables.hud
+    popups = {name: sc.late(name) for name in hud["zonePopUps"]}
+    points = []
+    for k, zone in enumerate(tables.layout[n].get(side, [])):
+        (kind, params), = zone.items()
+        args = rule_args(kind, params, tables.file, "lesson %d: %s[%d]" % (n, side, k))
+        if kind == "signal":
+            args["path"] = path
+        if kind == "turn":
+            args["indicator"] = hud["indicators"][args["direction"]]  # the turn zone shows no pop-up
+        else:
+            args["popups"] = popups
+        points += RULES[kind](sc, parent, ap=ap, speed=speed, **args)
+    return points

@@ -19,6 +19,12 @@ ROAD_BEHIND = 15.0  # road behind a spawn point
 KERB_WIDTH = 0.5
 KERB_SHORT = 10.0  # the kerbs stop this far before the goal, where another approach may cross
 ZONE_Y = 1.0  # the zones' centre above the road
+ROUTE_SPEED = 25.0  # km/h the autopilot drives a lesson at
+TURN_SPEED = 15.0  # and takes its turns at
+TURN_SPACING = 4.0  # metres between its route points round a turn
+SLOW_BEFORE = 8.0  # metres before a turn it drives on at ROUTE_SPEED, then slows
+BAY_SPEED = 15.0
+PAST_GOAL = 6.0  # the autopilot halts this far past the goal zone's centre
 SIGNAL_PHASE = 8.0  # seconds of red, then of green
 
 
@@ -335,6 +341,36 @@ def goal(sc, parent, centre, yaw, width=ROAD_WIDTH, depth=3.0):
                  components=[trigger([width, 2, depth]), {"type": "lastwaypoint"}])
     _mark(sc, gid, "GoalLine", "GoalLine", (width - 1, 0.6))
     return gid
+
+
+def route(ap, bay_pos, rule_points):
+    """The autopilot's route from a spawn point, in the car's lane: through the
+    lesson's rule zones as a careful driver takes them, round its turns at
+    TURN_SPEED, through the goal zone to a halt past it, or to a halt in the bay."""
+    arcs = ap.arcs()
+    turns = [ap.point(m, speed=TURN_SPEED) for near, far in arcs for m in ap.stations(near, far, 1, TURN_SPACING)[1:]]
+    # Up to each turn at the lesson's speed; the pieces of a roundabout follow one another.
+    turns += [ap.point(near + SLOW_BEFORE, speed=ROUTE_SPEED) for near, _ in arcs
+              if not any(abs(near - other_far) < 0.01 for _, other_far in arcs)]
+    points = sorted(rule_points + turns, key=lambda p: -p["_m"])
+    if bay_pos is not None:
+        points.append(point(bay_pos, speed=BAY_SPEED, stop=0))
+    else:
+        points.append(ap.point(-PAST_GOAL, speed=ROUTE_SPEED, stop=0))
+    for p in points:
+        p.pop("_m", None)
+    return points
+
+
+def side_goal(sc, parent, ap):
+    """A side's goal across its road at the path's end; where the road came
+    back the way it went (a U-turn), across the car's own lane only, so that
+    the way out does not reach it."""
+    if any(kind == "roundabout" and n["exit"] == 180.0 for kind, _, n in ap.features):
+        width = ROAD_WIDTH / 2 - 1
+        goal(sc, parent, ap.at(0, ap.lane / DRIVE_LANE * (width / 2 + 0.5)), ap.goal_yaw, width=width)
+    else:
+        goal(sc, parent, ap.before(0), ap.goal_yaw)
 
 
 def bay(sc, parent, centre, yaw, past=3.0, reveal=8.0, width=ROAD_WIDTH):
