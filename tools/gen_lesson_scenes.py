@@ -258,7 +258,10 @@ def build_scene(index):
             centre = goal_centre(len(played) + k)
             yl, yr = TABLES.headings[k]
             s = recipes.spawn_for(centre, yl, APPROACH)
-            spawn_left[k] = sc.add("FreeSpawn%d" % k, position=s, rotation=[0, yl, 0])
+            # In the left-hand lane, as the lessons' left-hand spawn points are.
+            free_ap = Approach(s, yl, APPROACH, lane=-recipes.DRIVE_LANE)
+            spawn_left[k] = sc.add("FreeSpawn%d" % k, position=free_ap.drive(APPROACH, recipes.RIDE_HEIGHT),
+                                   rotation=[0, yl, 0])
             roadmaker.path_road(sc, roads, "FreeRoad%d" % k, Approach(s, yl, APPROACH), ROAD_PAST)
             if yr != yl:
                 roadmaker.path_road(sc, roads, "FreeRoad%dRight" % k, Approach(s, yr, APPROACH), ROAD_PAST)
