@@ -40,7 +40,7 @@ def _at(origin, yaw, along, lateral=0.0):
 def box(sc, parent, name, origin, yaw, a, b, width=ROAD_WIDTH, lines=True, street=False):
     """A road box along `yaw` from `a` to `b` metres from `origin` (x, z),
     its top face at the ground; `lines` draws its markings (True), none
-    (False) or its edge lines only ("edges")."""
+    (False) or the line of its left edge only ("outer", a ring's pieces)."""
     f = forward(yaw)
     mid, length = (a + b) / 2.0, b - a
     centre = [origin[0] + f[0] * mid, -0.5, origin[1] + f[2] * mid]
@@ -174,7 +174,8 @@ def ring(sc, parent, name, centre, yaw, n):
     for k in range(RING_SEGMENTS):
         heading = yaw + k * step
         at = _at(centre, heading, radius)
-        box(sc, parent, "%sSegment%d" % (name, k), at, heading + 90.0, -length / 2, length / 2, lines="edges")
+        # Each piece runs round the ring, its left the outside: it draws that edge's line only.
+        box(sc, parent, "%sSegment%d" % (name, k), at, heading + 90.0, -length / 2, length / 2, lines="outer")
     island = radius - w
     side = island * math.sqrt(2) * 0.92
     sc.add(name + "Island", parent, tag="failtrigger", position=[centre[0], 0.5, centre[1]], rotation=[0, yaw + 45, 0],

@@ -92,13 +92,13 @@ def town(sc):
         place.box(road.name + "Surface", c, road.yaw, (road.width, 0.1, road.length), "Asphalt")
         if not road.lines:
             continue  # a junction's middle and corners, where the roads meet a ring
-        if road.lines != "edges":  # a ring's pieces keep their edge lines only
+        if road.lines is True:  # a ring's pieces keep the line of their outer edge only
             mid = place.at(road.centre, road.yaw, 0, 0, MARK_Y)
             place.box(road.name + "CentreLine", mid, road.yaw, (0.16, 0.02, road.length), "LaneDashes")
             for side in (-1, 1):  # between the two lanes of each way
                 lane = place.at(road.centre, road.yaw, 0, side * road.width / 4, MARK_Y)
                 place.box(road.name + "LaneLine", lane, road.yaw, (0.12, 0.02, road.length), "LaneDashes")
-        for side in (-1, 1):
+        for side in (-1, 1) if road.lines is True else (-1,):
             edge = place.at(road.centre, road.yaw, 0, side * (road.width / 2 - 0.45), MARK_Y)
             place.box(road.name + "EdgeLine", edge, road.yaw, (0.14, 0.02, road.length), "LaneLine")
 
