@@ -455,6 +455,11 @@ struct RenderSystem::Impl {
   std::size_t batchSignature = 0;
   bool batchesBuilt = false;
   std::vector<MeshRenderer*> dynamicRenderers;
+  // Renderers no rigid body carries that have moved in this scene (a coin that
+  // turns): drawn one by one from then on, so the static batches are not built
+  // again each frame.
+  std::unordered_map<const MeshRenderer*, std::size_t> poses;
+  std::unordered_set<const MeshRenderer*> moved;
   std::vector<const MeshAssembly*> assemblies;  // models drawn from the parts they list
   std::vector<MeshAssembly::Part> parts;
 
@@ -628,6 +633,8 @@ struct RenderSystem::Impl {
     batches.clear();
     batchesBuilt = false;
     batchSignature = 0;
+    poses.clear();
+    moved.clear();
     // A name with no picture maps to the shared white texture, which outlives the scene.
     for (auto& [name, t] : namedTextures)
       if (t.id != white) glDeleteTextures(1, &t.id);
@@ -717,18 +724,26 @@ struct RenderSystem::Impl {
         if (auto* a = dynamic_cast<const MeshAssembly*>(c.get()); a && !a->destroyed()) assemblies.push_back(a);
         auto* r = dynamic_cast<MeshRenderer*>(c.get());
         if (!r || r->destroyed() || !r->enabled()) continue;
-        if (underRigidbody(*o)) {
+        if (moved.count(r) || underRigidbody(*o)) {
           dynamicRenderers.push_back(r);
+          continue;
+        }
+        const Mat4 m = o->transform().localToWorld();
+        std::uint32_t bits[16];
+        std::memcpy(bits, glm::value_ptr(m), sizeof bits);
+        std::size_t pose = 0;
+        for (std::uint32_t b : bits) pose = hashMix(pose, b);
+        if (auto [it, first] = poses.try_emplace(r, pose); !first && it->second != pose) {
+          moved.insert(r);
+          poses.erase(it);
+          dynamicRenderers.push_back(r);  // the batches are built once more, without it
           continue;
         }
         h = hashMix(h, reinterpret_cast<std::uintptr_t>(r));
         h = hashMix(h, reinterpret_cast<std::uintptr_t>(r->sharedMaterial));
         h = hashMix(h, std::hash<std::string>()(r->mesh));
         h = hashMix(h, static_cast<std::size_t>(o->layer()));
-        const Mat4 m = o->transform().localToWorld();
-        std::uint32_t bits[16];
-        std::memcpy(bits, glm::value_ptr(m), sizeof bits);
-        for (std::uint32_t b : bits) h = hashMix(h, b);
+        h = hashMix(h, pose);
       }
     }
     return h;
@@ -749,7 +764,7 @@ struct RenderSystem::Impl {
       if (!o->activeInHierarchy() || o->destroyed()) continue;
       for (const auto& c : o->components()) {
         auto* r = dynamic_cast<MeshRenderer*>(c.get());
-        if (!r || r->destroyed() || !r->enabled() || underRigidbody(*o)) continue;
+        if (!r || r->destroyed() || !r->enabled() || moved.count(r) || underRigidbody(*o)) continue;
         const MeshData* d = builtinMesh(r->mesh);
         if (!d) d = builtinMesh("Cube");
         const Mat4 m = o->transform().localToWorld();
@@ -1589,6 +1604,7 @@ void RenderSystem::drawFrame() {
   if (!im.batchesBuilt || sig != im.batchSignature) {
     im.buildBatches(e);
     im.batchSignature = sig;
+    im.stats.batchesBuilt = true;
   }
   std::vector<Camera*> cams = Camera::allCameras();
   for (Camera* c : cams)

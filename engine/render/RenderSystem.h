@@ -93,6 +93,7 @@ class RenderSystem : public Subsystem {
     int drawCalls = 0;
     int triangles = 0;
     int staticBatches = 0;
+    bool batchesBuilt = false;  // the static batches were built (again) for this frame
     int placeholders = 0;  // pictures named but missing, drawn as stand-ins
     int interfaceDrawCalls = 0;    // of drawCalls, the interface's
     int interfacePictureRuns = 0;  // interface quads of one picture after another: its draws at a picture a draw

@@ -220,6 +220,17 @@ TEST_F(RendererTest, StaticRenderersAreBatchedAndMovingOnesDrawnOneByOne) {
   body->setParent(car);
   frame();
   EXPECT_EQ(renderer->lastFrame().drawCalls, statics + 1) << "static batches stay as they were";
+  // One that turns without a rigid body (a coin) is drawn on its own once it has
+  // moved, and the batches are not built again every frame.
+  GameObject* coin = shape("Cube", "Gold", {1, 0.8f, 0.1f, 1}, {0, 2, -30});
+  frame();
+  EXPECT_TRUE(renderer->lastFrame().batchesBuilt) << "a renderer came";
+  for (int i = 1; i <= 4; ++i) {
+    coin->transform().setEulerAngles({0, 20.0f * i, 0});
+    frame();
+    EXPECT_EQ(renderer->lastFrame().batchesBuilt, i == 1) << "turn " << i;
+    EXPECT_EQ(renderer->lastFrame().drawCalls, statics + 2) << "turn " << i;
+  }
 }
 
 TEST_F(RendererTest, ATexturedQuadReadsLeftToRightFromTheCamera) {
