@@ -44,12 +44,13 @@ void drawFrames(benchmark::State& state, engine::Engine& e, int width, int heigh
     e.frame(16667);
   }
   renderer->readFrame();
-  long long drawCalls = 0, uiDrawCalls = 0, uiPictureRuns = 0, frames = 0;
+  long long drawCalls = 0, triangles = 0, uiDrawCalls = 0, uiPictureRuns = 0, frames = 0;
   const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) {
     engine::Screen::setResolution(width, height, false);
     e.frame(16667);
     drawCalls += renderer->lastFrame().drawCalls;
+    triangles += renderer->lastFrame().triangles;
     uiDrawCalls += renderer->lastFrame().interfaceDrawCalls;
     uiPictureRuns += renderer->lastFrame().interfacePictureRuns;
     ++frames;
@@ -58,6 +59,7 @@ void drawFrames(benchmark::State& state, engine::Engine& e, int width, int heigh
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   state.counters["fps"] = static_cast<double>(frames) / seconds;
   state.counters["draw_calls"] = static_cast<double>(drawCalls) / static_cast<double>(frames);
+  state.counters["triangles"] = static_cast<double>(triangles) / static_cast<double>(frames);
   state.counters["ui_draw_calls"] = static_cast<double>(uiDrawCalls) / static_cast<double>(frames);
   state.counters["ui_draws_a_picture_each"] = static_cast<double>(uiPictureRuns) / static_cast<double>(frames);
   state.counters["static_batches"] = renderer->lastFrame().staticBatches;
@@ -101,7 +103,7 @@ void BM_BusiestLessonDrawn(benchmark::State& state) {
   input->releaseKey("E");
   drawFrames(state, e, 1280, 720);
 }
-BENCHMARK(BM_BusiestLessonDrawn)->Arg(3)->Arg(24)->Arg(29)->Iterations(120)->Repetitions(3)
+BENCHMARK(BM_BusiestLessonDrawn)->Arg(3)->Arg(24)->Arg(29)->Iterations(120)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Classic parking level 12 drawn at High with its cones, parked cars, guide

@@ -917,7 +917,6 @@ struct RenderSystem::Impl {
     const Mat4 camWorld = glm::translate(Mat4(1), camPos) * glm::mat4_cast(cam.transform().rotation());
     const Mat4 view = glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(camWorld);
     const Mat4 viewProj = proj * view;
-    const Vec3 fwd = cam.transform().forward();
 
     Vec3 top, horizon;
     skyColours(top, horizon);
@@ -936,15 +935,20 @@ struct RenderSystem::Impl {
     glUniform2f(mu.fog, cam.orthographic ? 1e9f : reach * 0.55f, cam.orthographic ? 2e9f : reach);
 
     // A box is seen when some corner lies within the reach and not all are behind.
+    // A box is seen unless it lies beyond the reach or wholly outside one side of
+    // the view (so the rasteriser is not handed the triangles of cells beside it).
     auto visible = [&](Vec3 lo, Vec3 hi) {
-      if (cam.orthographic) return true;
-      const Vec3 nearest = glm::clamp(camPos, lo, hi);
-      if (glm::length(nearest - camPos) > reach) return false;
-      for (int k = 0; k < 8; ++k) {
-        const Vec3 p{k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z};
-        if (glm::dot(p - camPos, fwd) > 0) return true;
-      }
-      return false;
+      if (!cam.orthographic && glm::length(glm::clamp(camPos, lo, hi) - camPos) > reach) return false;
+      Vec4 corners[8];
+      for (int k = 0; k < 8; ++k)
+        corners[k] = viewProj * Vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1);
+      for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-1.0f, 1.0f}) {
+          bool allOutside = true;
+          for (const Vec4& c : corners) allOutside = allOutside && side * c[axis] > c.w;
+          if (allOutside) return false;
+        }
+      return true;
     };
 
     std::vector<std::pair<const Material*, std::function<void()>>> transparent;
