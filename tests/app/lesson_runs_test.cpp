@@ -253,8 +253,9 @@ TEST_F(LessonRun, TheAutopilotWinsEveryLesson) {
     // taken slowly, the roundabouts and the ways round are long, and the lesson guide holds the car while a
     // panel or a demo camera explains a sign (a crossing's walkers too).
     const std::set<int> turning = {0, 7, 9, 10}, longWay = {4, 5, 8, 16, 19};
-    const std::map<int, int> guide = {{4, 8},  {5, 6},  {7, 4},  {8, 3},  {9, 4},  {16, 10}, {18, 4},
-                                      {19, 6}, {20, 4}, {21, 8}, {22, 5}, {24, 10}, {25, 3}};
+    const std::map<int, int> guide = {{1, 8},  {2, 4},  {3, 4},  {4, 8},  {5, 6},  {7, 8},  {8, 3},
+                                      {9, 8},  {10, 8}, {11, 6}, {12, 4}, {14, 4}, {15, 4}, {16, 10},
+                                      {18, 4}, {19, 6}, {20, 4}, {21, 8}, {22, 5}, {23, 4}, {24, 10}, {25, 3}};
     const int seconds = (longWay.count(lesson)          ? 40
                          : turning.count(lesson)        ? 24
                          : lesson == 1 || lesson == 4   ? 24

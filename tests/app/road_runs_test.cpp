@@ -32,7 +32,7 @@ class RoadRun : public SessionTest {};
 
 TEST_F(RoadRun, SpeedLimitsJudgeTheDashboardSpeedInEitherUnit) {
   struct Case {
-    double kmh;  // lesson 15: a 50 zone, paid for a shown speed of 35 to 50, charged above 59
+    double kmh;  // lesson 15: a 50 zone, paid for a shown speed of 35 to 50, charged above 59 (after the guide's panel)
     int score;
   };
   for (const bool mph : {false, true}) {
@@ -43,7 +43,7 @@ TEST_F(RoadRun, SpeedLimitsJudgeTheDashboardSpeedInEitherUnit) {
       options.level = 15;
       options.mode = "lesson";
       const std::string units = mph ? "call Canvas/HUD/Dashboard DashboardDisplay.useMph true\n" : "";
-      ASSERT_EQ(run(std::string(kSide) + "scene 4\nwait 0.5\n" + units + holdSpeed(c.kmh, 3) + "print TotalScore\n"), 0)
+      ASSERT_EQ(run(std::string(kSide) + "scene 4\nwait until Canvas/SignPanel active 2\nwait until Canvas/SignPanel inactive 6\n" + units + holdSpeed(c.kmh, 3) + "print TotalScore\n"), 0)
           << out.str();
       EXPECT_TRUE(printed("TotalScore = " + std::to_string(c.score))) << out.str();
     }
@@ -54,7 +54,7 @@ TEST_F(RoadRun, WaitingForTheWalkersPaysAndDrivingThroughThemFailsTheLessonOnce)
   options.level = 14;
   options.mode = "lesson";
   // The autopilot waits for the cars' time at the crossing: the score line pays.
-  ASSERT_EQ(run(std::string(kSide) + "scene 4\nautopilot\nwait 14\nprint TotalScore\n"), 0) << out.str();
+  ASSERT_EQ(run(std::string(kSide) + "scene 4\nautopilot\nwait 18\nprint TotalScore\n"), 0) << out.str();
   EXPECT_TRUE(printed("shown: Canvas/HUD/PopUps/SignalPlus")) << out.str();
   EXPECT_FALSE(printed("shown: Canvas/HUD/PopUps/SignalMinus")) << out.str();
   EXPECT_TRUE(printed("driving_level_clear_14")) << out.str();

@@ -44,6 +44,11 @@ std::string overtake(int scene, const std::string& guide = "wait 1.5\n") {
          "key hold LeftArrow\nwait 1.0\nkey release LeftArrow\nwait 5\nprint TotalScore\n";
 }
 
+// Lesson 11's two guide panels, the broken line's and the solid line's, each closed as it opens.
+constexpr const char* kTwoLinePanels =
+    "wait until Canvas/SignPanel active 5\ntap Canvas/SignPanel/Close\n"
+    "wait until Canvas/SignPanel active 5\ntap Canvas/SignPanel/Close\nwait 0.5\n";
+
 struct Verdict {
   const char* name;
   int lesson, scene;
@@ -59,40 +64,42 @@ TEST_F(RuleRun, EachZoneKindJudgesGoodAndBadDriving) {
   const std::string pops = "shown: Canvas/HUD/PopUps/";
   const std::string texts = "text Canvas/HUD/PopUps/";
   const Verdict cases[] = {
-      {"stopping at the stop sign", 2, 2, autopilot(2, 14), 30,
+      {"stopping at the stop sign", 2, 2, autopilot(2, 18), 30,
        {pops + "StopPlus", "driving_level_clear_2", "Reward=530"}, {pops + "StopMinus"}},
-      {"rolling through the stop sign", 2, 2, floorIt(2, 7), -30,
+      {"rolling through the stop sign", 2, 2, floorIt(2, 11), -30,
        {pops + "StopMinus", "driving_level_clear_2", "Reward=470"}, {pops + "StopPlus"}},
-      {"giving way", 1, 2, autopilot(2, 20), 30,
+      {"giving way", 1, 2, autopilot(2, 28), 30,
        {pops + "GaveWay", "driving_level_clear_1", "Reward=530"}, {pops + "TooFast"}},
-      {"speeding over the give-way line", 1, 2, floorIt(2, 11), -30,
+      {"speeding over the give-way line", 1, 2, floorIt(2, 21), -30,
        {pops + "TooFast", "driving_level_clear_1", "Reward=470"}, {pops + "GaveWay"}},
       // The stop line pays for braking there, the green phase for going on green.
       {"waiting at red", 3, 2, autopilot(2, 20), 100,
        {pops + "SignalPlus", "hidden: Canvas/HUD/PopUps/SignalPlus", pops + "SignalPlus", "Reward=600"},
        {pops + "SignalMinus"}},
-      // The red phase and the armed check line behind the stop line.
-      {"running the red light", 3, 2, floorIt(2, 7), -100, {pops + "SignalMinus", "Reward=400"},
+      // The red phase and the armed check line behind the stop line: floored from 12.5 s, after the guide's
+      // panel and the first green, into the second red.
+      {"running the red light", 3, 2, floorIt(2, 7, "wait 12.5\n"), -100, {pops + "SignalMinus", "Reward=400"},
        {pops + "SignalPlus"}},
       // The turn zone stands on the way to the junction; the autopilot turns there and drives on to the goal.
-      {"right indicator before a right turn", 10, 3, autopilot(3, 22, "set int level 1\n"), 30,
+      {"right indicator before a right turn", 10, 3, autopilot(3, 26, "set int level 1\n"), 30,
        {"autopilot: tap Canvas/HUD/DashboardButtons/RightIndicator", texts + "Green: Right Indicator +30XP!",
         "Reward=530"},
        {}},
       {"left indicator before a right turn", 10, 3,
-       autopilotTapping(3, 4.8, "Canvas/HUD/DashboardButtons/LeftIndicator", 22, "set int level 1\n"), -30,
+       autopilotTapping(3, 8.8, "Canvas/HUD/DashboardButtons/LeftIndicator", 26, "set int level 1\n"), -30,
        {"autopilot: tap Canvas/HUD/DashboardButtons/RightIndicator", texts + "Red: Wrong blinker -30xp!",
         "Reward=470"},
        {texts + "Green: Right Indicator"}},
       {"no indicator before a right turn", 10, 3,
-       autopilotTapping(3, 4.8, "Canvas/HUD/DashboardButtons/RightIndicator", 22, "set int level 1\n"), 0,
+       autopilotTapping(3, 8.8, "Canvas/HUD/DashboardButtons/RightIndicator", 26, "set int level 1\n"), 0,
        {"autopilot: tap Canvas/HUD/DashboardButtons/RightIndicator", texts + "Red: TURN ON BLINKER on Turning",
         "Reward=500"},
        {}},
-      // The solid centre lines of lesson 11 and of lesson 25, whose buses turn (its guide's panel closed first).
-      {"overtaking over the solid line", 11, 3, overtake(3), -30,
+      // The solid centre lines of lesson 11 (after its broken line, each with its guide's slow-motion panel,
+      // closed first) and of lesson 25, whose buses turn (its guide's panel closed first).
+      {"overtaking over the solid line", 11, 3, overtake(3, kTwoLinePanels), -30,
        {pops + "StopMinus", "driving_level_clear_11", "Reward=470"}, {pops + "StopPlus"}},
-      {"keeping to its lane by the solid line", 11, 3, autopilot(3, 12), 0,
+      {"keeping to its lane by the solid line", 11, 3, autopilot(3, 20), 0,
        {"driving_level_clear_11", "Reward=500"}, {pops + "StopMinus"}},
       {"overtaking by the turning buses", 25, 6,
        overtake(6, "wait until Canvas/SignPanel active 5\ntap Canvas/SignPanel/Close\nwait 0.5\n"), -30,

@@ -323,12 +323,15 @@ def speed_limit(sc, parent, ap, side, popups, limit=40, start=35.0, end=5.0, kmh
     return [ap.point(start + 8, speed=kmh), ap.point(end, speed=kmh)]
 
 
-def overtaking(sc, parent, ap, side, popups, allowed=False, start=35.0, end=10.0, **_):
+def overtaking(sc, parent, ap, side, popups, allowed=False, start=35.0, end=10.0, name=None, **_):
     """An overtaking zone over the other lane from `start` to `end`: a solid
-    centre line where overtaking costs, a broken one where it pays."""
+    centre line where overtaking costs, a broken one where it pays. Named
+    "dontpass" or "passwithcare", the guide's dispatcher removes it 1 s after
+    the car first enters it, so it judges the first pass only."""
     other = -own_lane(side)
     length = start - end
-    zone = sc.add("Overtaking" if allowed else "NoOvertaking", parent, position=at(ap, (start + end) / 2, other, ZONE_Y),
+    name = name or ("Overtaking" if allowed else "NoOvertaking")
+    zone = sc.add(name, parent, position=at(ap, (start + end) / 2, other, ZONE_Y),
                   rotation=ap.rotation_before((start + end) / 2),
                   components=[trigger([LANE, 4, length]),
                               {"type": "dont_cross", "pass": allowed, "dontpass": not allowed,
@@ -354,6 +357,10 @@ def coins(sc, parent, ap, side, at_m=(30.0, 26.0, 22.0), **_):
 # themselves after 4 s, or are demo cameras, which close on their own timer).
 PANELS_CLOSED_BY_PLAYER = {"crossing", "do not over take turning", "nouturninstr", "u_turnTrigger", "no parking",
                            "noparking", "dontpass", "pass"}
+# The panels that also slow the game down until they are closed: the
+# autopilot taps their close button as soon as it stands (its halt runs in
+# game time).
+SLOW_MOTION_PANELS = {"dontpass", "pass"}
 # The guide's demo cameras by tag: the element of its `camera` list.
 DEMO_CAMERAS = {"onewaystreet": 0, "road_closed": 3, "pedestiran": 4, "no entry": 5}
 # The two no-U-turn cameras, by traffic side.
@@ -391,21 +398,29 @@ def demo_lens(sc, element, ap, at_m):
     return cam.at("Lens")
 
 
-def guide(sc, parent, ap, side, tag="Stoptrigger", at_m=None, **_):
+def guide(sc, parent, ap, side, tag=None, at_m=None, name=None, lane=False, **_):
     """A lesson-guide trigger across the road (`at_m` before the goal, by
-    default just past the spawn point). A demo camera's tag places the
-    camera over the road ahead; a panel the player closes gets the
-    autopilot's halt there, to tap its close button."""
+    default just past the spawn point), or with `lane` over the side's own
+    lane only. It is tagged `tag`, or is a plain trigger named `name` (one
+    that the dispatcher removes 1 s after the car enters it). A demo camera's
+    tag places the camera over the road ahead; a panel the player closes gets
+    the autopilot's halt there, to tap its close button."""
+    if (tag is None) == (name is None):
+        raise ValueError("content/lessons/roadusers.json: a guide entry needs a tag or a name, not both")
     m = ap.length - 6 if at_m is None else at_m
-    sc.add("Guide_" + tag.replace(" ", "_"), parent, tag=tag, position=at(ap, m, 0, ZONE_Y), rotation=ap.rotation_before(m),
-           components=[trigger([ROAD_WIDTH, 4, 2])])
+    lateral, width = (own_lane(side), LANE) if lane else (0.0, ROAD_WIDTH)
+    sc.add(name or "Guide_" + tag.replace(" ", "_"), parent, tag=tag, position=at(ap, m, lateral, ZONE_Y),
+           rotation=ap.rotation_before(m), components=[trigger([width, 4, 2])])
+    if tag is None:
+        return []
     element = NO_U_TURN[side] if tag == "no_u_turn" else DEMO_CAMERAS.get(tag)
     if element is not None and element != 4:
         frm = at(ap, m + 10, 0, 12)  # over the road, above the street lamps
         _demo(sc, element, frm, _look(frm, at(ap, max(m - 25, -10), 0, 0)))
     if tag in PANELS_CLOSED_BY_PLAYER:
         # The car's front meets the trigger as the autopilot halts.
-        return [ap.point(m + 1 + CAR_FRONT - HALT_ROOM, stop=0.5, until=SIGN_PANEL, tap=SIGN_PANEL_CLOSE)]
+        stand = 0.0 if tag in SLOW_MOTION_PANELS else 0.5
+        return [ap.point(m + 1 + CAR_FRONT - HALT_ROOM, stop=stand, until=SIGN_PANEL, tap=SIGN_PANEL_CLOSE)]
     return []
 
 
@@ -439,6 +454,13 @@ def guide_scene(sc, ui, canvas, guide_id, carcam):
                 placeholder = sc.add("NoDemoCamera", active=False)
             cameras.append({"ref": placeholder})
     guide["camera"] = cameras
+    # The hints the panels show beside their sentence, over the HUD the guide
+    # hides while it holds the car: the mirrors of the indicator panels, and
+    # the camera panel's hands and auto-view toggle frames of each layout.
+    for field, path in (("left_mirror", "LeftMirror"), ("right_mirror", "RightMirror"), ("hand", "DragHand"),
+                        ("toggletutorial", "AutoViewHint0"), ("hand2", "TapHand0"),
+                        ("toggletutoriallefthand", "AutoViewHint1"), ("handlefthand", "TapHand1")):
+        guide[field] = {"ref": canvas.at("GuideHints/" + path)}
     # The auto-view toggles of the two layouts, which let the look-around run.
     guide["togglebtn"] = {"ref": canvas.at("HUD/ControlsLeftHandTraffic/AutoToggle0"), "component": "Toggle"}
     guide["togglebtnlefthand"] = {"ref": canvas.at("HUD/ControlsRightHandTraffic/AutoToggle1"), "component": "Toggle"}
