@@ -356,6 +356,56 @@ TEST_F(RoadRun, TheGuidePanelOpensWhileTheCarIsHeldAndTheSignPreviewShowsTheNext
   EXPECT_TRUE(printed("Image.sprite = sign_lesson02")) << out.str();
 }
 
+// The farthest any of the lesson's traffic cars moved between two `object` prints of them.
+double farthestMove(const std::string& log, const std::vector<std::string>& cars, int first) {
+  double most = 0;
+  for (const std::string& car : cars) {
+    std::vector<Pose> poses;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+      Pose p;
+      if (poseOf(line, car, p)) poses.push_back(p);
+    }
+    if (static_cast<int>(poses.size()) < first + 2) return -1;
+    most = std::max(most, std::hypot(poses[first + 1].x - poses[first].x, poses[first + 1].z - poses[first].z));
+  }
+  return most;
+}
+
+TEST_F(RoadRun, TheLinePanelsSlowTheGameUntilTheirOkAndThenTheNextLineSlowsItAgain) {
+  options.level = 11;  // the broken line's panel, then the solid line's, each before its zone
+  options.mode = "lesson";
+  const std::string side = "Lessons/Lesson11/LeftHandTraffic/Traffic/";
+  const std::vector<std::string> cars = {side + "TrafficCar0", side + "TrafficCar1"};
+  std::string look;
+  for (const std::string& car : cars) look += "object " + car + "\n";
+  const std::string panel = "wait until Canvas/SignPanel active 5\n" + look + "wait 1\n" + look + "wait 4\n" +
+                            "get Canvas/SignPanel GameObject.active\ntap Canvas/SignPanel/Close\n" + look +
+                            "wait 0.5\n" + look;
+  ASSERT_EQ(run(std::string(kSide) + "scene 3\nwait 0.5\nkey tap E\nkey hold UpArrow\n" + panel + panel), 0)
+      << out.str();
+  const std::string log = out.str();
+  const size_t pass = log.find("text Canvas/SignPanel/Sentence: Broken line on your side mean you can pass");
+  const size_t solid = log.find("text Canvas/SignPanel/Sentence: this solid line mean dont pass the vehicle");
+  ASSERT_NE(pass, std::string::npos) << log;
+  ASSERT_NE(solid, std::string::npos) << log;
+  EXPECT_LT(pass, solid) << "the broken line comes first";
+  for (const int panelAt : {0, 4}) {
+    SCOPED_TRACE(panelAt ? "the solid line's panel" : "the broken line's panel");
+    // Open, the game runs at a twentieth: the traffic (8 m/s) goes well under a metre in a second.
+    const double slow = farthestMove(log, cars, panelAt);
+    ASSERT_GE(slow, 0) << log;
+    EXPECT_LT(slow, 0.8) << log;
+    // Closed by its OK, the game runs at its own speed again: metres in half a second.
+    const double normal = farthestMove(log, cars, panelAt + 2);
+    EXPECT_GT(normal, 2.0) << log;
+  }
+  // Neither panel closes by itself: both are still up 5 s after they opened.
+  EXPECT_TRUE(printed("get Canvas/SignPanel GameObject.active = true")) << log;
+  EXPECT_FALSE(printed("get Canvas/SignPanel GameObject.active = false")) << log;
+  EXPECT_FALSE(printed("shown: Canvas/HUD/PopUps/StopMinus")) << "kept to its lane";
+}
+
 TEST_F(RoadRun, TheTrafficNeedsMoreMemoryThanTheLimit) {
   const std::string traffic = "Lessons/Lesson01/LeftHandTraffic/Traffic";
   for (const int mb : {2048, 3072}) {
