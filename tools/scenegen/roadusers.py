@@ -432,6 +432,15 @@ def guide_scene(sc, ui, canvas, guide_id, carcam):
     buses, by traffic side."""
     panel = sc.named("SignPanel")
     ui.button("Close", panel, [760, 72, 200, 60], "OK", [on(guide_id, "TutorialScript", "displaypanel1off")])
+    # The sentence stands over the OK button; the picture starts as the
+    # camera's, which the camera panel keeps (it sets no sign of its own).
+    children = {o["name"]: o for o in sc.objects if o.get("parent") == panel}
+    for c in sc.components(children["Sentence"]["id"]):
+        if c["type"] == "UiRect":
+            c["rect"] = [500, 140, 660, 200]
+    for c in sc.components(children["Picture"]["id"]):
+        if c["type"] == "Image":
+            c["sprite"] = "camera"
     sc.name_id("PlayerCamera", carcam)
     sc.name_id("HudPopUps", canvas.at("HUD/PopUps"))  # where the hand-over's +50 shows
     sc.name_id("WalkersCrossing", canvas.at("HUD/PopUps/WalkersCrossing"))
@@ -454,6 +463,10 @@ def guide_scene(sc, ui, canvas, guide_id, carcam):
                 placeholder = sc.add("NoDemoCamera", active=False)
             cameras.append({"ref": placeholder})
     guide["camera"] = cameras
+    # The broken line's panels show the road with the line broken on the
+    # side's own half (elements 15 and 16, left- and right-hand traffic).
+    guide["signs"] = list(guide["signs"])
+    guide["signs"][15:17] = ["guide_pass_left", "guide_pass_right"]
     # The hints the panels show beside their sentence, over the HUD the guide
     # hides while it holds the car: the mirrors of the indicator panels, and
     # the camera panel's hands and auto-view toggle frames of each layout.
