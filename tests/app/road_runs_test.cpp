@@ -406,6 +406,56 @@ TEST_F(RoadRun, TheLinePanelsSlowTheGameUntilTheirOkAndThenTheNextLineSlowsItAga
   EXPECT_FALSE(printed("shown: Canvas/HUD/PopUps/StopMinus")) << "kept to its lane";
 }
 
+TEST_F(RoadRun, TheCameraAndIndicatorPanelsShowTheirHintsOverTheHiddenHudUntilTheyClose) {
+  struct Case {
+    const char* name;
+    int lesson;
+    bool rightHand;
+    double seconds;
+    std::string sentence;
+    std::vector<std::string> shown, notShown;  // under Canvas/GuideHints
+  };
+  const std::string camera = "drag on upper portion of screen to view comming traffic or Check Auto to view "
+                             "automatically near intersection";
+  const std::string indicator = "While Moving Toward left turn on the left Indicator";
+  const Case cases[] = {
+      {"the camera panel, left-hand traffic", 1, false, 7, camera, {"DragHand", "AutoViewHint0", "TapHand0"},
+       {"AutoViewHint1", "TapHand1", "LeftMirror", "RightMirror"}},
+      {"the camera panel, right-hand traffic", 1, true, 7, camera, {"DragHand", "AutoViewHint1", "TapHand1"},
+       {"AutoViewHint0", "TapHand0", "LeftMirror", "RightMirror"}},
+      {"the left indicator's panel", 7, false, 16, indicator, {"LeftMirror"}, {"RightMirror", "DragHand"}},
+      {"the right mirror's indicator panel", 9, false, 16, indicator, {"RightMirror"}, {"LeftMirror", "DragHand"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    options.level = c.lesson;
+    options.mode = "lesson";
+    const std::string side = c.rightHand ? "set int american_style 1\nset int control_american_style 1\n"
+                                         : "set int pakistani_style 1\nset int control_pakistani_style 1\n";
+    ASSERT_EQ(run(side + "set int chooseside 1\nscene " + std::to_string(c.lesson / 6 + 2) + "\nautopilot\nwait " +
+                  std::to_string(c.seconds) + "\n"),
+              0)
+        << out.str();
+    const double opened = stampOf("text Canvas/SignPanel/Sentence: " + c.sentence);
+    ASSERT_GT(opened, 0) << out.str();
+    // The stamp of the first line with `text` after the panel opened.
+    const std::string log = out.str();
+    const size_t from = log.find("text Canvas/SignPanel/Sentence: " + c.sentence);
+    auto after = [&](const std::string& text) {
+      const size_t at = log.find(text, from);
+      return at == std::string::npos ? -1.0 : std::stod(log.substr(log.rfind('[', at) + 1, 8));
+    };
+    EXPECT_NEAR(after("hidden: Canvas/SignPanel"), opened + 4, 0.05) << "closes by itself\n" << log;
+    for (const std::string& hint : c.shown) {
+      EXPECT_NEAR(stampOf("shown: Canvas/GuideHints/" + hint), opened, 0.05) << hint << "\n" << log;
+      EXPECT_NEAR(after("hidden: Canvas/GuideHints/" + hint), opened + 4, 0.05) << hint << "\n" << log;
+    }
+    for (const std::string& hint : c.notShown) EXPECT_FALSE(printed("shown: Canvas/GuideHints/" + hint)) << hint;
+  }
+}
+
 TEST_F(RoadRun, TheTrafficNeedsMoreMemoryThanTheLimit) {
   const std::string traffic = "Lessons/Lesson01/LeftHandTraffic/Traffic";
   for (const int mb : {2048, 3072}) {
