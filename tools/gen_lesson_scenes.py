@@ -223,9 +223,10 @@ def build_scene(index):
         spawn_right[n] = sc.add("SpawnRight%02d" % n, position=ap_right.drive(ap_right.length, recipes.RIDE_HEIGHT),
                                 rotation=[0, yr, 0])
         closed = layout.get("closedAhead", False)  # the way straight on is closed at the first junction
-        roadmaker.path_road(sc, roads, "RoadLeft%02d" % n, ap_left, ROAD_PAST, closed_ahead=closed)
+        ahead = layout.get("ahead")  # the signs and arrows of the way straight on there
+        roadmaker.path_road(sc, roads, "RoadLeft%02d" % n, ap_left, ROAD_PAST, closed_ahead=closed, ahead=ahead)
         if yr != yl or layout["path_left"] != layout["path_right"]:
-            roadmaker.path_road(sc, roads, "RoadRight%02d" % n, ap_right, ROAD_PAST, closed_ahead=closed)
+            roadmaker.path_road(sc, roads, "RoadRight%02d" % n, ap_right, ROAD_PAST, closed_ahead=closed, ahead=ahead)
         lesson_path = "Lessons/Lesson%02d/" % n
         rules_left = lessons.place_rules(TABLES, sc, left_objs[n], lesson_path + "LeftHandTraffic", n, "left",
                                          ap_left)

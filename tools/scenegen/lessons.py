@@ -166,6 +166,10 @@ def load(root=ROOT):
                     _fail(layout_file, "lesson %d: %s[%d]" % (n, side, k), "one rule zone, as {\"kind\": {numbers}}")
                 (kind, params), = zone.items()
                 rule_args(kind, params, layout_file, "lesson %d: %s[%d]" % (n, side, k))
+        ahead = entry.get("ahead")
+        if ahead is not None and (not isinstance(ahead, dict) or not isinstance(ahead.get("sign"), str)
+                                  or set(ahead) - {"sign", "facing", "arrows"}):
+            _fail(layout_file, "lesson %d: ahead" % n, "{\"sign\": a material, \"facing\": degrees, \"arrows\": true or false}")
         entry = dict(entry)
         for side in ("left", "right"):
             where = "lesson %d: path" % n + ("." + side if isinstance(entry.get("path"), dict) else "")

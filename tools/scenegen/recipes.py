@@ -238,6 +238,28 @@ def _mark(sc, parent, name, material, size, at=(0.0, 0.0), parent_y=ZONE_Y):
                   components=[{"type": "MeshRenderer", "mesh": "Cube", "material": material}])
 
 
+SIGN_BOARD = 1.2  # a road sign's picture, metres square
+ARROW_LENGTH = 5.0  # a lane arrow painted on the road, metres long
+ARROW_WIDTH = 2.0
+
+
+def road_sign(sc, parent, name, material, at, yaw):
+    """A road sign (content/templates/RoadSign.json) standing at `at` (x, z),
+    its board the picture of `material` facing a driver heading `yaw`."""
+    sign = sc.place("RoadSign", name, parent, position=[at[0], 0.0, at[1]], rotation=[0, yaw, 0])
+    sign.objects("Board", rotation=[0, 0, 0], scale=[SIGN_BOARD, SIGN_BOARD, 1])
+    sign.set("Board", "MeshRenderer", mesh="Quad", material=material)
+    sign.objects("Text", active=False)
+    return sign
+
+
+def lane_arrow(sc, parent, name, at, yaw):
+    """An arrow painted on the road at `at` (x, z), its centre, pointing `yaw`."""
+    return sc.add(name, parent, position=[at[0], MARK_Y, at[1]], rotation=[90, yaw, 0],
+                  scale=[ARROW_WIDTH, ARROW_LENGTH, 1],
+                  components=[{"type": "MeshRenderer", "mesh": "Quad", "material": "LaneArrow"}])
+
+
 def _zone(sc, template, parent, ap, metres, width, line_path, sign_path, fields):
     """A rule zone of a template (the zone with its sign and marks) `metres`
     before the goal, its rule's component given `fields`."""

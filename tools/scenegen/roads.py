@@ -20,12 +20,17 @@ of a road: where the car turns, the road is open.
 
 import math
 
+from . import recipes
 from .recipes import KERB_SHORT, KERB_WIDTH, ROAD_BEHIND, ROAD_WIDTH, forward
 from .scene import r3
 
 STUB = 20.0  # a crossroads' arms past its mouth, and a roundabout's unused arms past the ring
 KERB_GAP = 1.0  # the kerbs stop this far from the road that crosses
 BARRIER_IN = 3.0  # a closed arm's barriers stand this far into it
+LANES = (-5.25, -1.75, 1.75, 5.25)  # the middles of a road's four lanes from its centre line
+SIGN_IN = 1.0  # the signs at the mouth of the way straight on stand this far into it
+SIGN_OUT = 1.2  # and this far out from the road's edge
+ARROWS_AT = (5.0, 14.0)  # its painted arrows' middles, metres into it
 KERB_CLEAR = 2.0  # and this far before a turn begins, and start this far after it ends
 CORNER = 6.0  # the square that fills a junction's inner corner, rotated to the corner
 RING_SEGMENTS = 24  # the straight boxes a ring is drawn with
@@ -83,12 +88,13 @@ def _runs(ap):
     return out
 
 
-def path_road(sc, parent, name, ap, past, behind=ROAD_BEHIND, kerb_short=KERB_SHORT, closed_ahead=False):
+def path_road(sc, parent, name, ap, past, behind=ROAD_BEHIND, kerb_short=KERB_SHORT, closed_ahead=False, ahead=None):
     """The road along `ap`'s path, from `behind` metres behind the spawn point
     to `past` metres past the goal; the kerbs of its last piece stop
     `kerb_short` short of the goal, where the town's streets go on. With
     `closed_ahead`, barriers close the way straight on at the first junction
-    (content/templates/Barrier.json)."""
+    (content/templates/Barrier.json); `ahead` puts signs at that way's mouth
+    and arrows in its lanes (`ahead_marks`)."""
     w = ROAD_WIDTH / 2.0
     before = {f[1] - 1: f for f in ap.features}  # the straight piece before each feature
     after = {f[1] + (1 if f[0] == "junction" else 3): f for f in ap.features}
@@ -129,10 +135,13 @@ def path_road(sc, parent, name, ap, past, behind=ROAD_BEHIND, kerb_short=KERB_SH
                 box(sc, parent, piece + "ArmAhead", origin, yaw, corner + w, corner + w + STUB)
                 if closed_ahead:
                     closed_ahead = False
-                    for j, lateral in enumerate((-5.25, -1.75, 1.75, 5.25)):
+                    for j, lateral in enumerate(LANES):
                         x, z = _at(origin, yaw, corner + w + BARRIER_IN, lateral)
                         sc.instance("Barrier", "%sClosed%d" % (piece, j), parent, position=[x, 0.0, z],
                                     rotation=[0, yaw, 0])
+                if ahead:
+                    ahead_marks(sc, parent, piece + "Ahead", origin, yaw, corner + w, ahead)
+                    ahead = None
                 turn = ap.pieces[first][2]
                 side = 1.0 if turn > 0 else -1.0
                 fill = _at(origin, yaw, corner - w, side * w)
@@ -147,6 +156,28 @@ def path_road(sc, parent, name, ap, past, behind=ROAD_BEHIND, kerb_short=KERB_SH
         kerbs(sc, parent, piece, origin, yaw, klo, khi)
         if i == last:
             sc.notes.setdefault("ends", []).append({"at": _at(origin, yaw, hi), "out": yaw, "road": piece})
+
+
+def ahead_marks(sc, parent, name, origin, yaw, mouth, marks):
+    """The marks of the way straight on at a junction, whose mouth is `mouth`
+    metres along `yaw` from `origin`: a sign of `marks["sign"]` (a material
+    of content/materials.json) on each corner of the mouth, facing the car
+    that comes to the junction, or turned `marks["facing"]` degrees towards
+    the way's middle (the left corner's picture then mirrored, so that an
+    arrow on it points out of the way on both corners); with
+    `marks["arrows"]`, arrows painted in each of its lanes pointing out of it,
+    towards the junction: its traffic's one way."""
+    w = ROAD_WIDTH / 2.0
+    turn = float(marks.get("facing", 0.0))
+    for side, offset in (("L", -1.0), ("R", 1.0)):
+        material = marks["sign"] + ("Mirrored" if turn and offset < 0 else "")
+        recipes.road_sign(sc, parent, name + "Sign" + side, material,
+                          _at(origin, yaw, mouth + SIGN_IN, offset * (w + SIGN_OUT)), yaw + offset * turn)
+    if marks.get("arrows"):
+        for k, along in enumerate(ARROWS_AT):
+            for j, lateral in enumerate(LANES):
+                recipes.lane_arrow(sc, parent, "%sArrow%d%d" % (name, k, j), _at(origin, yaw, mouth + along, lateral),
+                                   yaw + 180.0)
 
 
 def bend(sc, parent, name, ap, index, step=4.0):

@@ -371,6 +371,22 @@ CAR_FRONT = 2.1  # metres from a lesson car's origin to the front of its body
 HALT_ROOM = 0.35  # the halted car is short of its point by no more than this
 
 
+# The demo cameras that show the way straight on at the first junction, its signs and marks.
+WAY_AHEAD = {"onewaystreet", "road_closed", "no entry"}
+
+
+def _way_ahead(ap):
+    """A demo camera's place over the road before the first junction, and the
+    point it looks at: the way straight on past the junction."""
+    _, first, n = ap.features[0]
+    x, z, yaw = ap.pose(sum(p[1] for p in ap.pieces[:first]))
+    f = forward(yaw)
+    middle = n.get("radius", 0.0)  # a crossroads' middle lies a radius on from where the car turns
+    frm = [x + f[0] * (middle - 12), 5.0, z + f[2] * (middle - 12)]
+    reach = middle + ROAD_WIDTH / 2 + 6
+    return frm, [x + f[0] * reach, 2.0, z + f[2] * reach]
+
+
 def _look(frm, to):
     """Euler degrees turning an object at `frm` to look at `to`."""
     dx, dy, dz = to[0] - frm[0], to[1] - frm[1], to[2] - frm[2]
@@ -416,7 +432,10 @@ def guide(sc, parent, ap, side, tag=None, at_m=None, name=None, lane=False, **_)
     element = NO_U_TURN[side] if tag == "no_u_turn" else DEMO_CAMERAS.get(tag)
     if element is not None and element != 4:
         frm = at(ap, m + 10, 0, 12)  # over the road, above the street lamps
-        _demo(sc, element, frm, _look(frm, at(ap, max(m - 25, -10), 0, 0)))
+        aim = at(ap, max(m - 25, -10), 0, 0)
+        if tag in WAY_AHEAD and ap.features:
+            frm, aim = _way_ahead(ap)
+        _demo(sc, element, frm, _look(frm, aim))
     if tag in PANELS_CLOSED_BY_PLAYER:
         # The car's front meets the trigger as the autopilot halts.
         stand = 0.0 if tag in SLOW_MOTION_PANELS else 0.5
