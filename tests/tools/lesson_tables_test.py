@@ -6,6 +6,7 @@ that does not fit stops with the file and the entry at fault."""
 import copy
 import json
 import os
+import shutil
 import sys
 import tempfile
 
@@ -38,6 +39,12 @@ def set_path(lesson, path):
     return edit
 
 
+def set_ahead(lesson, marks):
+    def edit(_, layout):
+        next(e for e in layout["lessons"] if e["lesson"] == lesson)["ahead"] = marks
+    return edit
+
+
 # (what is wrong, the change, the message)
 CASES = [
     ("a switch list naming no object", lambda ls, _: ls[2].__setitem__("show", ["Switch02", "Lamp"]),
@@ -62,6 +69,13 @@ CASES = [
      "\"back\", not 'round'"),
     ("a straight piece of no length", set_path(0, {"left": [{"straight": 0}], "right": [{"straight": 40}]}),
      "content/lessons/layout.json: lesson 0: path.left[0]: a straight piece needs its \"straight\" in metres above 0"),
+    ("a sign at the way ahead of no material", set_ahead(19, {"sign": "SignNoEntree"}),
+     "content/lessons/layout.json: lesson 19: ahead.sign: no material 'SignNoEntree' in content/materials.json"),
+    ("a turned sign at the way ahead without its mirrored picture", set_ahead(5, {"sign": "SignNoEntry", "facing": 45}),
+     "content/lessons/layout.json: lesson 5: ahead.sign: no material 'SignNoEntryMirrored' in content/materials.json"),
+    ("marks of the way ahead with a key they do not take", set_ahead(19, {"sign": "SignNoEntry", "arrow": True}),
+     "content/lessons/layout.json: lesson 19: ahead: {\"sign\": a material, \"facing\": degrees, \"arrows\": true "
+     "or false}"),
     ("a lesson without a layout", lambda _, layout: layout["lessons"].pop(),
      "content/lessons/layout.json: lessons: no layout for lesson 29"),
 ]
@@ -70,6 +84,7 @@ CASES = [
 def load(tables):
     with tempfile.TemporaryDirectory() as root:
         os.makedirs(os.path.join(root, "content", "lessons"))
+        shutil.copy(os.path.join(ROOT, "content", "materials.json"), os.path.join(root, "content"))
         for n in NAMES:
             with open(os.path.join(root, "content", "lessons", n), "w", encoding="utf-8") as f:
                 json.dump(tables[n], f)

@@ -156,6 +156,8 @@ def load(root=ROOT):
     t.hints = list(dict.fromkeys(h for e in data for h in e.get("hints", [])))
 
     t.layout = {}
+    materials, materials_file = _read(root, "materials.json")
+    materials = materials["materials"]
     for i, entry in enumerate(layout["lessons"]):
         n = entry.get("lesson")
         if not isinstance(n, int) or not 0 <= n < t.count or n in t.layout:
@@ -170,6 +172,11 @@ def load(root=ROOT):
         if ahead is not None and (not isinstance(ahead, dict) or not isinstance(ahead.get("sign"), str)
                                   or set(ahead) - {"sign", "facing", "arrows"}):
             _fail(layout_file, "lesson %d: ahead" % n, "{\"sign\": a material, \"facing\": degrees, \"arrows\": true or false}")
+        if ahead is not None:
+            # A turned sign shows its picture mirrored on the left corner.
+            for material in [ahead["sign"]] + ([ahead["sign"] + "Mirrored"] if ahead.get("facing") else []):
+                if material not in materials:
+                    _fail(layout_file, "lesson %d: ahead.sign" % n, "no material %r in %s" % (material, materials_file))
         entry = dict(entry)
         for side in ("left", "right"):
             where = "lesson %d: path" % n + ("." + side if isinstance(entry.get("path"), dict) else "")
