@@ -184,8 +184,12 @@ GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
 Component* Engine::addComponent(GameObject& o, const std::string& typeName) {
   const TypeInfo* t = registry_->find(typeName);
   if (!t) throw std::invalid_argument("unknown component type '" + typeName + "'");
-  if (!t->create) throw std::invalid_argument("component type '" + typeName + "' cannot be created");
-  return o.attach(t->create(), t, t->callbacks);
+  return addComponent(o, *t);
+}
+
+Component* Engine::addComponent(GameObject& o, const TypeInfo& t) {
+  if (!t.create) throw std::invalid_argument("component type '" + t.name + "' cannot be created");
+  return o.attach(t.create(), &t, t.callbacks);
 }
 
 void Engine::componentAttached(GameObject& o, Component& c) {

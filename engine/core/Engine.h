@@ -51,6 +51,7 @@ namespace engine {
 
 class Prefs;
 class Registry;
+struct TypeInfo;
 
 // A part of the platform layer that takes part in the frame loop.
 class Subsystem {
@@ -104,6 +105,7 @@ class Engine {
   // ---- objects
   GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
   Component* addComponent(GameObject& o, const std::string& typeName);  // by registered name; throws
+  Component* addComponent(GameObject& o, const TypeInfo& type);         // of a type of this registry; throws
   // Deferred to the end of the frame (or after `seconds` of game time).
   void destroy(GameObject* o, float seconds = 0);
   void destroy(Component* c);

@@ -97,19 +97,30 @@ void readFloats(const Value& v, float* out, int n, const char* what) {
   }
 }
 
+namespace {
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
 void FieldTraits<Color>::assign(Color& d, const Value& v, const RefResolver&) {
   if (v.isString()) {
-    const std::string& s = v.asString();
-    unsigned r = 0, g = 0, b = 0, a = 255;
-    bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-              s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    const std::string_view s = v.asString();
+    bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
+    unsigned byte[4] = {0, 0, 0, 255};
+    for (size_t i = 1; ok && i < s.size(); i += 2) {
+      const int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
+      ok = hi >= 0 && lo >= 0;
+      byte[i / 2] = static_cast<unsigned>(hi * 16 + lo);
+    }
     if (ok) {
-      std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b);
-      if (s.size() == 9) std::sscanf(s.c_str() + 7, "%2x", &a);
-      d = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+      d = {byte[0] / 255.0f, byte[1] / 255.0f, byte[2] / 255.0f, byte[3] / 255.0f};
       return;
     }
-    throw FieldError("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + s + "\"");
+    throw FieldError("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + std::string(s) + "\"");
   }
   if (v.isArray() && (v.items().size() == 3 || v.items().size() == 4)) {
     float c[4] = {1, 1, 1, 1};
@@ -133,7 +144,7 @@ long long refId(const Value& v, const char* key) {
   return wholeNumber(*id, 0, 9007199254740992.0);
 }
 
-Component* componentByTypeName(GameObject& o, const std::string& type) {
+Component* componentByTypeName(GameObject& o, std::string_view type) {
   for (const auto& c : o.components())
     if (c->typeInfo() && c->typeInfo()->name == type) return c.get();
   return nullptr;

@@ -50,7 +50,7 @@ void ValueArena::adopt(ValueArena* other) {
 
 void ValueArena::grow(size_t atLeast) {
   const size_t size = std::max(blockSize_, atLeast);
-  blocks_.push_back(std::make_unique<char[]>(size));
+  blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));  // not cleared: every use writes it first
   next_ = blocks_.back().get();
   left_ = size;
   blockSize_ = std::min<size_t>(blockSize_ * 2, size_t(1) << 24);

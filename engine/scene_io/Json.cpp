@@ -2,6 +2,8 @@
 
 #include "engine/core/ValueArena.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -406,32 +408,51 @@ class JsonReader {
     const bool negative = *q == '-';
     if (negative) ++q;
     if (q == end_ || !digit(*q)) fail(q, "expected a digit in a number, found " + found(q));
-    std::uint64_t whole = 0;
-    int digits = 0;
+    // The digits, whole and fraction, as one integer while it stays exact.
+    std::uint64_t mantissa = 0;
+    int digits = 0;     // significant digits read into it
+    int fraction = 0;   // of them, after the point
+    bool exact = true;  // nothing dropped
     if (*q == '0') {
       ++q;
       if (q < end_ && digit(*q)) fail(start, "a number with a leading zero");
     } else {
-      for (; q < end_ && digit(*q); ++q, ++digits)
-        if (digits < 19) whole = whole * 10 + static_cast<std::uint64_t>(*q - '0');
+      for (; q < end_ && digit(*q); ++q) {
+        if (digits < 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
+        else exact = false;
+        ++digits;
+      }
     }
-    bool plain = true;
     if (q < end_ && *q == '.') {
       ++q;
       if (q == end_ || !digit(*q)) fail(q, "expected a digit after the decimal point, found " + found(q));
-      while (q < end_ && digit(*q)) ++q;
-      plain = false;
+      for (; q < end_ && digit(*q); ++q) {
+        if (mantissa == 0 && *q == '0') {
+          ++fraction;  // leading zeros of the fraction are not significant
+        } else if (digits < 19) {
+          mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
+          ++digits;
+          ++fraction;
+        } else {
+          exact = false;
+        }
+      }
     }
+    bool exponent = false;
     if (q < end_ && (*q == 'e' || *q == 'E')) {
       ++q;
       if (q < end_ && (*q == '+' || *q == '-')) ++q;
       if (q == end_ || !digit(*q)) fail(q, "expected a digit in the exponent, found " + found(q));
       while (q < end_ && digit(*q)) ++q;
-      plain = false;
+      exponent = true;
     }
     p_ = q;
-    if (plain && digits <= 15) {  // exact in a double
-      const double d = static_cast<double>(whole);
+    // A mantissa a double holds exactly over a power of ten it holds exactly:
+    // one division, rounded as the exact quotient is.
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (exact && !exponent && mantissa < (std::uint64_t(1) << 53) && fraction <= 22) {
+      const double d = static_cast<double>(mantissa) / kTens[fraction];
       return negative ? -d : d;
     }
     double d = 0;
@@ -480,12 +501,16 @@ Value readJsonFile(const std::string& path) {
   if (std::filesystem::is_directory(path, ec)) throw JsonError(path, 0, 0, "cannot read the file: it is a folder");
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) throw JsonError(path, 0, 0, std::string("cannot open the file (") + std::strerror(errno) + ")");
+  // Read in one piece at the size the file has, then on in case it grew.
   std::string text;
-  char buf[65536];
-  for (;;) {
-    const size_t n = std::fread(buf, 1, sizeof buf, f);
-    text.append(buf, n);
-    if (n < sizeof buf) break;
+  struct stat info {};
+  if (fstat(fileno(f), &info) == 0 && info.st_size > 0) text.resize(static_cast<size_t>(info.st_size));
+  const size_t got = text.empty() ? 0 : std::fread(text.data(), 1, text.size(), f);
+  if (got == text.size()) {
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  } else {
+    text.resize(got);
   }
   const bool failed = std::ferror(f) != 0;
   const int err = errno;

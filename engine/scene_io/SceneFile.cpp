@@ -89,30 +89,92 @@ class Where {
   bool numbered_ = false;
 };
 
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Ids.
+
+size_t SceneFile::IdMap::slotOf(long long id) const {
+  const std::uint64_t h = static_cast<std::uint64_t>(id) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 32) & (slots_.size() - 1);
+}
+
+void SceneFile::IdMap::reserve(size_t n) {
+  size_t want = 16;
+  while (want < 2 * n) want *= 2;  // at most half full
+  if (want <= slots_.size()) return;
+  std::vector<Slot> old(want);
+  old.swap(slots_);
+  for (const Slot& s : old)
+    if (s.id != 0) {
+      size_t i = slotOf(s.id);
+      while (slots_[i].id != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = s;
+    }
+}
+
+bool SceneFile::IdMap::insert(long long id, int at) {
+  if (2 * (size_ + 1) > slots_.size()) reserve(std::max<size_t>(size_ + 1, 2 * size_));
+  size_t i = slotOf(id);
+  for (; slots_[i].id != 0; i = (i + 1) & (slots_.size() - 1))
+    if (slots_[i].id == id) return false;
+  slots_[i] = {id, at};
+  ++size_;
+  return true;
+}
+
+const int* SceneFile::IdMap::find(long long id) const {
+  if (slots_.empty() || id == 0) return nullptr;
+  for (size_t i = slotOf(id); slots_[i].id != 0; i = (i + 1) & (slots_.size() - 1))
+    if (slots_[i].id == id) return &slots_[i].at;
+  return nullptr;
+}
+
 // Resolves the ids of one build of a file to the objects that build made.
-class BuiltObjects final : public RefResolver {
+class SceneFile::BuiltObjects final : public RefResolver {
  public:
-  BuiltObjects(const std::unordered_map<long long, int>& byId, const std::vector<GameObject*>& made)
-      : byId_(byId), made_(made) {}
+  BuiltObjects(const IdMap& byId, const std::vector<GameObject*>& made) : byId_(byId), made_(made) {}
   GameObject* object(long long id) const override {
-    auto it = byId_.find(id);
-    if (it == byId_.end()) throw FieldError("object " + std::to_string(id) + " not found");
-    return made_[static_cast<size_t>(it->second)];
+    const int* at = byId_.find(id);
+    if (!at) throw FieldError("object " + std::to_string(id) + " not found");
+    return made_[static_cast<size_t>(*at)];
   }
 
  private:
-  const std::unordered_map<long long, int>& byId_;
+  const IdMap& byId_;
   const std::vector<GameObject*>& made_;
 };
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Parsing.
 
+namespace {
+
+// The keys of an object entry, told apart by length first.
+enum class Key { Other, Id, Name, Tag, Layer, Active, Position, Rotation, Scale, Parent, Components, AddComponents };
+
+Key keyOf(std::string_view k) {
+  switch (k.size()) {
+    case 2: return k == "id" ? Key::Id : Key::Other;
+    case 3: return k == "tag" ? Key::Tag : Key::Other;
+    case 4: return k == "name" ? Key::Name : Key::Other;
+    case 5: return k == "layer" ? Key::Layer : k == "scale" ? Key::Scale : Key::Other;
+    case 6: return k == "active" ? Key::Active : k == "parent" ? Key::Parent : Key::Other;
+    case 8: return k == "position" ? Key::Position : k == "rotation" ? Key::Rotation : Key::Other;
+    case 10: return k == "components" ? Key::Components : Key::Other;
+    case 13: return k == "addComponents" ? Key::AddComponents : Key::Other;
+    default: return Key::Other;
+  }
+}
+
+}  // namespace
+
 struct SceneFile::Parser {
   SceneFile& file;
   const TemplateLookup& templates;
+  const Registry& registry = Engine::get().registry();
+  // The component types this file has named so far, by the name it used.
+  mutable std::vector<std::pair<std::string_view, const TypeInfo*>> typesSeen{};
 
   // One entry of "objects": where its objects start in objects_, and the
   // template it places an instance of (null for an object of the file's own).
@@ -122,8 +184,8 @@ struct SceneFile::Parser {
     std::string templateName;
     const std::vector<std::string>* paths = nullptr;  // of the template's objects, "" for its root
   };
-  std::vector<Plan> plan;
-  std::unordered_map<const SceneFile*, std::vector<std::string>> pathsOf;
+  std::vector<Plan> plan{};
+  std::unordered_map<const SceneFile*, std::vector<std::string>> pathsOf{};
 
   [[noreturn]] void fail(const Where& place, const std::string& what) const {
     const std::string where = place.str();
@@ -149,6 +211,7 @@ struct SceneFile::Parser {
 
     const std::span<const Value> entries = objects->items();
     file.spaces_.push_back({file.path_, {}});
+    file.spaces_[0].byId.reserve(entries.size());
     const size_t total = planEntries(entries);
     file.objects_.reserve(total);
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -246,7 +309,7 @@ struct SceneFile::Parser {
   }
 
   void claimId(std::span<const Value> entries, long long id, size_t at, const Where& where) {
-    if (!file.spaces_[0].byId.emplace(id, static_cast<int>(at)).second)
+    if (!file.spaces_[0].byId.insert(id, static_cast<int>(at)))
       fail(where, "duplicate id, also used by " + owner(entries, id));
   }
 
@@ -279,12 +342,11 @@ struct SceneFile::Parser {
   int parentIndex(const Where& where, const Value& v, size_t self) const {
     long long id = 0;
     if (!wholeNumber(v, id)) fail(where, "\"parent\" must be the id of an earlier object");
-    const auto& byId = file.spaces_[0].byId;
-    auto it = byId.find(id);
-    if (it == byId.end()) fail(where, "parent " + std::to_string(id) + " not found");
-    if (static_cast<size_t>(it->second) >= self)
+    const int* at = file.spaces_[0].byId.find(id);
+    if (!at) fail(where, "parent " + std::to_string(id) + " not found");
+    if (static_cast<size_t>(*at) >= self)
       fail(where, "parent " + std::to_string(id) + " is not listed before this object (a parent comes before its children)");
-    return it->second;
+    return *at;
   }
 
   int layerOf(const Where& where, const Value& v) const {
@@ -299,25 +361,17 @@ struct SceneFile::Parser {
   }
 
   // The keys an object and an override share; false for any other key.
-  bool objectKey(const Where& where, ObjectDesc& o, TextView key, const Value& v) const {
-    if (key == "name") {
-      o.name = read<std::string>(where, key, v);
-    } else if (key == "tag") {
-      o.tag = read<std::string>(where, key, v);
-    } else if (key == "layer") {
-      o.layer = layerOf(where, v);
-    } else if (key == "active") {
-      o.active = read<bool>(where, key, v);
-    } else if (key == "position") {
-      o.position = read<Vec3>(where, key, v);
-    } else if (key == "rotation") {
-      o.rotation = read<Quat>(where, key, v);
-    } else if (key == "scale") {
-      o.scale = read<Vec3>(where, key, v);
-    } else {
-      return false;
+  bool objectKey(const Where& where, ObjectDesc& o, Key k, TextView key, const Value& v) const {
+    switch (k) {
+      case Key::Name: o.name = read<std::string>(where, key, v); return true;
+      case Key::Tag: o.tag = read<std::string>(where, key, v); return true;
+      case Key::Layer: o.layer = layerOf(where, v); return true;
+      case Key::Active: o.active = read<bool>(where, key, v); return true;
+      case Key::Position: o.position = read<Vec3>(where, key, v); return true;
+      case Key::Rotation: o.rotation = read<Quat>(where, key, v); return true;
+      case Key::Scale: o.scale = read<Vec3>(where, key, v); return true;
+      default: return false;
     }
-    return true;
   }
 
   std::span<const Value> arrayOf(const Where& where, TextView key, const Value& v) const {
@@ -331,13 +385,15 @@ struct SceneFile::Parser {
     wholeNumber(*entry.find("id"), o.id);
     bool named = false;
     for (auto& [key, v] : entry.members()) {
-      if (key == "id") continue;
-      if (objectKey(where, o, key, v)) {
-        named = named || key == "name";
-      } else if (key == "parent") {
+      const Key k = keyOf(key);
+      if (k == Key::Id) continue;
+      if (objectKey(where, o, k, key, v)) {
+        named = named || k == Key::Name;
+      } else if (k == Key::Parent) {
         o.parent = parentIndex(where, v, plan[index].first);
-      } else if (key == "components") {
+      } else if (k == Key::Components) {
         const std::span<const Value> list = arrayOf(where, key, v);
+        o.components.reserve(o.components.size() + list.size());
         for (size_t c = 0; c < list.size(); ++c) o.components.push_back(parseComponent(where, list[c], c));
       } else {
         fail(where, "unknown key " + inQuotes(key));
@@ -352,13 +408,18 @@ struct SceneFile::Parser {
     const Value* typeName = v.find("type");
     if (!typeName) fail(slot, "missing \"type\"");
     if (!typeName->isString()) fail(slot, "\"type\" must be a component type name");
-    const TypeInfo* type = Engine::get().registry().find(typeName->asString());
-    if (!type) fail(where, "unknown component type " + inQuotes(typeName->asString()));
+    const TextView name = typeName->asString();
+    for (const auto& [known, type] : typesSeen)
+      if (sameKey(known, name)) return type;
+    const TypeInfo* type = registry.find(name);
+    if (!type) fail(where, "unknown component type " + inQuotes(name));
+    typesSeen.emplace_back(name, type);
     return type;
   }
 
   // Sets the component's fields from `v`; a field given again replaces the earlier value.
   void setFields(const Where& component, ComponentDesc& c, const Value& v) const {
+    c.fields.reserve(c.fields.size() + v.members().size());
     for (auto& [key, value] : v.members()) {
       if (key == "type") continue;
       if (key == "enabled") {
@@ -397,7 +458,7 @@ struct SceneFile::Parser {
     for (const IdSpace& s : t.spaces_) {
       IdSpace copy{s.file, {}};
       copy.byId.reserve(s.byId.size());
-      for (const auto& [id, at] : s.byId) copy.byId.emplace(id, at + base);
+      s.byId.forEach([&](long long id, int at) { copy.byId.insert(id, at + base); });
       file.spaces_.push_back(std::move(copy));
     }
     for (const std::shared_ptr<const void>& tree : t.storage_)
@@ -438,13 +499,14 @@ struct SceneFile::Parser {
   }
 
   bool overrideKey(const Where& where, ObjectDesc& d, TextView key, const Value& v) const {
-    if (objectKey(where, d, key, v)) return true;
-    if (key == "addComponents") {
+    const Key k = keyOf(key);
+    if (objectKey(where, d, k, key, v)) return true;
+    if (k == Key::AddComponents) {
       const std::span<const Value> list = arrayOf(where, key, v);
       for (size_t c = 0; c < list.size(); ++c) d.components.push_back(parseComponent(where, list[c], c));
       return true;
     }
-    if (key != "components") return false;
+    if (k != Key::Components) return false;
     // The n-th entry of a type overrides the n-th component of that type.
     const std::span<const Value> list = arrayOf(where, key, v);
     std::vector<std::pair<const TypeInfo*, int>> seen;
@@ -489,7 +551,7 @@ SceneFile SceneFile::fromValue(Value root, const std::string& path, const Templa
   file.path_ = path;
   file.registry_ = Engine::get().registry().serial();
   file.storage_.push_back(root.keepAlive());
-  Parser{file, templates, {}, {}}.parseRoot(root);
+  Parser{file, templates}.parseRoot(root);
   return file;
 }
 
@@ -536,7 +598,7 @@ GameObject* SceneFile::build(Engine& engine) const {
       if (!d.active) o->setActive(false);
       for (const ComponentDesc& cd : d.components) {
         atComponent = &cd;
-        Component* c = engine.addComponent(*o, cd.type->name);
+        Component* c = engine.addComponent(*o, *cd.type);
         if (!cd.enabled) c->setEnabled(false);
         components.push_back(c);
       }

@@ -81,6 +81,7 @@ class SceneFile {
 
  private:
   struct Parser;
+  class BuiltObjects;
   static SceneFile fromValue(Value root, const std::string& path, const TemplateLookup& templates);
 
   struct FieldValue {
@@ -107,11 +108,35 @@ class SceneFile {
     int instance = -1;  // the instance (instances_) this object was placed with, -1 for the file's own
     std::string inner;  // its path inside that instance, empty for the instance's root
   };
+  // Ids (positive) to positions in objects_: one table probed from the id's
+  // hash, no piece of memory per id, so that a scene of many objects finds its
+  // parents and references at the same cost per object as a small one.
+  class IdMap {
+   public:
+    void reserve(size_t n);
+    bool insert(long long id, int at);  // false, and nothing changes, for an id it holds
+    const int* find(long long id) const;
+    size_t size() const { return size_; }
+    template <class F>
+    void forEach(F&& f) const {
+      for (const Slot& s : slots_)
+        if (s.id != 0) f(s.id, s.at);
+    }
+
+   private:
+    struct Slot {
+      long long id = 0;  // 0: free
+      int at = 0;
+    };
+    size_t slotOf(long long id) const;
+    std::vector<Slot> slots_;
+    size_t size_ = 0;
+  };
   // The ids one file gives its objects: the file's own (space 0), and those of
   // the template of each instance it places, nested instances included.
   struct IdSpace {
     std::string file;
-    std::unordered_map<long long, int> byId;  // id -> position in objects_
+    IdMap byId;  // id -> position in objects_
   };
   struct Instance {
     long long id;
