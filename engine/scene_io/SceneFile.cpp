@@ -36,6 +36,15 @@ bool wholeNumber(const Value& v, long long& out) {
   return true;
 }
 
+// Whether a value has an object in it: references and bindings are written as
+// objects, so a value without one cannot name another object.
+bool holdsObject(const Value& v) {
+  if (v.isObject()) return true;
+  for (const Value& item : v.items())  // arrays in arrays are rare and shallow
+    if (item.isObject() || (item.isArray() && holdsObject(item))) return true;
+  return false;
+}
+
 // Object keys are read with the field traits; they hold no references.
 struct NoRefs final : RefResolver {
   GameObject* object(long long) const override { throw FieldError("a reference is not allowed here"); }
@@ -431,10 +440,11 @@ struct SceneFile::Parser {
       if (!field) fail(component, "unknown field " + inQuotes(key));
       auto same = std::find_if(c.fields.begin(), c.fields.end(), [&](const FieldValue& f) { return f.field == field; });
       if (same == c.fields.end()) {
-        c.fields.push_back({field, &value, 0});
+        c.fields.push_back({field, &value, 0, holdsObject(value)});
       } else {
         same->value = &value;
         same->space = 0;
+        same->late = holdsObject(value);
       }
     }
   }
@@ -576,14 +586,24 @@ GameObject* SceneFile::build(Engine& engine) const {
   if (!readFor(engine.registry()))
     throw SceneFileError(path_ + ": read for another engine's component types; read it again for this engine");
   std::vector<GameObject*> made(objects_.size());
-  std::vector<Component*> components;
-  components.reserve(componentCount_);
+  std::vector<BuiltObjects> resolvers;
+  resolvers.reserve(spaces_.size());
+  for (const IdSpace& s : spaces_) resolvers.emplace_back(s.byId, made);
+  // The components with fields that may hold references, for pass 2.
+  struct Late {
+    Component* component;
+    const ObjectDesc* object;
+    const ComponentDesc* desc;
+  };
+  std::vector<Late> late;
+  late.reserve(componentCount_);
   // Where the build is, for the message when something throws.
   const ObjectDesc* atObject = nullptr;
   const ComponentDesc* atComponent = nullptr;
   const FieldValue* atField = nullptr;
   try {
-    // Pass 1: every object and component, so that references can find them.
+    // Pass 1: every object and component, so that references can find them,
+    // and the fields that hold no reference.
     for (size_t i = 0; i < objects_.size(); ++i) {
       const ObjectDesc& d = objects_[i];
       atObject = &d;
@@ -600,28 +620,31 @@ GameObject* SceneFile::build(Engine& engine) const {
         atComponent = &cd;
         Component* c = engine.addComponent(*o, *cd.type);
         if (!cd.enabled) c->setEnabled(false);
-        components.push_back(c);
+        bool refers = false;
+        for (const FieldValue& f : cd.fields) {
+          if (f.late) {
+            refers = true;
+            continue;
+          }
+          atField = &f;
+          f.field->assign(*c, *f.value, resolvers[static_cast<size_t>(f.space)]);
+        }
+        atField = nullptr;
+        if (refers) late.push_back({c, &d, &cd});
       }
       atComponent = nullptr;
     }
 
-    // Pass 2: the fields, references included.
-    std::vector<BuiltObjects> resolvers;
-    resolvers.reserve(spaces_.size());
-    for (const IdSpace& s : spaces_) resolvers.emplace_back(s.byId, made);
-    size_t next = 0;
-    for (const ObjectDesc& d : objects_) {
-      atObject = &d;
-      for (const ComponentDesc& cd : d.components) {
-        atComponent = &cd;
-        Component& c = *components[next++];
-        for (const FieldValue& f : cd.fields) {
-          atField = &f;
-          f.field->assign(c, *f.value, resolvers[static_cast<size_t>(f.space)]);
-        }
-        atField = nullptr;
+    // Pass 2: the fields that may hold references.
+    for (const Late& l : late) {
+      atObject = l.object;
+      atComponent = l.desc;
+      for (const FieldValue& f : l.desc->fields) {
+        if (!f.late) continue;
+        atField = &f;
+        f.field->assign(*l.component, *f.value, resolvers[static_cast<size_t>(f.space)]);
       }
-      atComponent = nullptr;
+      atField = nullptr;
     }
   } catch (const std::exception& e) {
     std::string where = path_;

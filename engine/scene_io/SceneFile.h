@@ -10,9 +10,11 @@
 //   engine.registerScene({3, menu.name(), [menu](Engine& e) { menu.build(e); }});
 //
 // Building runs in two passes: first every object and component of the file is
-// created, then every field is assigned, so references may point at any object
-// of the file. Both passes finish before the engine runs creation callbacks,
-// which is why build() belongs inside a scene's build function or a template
+// created, each component given the fields that cannot hold references (values
+// without a JSON object in them) as it is made; then the fields that may hold
+// references are assigned, so references may point at any object of the file.
+// Both passes finish before the engine runs creation callbacks, which is why
+// build() belongs inside a scene's build function or a template
 // (registerSceneFile and registerTemplateFile set that up).
 
 #include <cstddef>
@@ -88,6 +90,9 @@ class SceneFile {
     const FieldInfo* field;
     const Value* value;  // in the tree of this file or of a template it places (storage_)
     int space = 0;  // whose ids its references name: 0 the file's, else an instance's template (spaces_)
+    // Holds a JSON object, so it may refer to objects: assigned once every
+    // object of the build exists. The others are assigned as their component is made.
+    bool late = false;
   };
   struct ComponentDesc {
     const TypeInfo* type;
