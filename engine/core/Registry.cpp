@@ -10,7 +10,7 @@ namespace engine {
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {
   for (const auto& f : fields)
-    if (f.name == n) return &f;
+    if (sameKey(f.name, n)) return &f;
   return nullptr;
 }
 
@@ -72,9 +72,8 @@ std::vector<std::string> Registry::typeNames() const {
   return out;
 }
 
-void expectKind(const Value& v, Value::Kind k) {
-  if (v.kind() != k)
-    throw FieldError(std::string("expected ") + Value::kindName(k) + ", found " + Value::kindName(v.kind()));
+void wrongKind(const Value& v, Value::Kind k) {
+  throw FieldError(std::string("expected ") + Value::kindName(k) + ", found " + Value::kindName(v.kind()));
 }
 
 long long wholeNumber(const Value& v, double lo, double hi) {

@@ -159,7 +159,10 @@ MethodBinding bindMethod(Component& target, P member, MethodArg arg = {}, bool d
 template <class T, class = void>
 struct FieldTraits;  // assign(T&, const Value&, const RefResolver&), throws FieldError
 
-void expectKind(const Value& v, Value::Kind k);  // throws FieldError "expected X, found Y"
+[[noreturn]] void wrongKind(const Value& v, Value::Kind k);  // throws FieldError "expected X, found Y"
+inline void expectKind(const Value& v, Value::Kind k) {
+  if (v.kind() != k) wrongKind(v, k);
+}
 // A whole number within [lo, hi]; throws FieldError otherwise.
 long long wholeNumber(const Value& v, double lo, double hi);
 

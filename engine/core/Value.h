@@ -143,9 +143,13 @@ inline std::span<const Value> Value::items() const {
 inline std::span<const Value::Member> Value::members() const {
   return kind_ == Kind::Object ? std::span<const Member>(members_, size_) : std::span<const Member>();
 }
-// Keys mostly differ in length or first letter: those are looked at before the rest.
+// Keys are short and mostly differ in length or first letter: compared here
+// byte by byte, with no call.
 inline bool sameKey(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a.compare(b) == 0));
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 inline const Value* Value::find(std::string_view key) const {
   if (kind_ != Kind::Object) return nullptr;

@@ -78,6 +78,7 @@ class JsonReader {
   static bool digit(char c) { return c >= '0' && c <= '9'; }
 
   void skipSpace() {
+    if (p_ < end_ && static_cast<unsigned char>(*p_) > ' ') return;  // most often: nothing to skip
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
   }
 

@@ -109,6 +109,10 @@ size_t SceneFile::IdMap::slotOf(long long id) const {
 }
 
 void SceneFile::IdMap::reserve(size_t n) {
+  if (dense_.empty()) dense_.assign(2 * n + 16, 0);
+}
+
+void SceneFile::IdMap::growSlots(size_t n) {
   size_t want = 16;
   while (want < 2 * n) want *= 2;  // at most half full
   if (want <= slots_.size()) return;
@@ -123,20 +127,30 @@ void SceneFile::IdMap::reserve(size_t n) {
 }
 
 bool SceneFile::IdMap::insert(long long id, int at) {
-  if (2 * (size_ + 1) > slots_.size()) reserve(std::max<size_t>(size_ + 1, 2 * size_));
+  if (dense_.empty()) reserve(16);
+  if (id > 0 && static_cast<unsigned long long>(id) < dense_.size()) {
+    int& slot = dense_[static_cast<size_t>(id)];
+    if (slot != 0) return false;
+    slot = at + 1;
+    ++size_;
+    return true;
+  }
+  if (2 * (hashed_ + 1) > slots_.size()) growSlots(std::max<size_t>(hashed_ + 1, 2 * hashed_));
   size_t i = slotOf(id);
   for (; slots_[i].id != 0; i = (i + 1) & (slots_.size() - 1))
     if (slots_[i].id == id) return false;
   slots_[i] = {id, at};
+  ++hashed_;
   ++size_;
   return true;
 }
 
-const int* SceneFile::IdMap::find(long long id) const {
-  if (slots_.empty() || id == 0) return nullptr;
+int SceneFile::IdMap::find(long long id) const {
+  if (id > 0 && static_cast<unsigned long long>(id) < dense_.size()) return dense_[static_cast<size_t>(id)] - 1;
+  if (slots_.empty() || id == 0) return -1;
   for (size_t i = slotOf(id); slots_[i].id != 0; i = (i + 1) & (slots_.size() - 1))
-    if (slots_[i].id == id) return &slots_[i].at;
-  return nullptr;
+    if (slots_[i].id == id) return slots_[i].at;
+  return -1;
 }
 
 // Resolves the ids of one build of a file to the objects that build made.
@@ -144,9 +158,9 @@ class SceneFile::BuiltObjects final : public RefResolver {
  public:
   BuiltObjects(const IdMap& byId, const std::vector<GameObject*>& made) : byId_(byId), made_(made) {}
   GameObject* object(long long id) const override {
-    const int* at = byId_.find(id);
-    if (!at) throw FieldError("object " + std::to_string(id) + " not found");
-    return made_[static_cast<size_t>(*at)];
+    const int at = byId_.find(id);
+    if (at < 0) throw FieldError("object " + std::to_string(id) + " not found");
+    return made_[static_cast<size_t>(at)];
   }
 
  private:
@@ -227,7 +241,7 @@ struct SceneFile::Parser {
       if (plan[i].tmpl)
         placeInstance(entries[i], i);
       else
-        file.objects_.push_back(parseObject(entries[i], i));
+        parseObject(file.objects_.emplace_back(), entries[i], i);
     }
     for (const ObjectDesc& o : file.objects_) file.componentCount_ += o.components.size();
   }
@@ -351,11 +365,11 @@ struct SceneFile::Parser {
   int parentIndex(const Where& where, const Value& v, size_t self) const {
     long long id = 0;
     if (!wholeNumber(v, id)) fail(where, "\"parent\" must be the id of an earlier object");
-    const int* at = file.spaces_[0].byId.find(id);
-    if (!at) fail(where, "parent " + std::to_string(id) + " not found");
-    if (static_cast<size_t>(*at) >= self)
+    const int at = file.spaces_[0].byId.find(id);
+    if (at < 0) fail(where, "parent " + std::to_string(id) + " not found");
+    if (static_cast<size_t>(at) >= self)
       fail(where, "parent " + std::to_string(id) + " is not listed before this object (a parent comes before its children)");
-    return *at;
+    return at;
   }
 
   int layerOf(const Where& where, const Value& v) const {
@@ -388,9 +402,9 @@ struct SceneFile::Parser {
     return v.items();
   }
 
-  ObjectDesc parseObject(const Value& entry, size_t index) {
+  // Reads the entry into `o`, a new object of the file.
+  void parseObject(ObjectDesc& o, const Value& entry, size_t index) {
     const Where where(entry, index);
-    ObjectDesc o;
     wholeNumber(*entry.find("id"), o.id);
     bool named = false;
     for (auto& [key, v] : entry.members()) {
@@ -409,7 +423,6 @@ struct SceneFile::Parser {
       }
     }
     if (!named) fail(where, "missing \"name\"");
-    return o;
   }
 
   const TypeInfo* componentType(const Where& slot, const Where& where, const Value& v) const {
@@ -426,19 +439,22 @@ struct SceneFile::Parser {
     return type;
   }
 
-  // Sets the component's fields from `v`; a field given again replaces the earlier value.
-  void setFields(const Where& component, ComponentDesc& c, const Value& v) const {
+  // Sets the component's fields from `v`; a field given again replaces the
+  // earlier value. A fresh component has none yet (and the reader lets no
+  // key appear twice in one object), so its fields are only added.
+  void setFields(const Where& component, ComponentDesc& c, const Value& v, bool fresh = false) const {
     c.fields.reserve(c.fields.size() + v.members().size());
     for (auto& [key, value] : v.members()) {
-      if (key == "type") continue;
-      if (key == "enabled") {
+      if (sameKey(key, "type")) continue;
+      if (sameKey(key, "enabled")) {
         if (!value.isBool()) fail(component, "\"enabled\" must be true or false");
         c.enabled = value.asBool();
         continue;
       }
       const FieldInfo* field = c.type->field(key);
       if (!field) fail(component, "unknown field " + inQuotes(key));
-      auto same = std::find_if(c.fields.begin(), c.fields.end(), [&](const FieldValue& f) { return f.field == field; });
+      auto same = fresh ? c.fields.end()
+                        : std::find_if(c.fields.begin(), c.fields.end(), [&](const FieldValue& f) { return f.field == field; });
       if (same == c.fields.end()) {
         c.fields.push_back({field, &value, 0, holdsObject(value)});
       } else {
@@ -454,7 +470,7 @@ struct SceneFile::Parser {
     const Where component(where, ": component ", type->name);
     if (!type->create) fail(component, "this type cannot be created");
     ComponentDesc c{type, true, {}};
-    setFields(component, c, v);
+    setFields(component, c, v, true);
     return c;
   }
 

@@ -113,17 +113,23 @@ class SceneFile {
     int instance = -1;  // the instance (instances_) this object was placed with, -1 for the file's own
     std::string inner;  // its path inside that instance, empty for the instance's root
   };
-  // Ids (positive) to positions in objects_: one table probed from the id's
-  // hash, no piece of memory per id, so that a scene of many objects finds its
-  // parents and references at the same cost per object as a small one.
+  // Ids (positive) to positions in objects_, with no piece of memory per id,
+  // so that a scene of many objects finds its parents and references at the
+  // same cost per object as a small one. Ids up to about twice the number
+  // sized for (files number their objects from 1 up) are kept by value, in id
+  // order, so that neighbours in the file are neighbours here; any others in
+  // a table probed from the id's hash.
   class IdMap {
    public:
+    // Sizes it for n ids; the first call (or insert) fixes which ids are kept by value.
     void reserve(size_t n);
     bool insert(long long id, int at);  // false, and nothing changes, for an id it holds
-    const int* find(long long id) const;
+    int find(long long id) const;       // -1 for an id it does not hold
     size_t size() const { return size_; }
     template <class F>
     void forEach(F&& f) const {
+      for (size_t id = 1; id < dense_.size(); ++id)
+        if (dense_[id] != 0) f(static_cast<long long>(id), dense_[id] - 1);
       for (const Slot& s : slots_)
         if (s.id != 0) f(s.id, s.at);
     }
@@ -134,7 +140,10 @@ class SceneFile {
       int at = 0;
     };
     size_t slotOf(long long id) const;
+    void growSlots(size_t n);
+    std::vector<int> dense_;  // by id: position + 1, 0 for none
     std::vector<Slot> slots_;
+    size_t hashed_ = 0;  // ids in slots_
     size_t size_ = 0;
   };
   // The ids one file gives its objects: the file's own (space 0), and those of
