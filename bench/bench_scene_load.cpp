@@ -10,6 +10,7 @@
 #include <rapidjson/document.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -102,12 +103,14 @@ Scenes& scenes() {
   return s;
 }
 
+// Read as the engine reads its files: in one piece at the file's size.
 std::string readText(const std::string& path) {
-  std::string text;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) throw std::runtime_error("cannot open " + path);
-  char buf[65536];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fseek(f, 0, SEEK_END);
+  std::string text(static_cast<size_t>(std::max(0L, std::ftell(f))), '\0');
+  std::fseek(f, 0, SEEK_SET);
+  text.resize(std::fread(text.data(), 1, text.size(), f));
   std::fclose(f);
   return text;
 }
