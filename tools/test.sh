@@ -10,5 +10,6 @@ if [ "${DS_SANITIZE:-0}" = 1 ]; then
   # The software rasteriser's worker threads now and then make LeakSanitizer's
   # stop-the-world fail at exit; under the sanitizers it draws on the calling thread.
   export LP_NUM_THREADS=0
+  export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 cd "$root/build${variant:+-$variant}" && ctest --output-on-failure -j "$(nproc)" "$@"
