@@ -43,6 +43,11 @@ shoot road_crossing "$road"$'\nscene 4\nwait 12' --level 14 --mode lesson
 shoot road_guide_panel "$road"$'\nscene 4\nautopilot\nwait 2.5' --level 13 --mode lesson
 shoot road_sign_preview "$road"$'\nscene 2\nautopilot\nwait 1.5' --level 2 --mode lesson
 shoot road_coins "$road"$'\nscene 5\nwait 1' --level 23 --mode lesson
+# The roads the lessons take: round a roundabout, back round a turning circle, and the
+# way round a one-way street with its signs and painted arrows.
+shoot road_roundabout "$road"$'\nscene 2\nautopilot\nwait 21' --level 4 --mode lesson
+shoot road_u_turn "$road"$'\nscene 3\nautopilot\nwait 14' --level 8 --mode lesson
+shoot road_one_way "$road"$'\nscene 2\nautopilot\nwait 10' --level 5 --mode lesson
 
 # The garage's look screens, on car 2 bought by a rich player, and a lesson car
 # wearing what was bought there.
