@@ -353,6 +353,18 @@ class BareTown {
 
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
+// Steps our world, then the bare one, adding each one's time to its sum.
+template <class Ours, class Theirs>
+void stepBoth(Ours& town, Theirs& bare, double& ours, double& theirs) {
+  const auto t0 = Clock::now();
+  town.step();
+  const auto t1 = Clock::now();
+  bare.step();
+  const auto t2 = Clock::now();
+  ours += micros(t1 - t0);
+  theirs += micros(t2 - t1);
+}
+
 void BM_PhysicsStep(benchmark::State& state) {
   Town town(Layout(state.range(0) != 0));
   const long long before = town.zoneEvents();
@@ -398,13 +410,7 @@ void BM_PhysicsStepVersusBareBullet(benchmark::State& state) {
   BareTown bare(layout, static_cast<BarePairs>(state.range(1)));
   double ours = 0, theirs = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    town.step();
-    const auto t1 = Clock::now();
-    bare.step();
-    const auto t2 = Clock::now();
-    ours += micros(t1 - t0);
-    theirs += micros(t2 - t1);
+    stepBoth(town, bare, ours, theirs);
   }
   if (state.iterations() == 0 || theirs <= 0) return;
   const double n = static_cast<double>(state.iterations());
@@ -712,13 +718,7 @@ void BM_TrafficPackageVersusBareBullet(benchmark::State& state) {
   double ours = 0, theirs = 0;
   long long brakingOurs = 0, brakingBare = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    town.step();
-    const auto t1 = Clock::now();
-    bare.step();
-    const auto t2 = Clock::now();
-    ours += micros(t1 - t0);
-    theirs += micros(t2 - t1);
+    stepBoth(town, bare, ours, theirs);
     brakingOurs += town.braking();
     brakingBare += bare.braking();
   }

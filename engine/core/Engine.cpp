@@ -233,10 +233,14 @@ void Engine::enabledChanged(Component& c) {
   else if (!c.enabled_ && c.live_) setLive(c, false);
 }
 
-// Both walks keep their own stack: a scene may nest objects deeper than the
-// thread's stack would take calls. Each object's children are taken as they
-// stand once its own components have run, as a call per child would.
-void Engine::activateTree(GameObject& root) {
+namespace {
+// Walks a tree depth first with a stack of its own: a scene may nest objects
+// deeper than the thread's stack would take calls. `visit(o)` runs on each
+// object and says whether to go into its children; those are taken as they
+// stand once it has run, as a call per child would, and `enter(parent, kid)`
+// says which of them to visit.
+template <class Visit, class Enter>
+void walkTree(GameObject& root, Visit visit, Enter enter) {
   struct Level {
     GameObject* o;
     std::vector<GameObject*> kids;
@@ -244,23 +248,8 @@ void Engine::activateTree(GameObject& root) {
   };
   std::vector<Level> stack;
   for (GameObject* o = &root;;) {
-    if (o) {
-      o->activeInHierarchy_ = true;
-      bool on = true;
-      for (size_t i = 0; i < o->components_.size() && on; ++i) {
-        Component& c = *o->components_[i];
-        if (c.dead_) continue;
-        if (!c.awoken_) {
-          c.awoken_ = true;
-          call(c, "awake", [&c] { c.awake(); });
-        }
-        on = o->activeInHierarchy_;  // a creation callback may switch it off again
-        if (on && c.enabled_ && !c.dead_ && !c.live_) setLive(c, true);
-        on = on && o->activeInHierarchy_;
-      }
-      if (on) stack.push_back({o, o->children_});
-      o = nullptr;
-    }
+    if (o && visit(*o)) stack.push_back({o, o->children()});
+    o = nullptr;
     if (stack.empty()) return;
     Level& l = stack.back();
     if (l.next == l.kids.size()) {
@@ -268,38 +257,49 @@ void Engine::activateTree(GameObject& root) {
       continue;
     }
     GameObject* k = l.kids[l.next++];
-    if (!k->destroyed() && k->parent_ == l.o && k->activeSelf_ && !k->activeInHierarchy_ && l.o->activeInHierarchy_)
-      o = k;
+    if (!k->destroyed() && enter(*l.o, *k)) o = k;
   }
+}
+}  // namespace
+
+void Engine::activateTree(GameObject& root) {
+  walkTree(
+      root,
+      [this](GameObject& o) {
+        o.activeInHierarchy_ = true;
+        bool on = true;
+        for (size_t i = 0; i < o.components_.size() && on; ++i) {
+          Component& c = *o.components_[i];
+          if (c.dead_) continue;
+          if (!c.awoken_) {
+            c.awoken_ = true;
+            call(c, "awake", [&c] { c.awake(); });
+          }
+          on = o.activeInHierarchy_;  // a creation callback may switch it off again
+          if (on && c.enabled_ && !c.dead_ && !c.live_) setLive(c, true);
+          on = on && o.activeInHierarchy_;
+        }
+        return on;
+      },
+      [](GameObject& parent, GameObject& k) {
+        return k.parent_ == &parent && k.activeSelf_ && !k.activeInHierarchy_ && parent.activeInHierarchy_;
+      });
 }
 
 void Engine::deactivateTree(GameObject& root, bool stopRoutines) {
-  struct Level {
-    std::vector<GameObject*> kids;
-    std::size_t next = 0;
-  };
-  std::vector<Level> stack;
-  for (GameObject* o = &root;;) {
-    if (o) {
-      o->activeInHierarchy_ = false;
-      for (size_t i = 0; i < o->components_.size(); ++i) {
-        Component& c = *o->components_[i];
-        if (c.dead_) continue;
-        if (c.live_) setLive(c, false);
-        if (stopRoutines) scheduler_.stopAll(c);
-      }
-      stack.push_back({o->children_});
-      o = nullptr;
-    }
-    if (stack.empty()) return;
-    Level& l = stack.back();
-    if (l.next == l.kids.size()) {
-      stack.pop_back();
-      continue;
-    }
-    GameObject* k = l.kids[l.next++];
-    if (!k->destroyed() && k->activeInHierarchy_) o = k;
-  }
+  walkTree(
+      root,
+      [this, stopRoutines](GameObject& o) {
+        o.activeInHierarchy_ = false;
+        for (size_t i = 0; i < o.components_.size(); ++i) {
+          Component& c = *o.components_[i];
+          if (c.dead_) continue;
+          if (c.live_) setLive(c, false);
+          if (stopRoutines) scheduler_.stopAll(c);
+        }
+        return true;
+      },
+      [](GameObject&, GameObject& k) { return k.activeInHierarchy_; });
 }
 
 void Engine::destroy(GameObject* o, float seconds) {

@@ -85,6 +85,16 @@ bool poseOf(const std::string& line, const std::string& path, Pose& p) {
   return std::sscanf(line.c_str() + at + path.size() + 20, "%lf, %lf, %lf), heading %lf", &p.x, &y, &p.z, &p.heading) == 4;
 }
 
+// Every pose of the object at `path` that the log printed, in order.
+std::vector<Pose> posesOf(const std::string& log, const std::string& path) {
+  std::vector<Pose> poses;
+  std::istringstream lines(log);
+  Pose p;
+  for (std::string line; std::getline(lines, line);)
+    if (poseOf(line, path, p)) poses.push_back(p);
+  return poses;
+}
+
 TEST_F(RoadRun, TrafficCarsHoldAtTheRedPhaseAndGoOnGreen) {
   options.level = 3;  // red for the first 8 s, then green, red again from 16 s to 24 s, then green
   options.mode = "lesson";
@@ -155,11 +165,7 @@ TEST_F(RoadRun, TrafficCarsKeepToTheirSetSpeedWhenTheyPassThePlayersCar) {
   ASSERT_EQ(run(script), 0) << out.str();
   for (const std::string& car : cars) {
     SCOPED_TRACE(car);
-    std::vector<Pose> v;
-    std::istringstream lines(out.str());
-    Pose p;
-    for (std::string l; std::getline(lines, l);)
-      if (poseOf(l, car, p)) v.push_back(p);
+    const std::vector<Pose> v = posesOf(out.str(), car);
     ASSERT_EQ(v.size(), 70u) << out.str();
     double fastest = 0;
     for (size_t k = 1; k < v.size(); ++k)
@@ -315,11 +321,7 @@ TEST_F(RoadRun, LessonTwentyFivesBusesStandUntilThePlayersCarCrossesTheirLine) {
       << out.str();
   for (const std::string& bus : buses) {
     SCOPED_TRACE(bus);
-    std::vector<Pose> v;
-    std::istringstream lines(out.str());
-    Pose p;
-    for (std::string l; std::getline(lines, l);)
-      if (poseOf(l, bus, p)) v.push_back(p);
+    const std::vector<Pose> v = posesOf(out.str(), bus);
     ASSERT_EQ(v.size(), 3u) << out.str();
     EXPECT_LT(std::hypot(v[1].x - v[0].x, v[1].z - v[0].z), 0.05) << "standing while the car stands";
     EXPECT_GT(std::hypot(v[2].x - v[1].x, v[2].z - v[1].z), 10) << "on its way once the car drove off";
@@ -360,12 +362,7 @@ TEST_F(RoadRun, TheGuidePanelOpensWhileTheCarIsHeldAndTheSignPreviewShowsTheNext
 double farthestMove(const std::string& log, const std::vector<std::string>& cars, int first) {
   double most = 0;
   for (const std::string& car : cars) {
-    std::vector<Pose> poses;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-      Pose p;
-      if (poseOf(line, car, p)) poses.push_back(p);
-    }
+    const std::vector<Pose> poses = posesOf(log, car);
     if (static_cast<int>(poses.size()) < first + 2) return -1;
     most = std::max(most, std::hypot(poses[first + 1].x - poses[first].x, poses[first + 1].z - poses[first].z));
   }
